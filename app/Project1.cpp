@@ -1,0 +1,32 @@
+// Program entry: the application title, Qt's Russian translation for its own dialogs, the nine
+// windows in their fixed order, the main window, and the event loop until the main window closes.
+#include "ErrorReporting.h"
+#include "MessageBoxes.h"
+#include "Unit1.h"
+#include "WindowSet.h"
+#include "Windows.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(MessageBoxes::ApplicationTitle);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
+
+    ErrorReporting::install();
+    WindowSet::create();
+    Form1 *mainWindow = windows().form1;
+    QObject::connect(mainWindow, &Form1::runEnded, &application, &QApplication::quit, Qt::QueuedConnection);
+    mainWindow->show();
+    const int status = QApplication::exec();
+    WindowSet::destroy();
+    return status;
+}

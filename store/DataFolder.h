@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The data folder: the running program file's own directory followed by "Bd/".
+// It never depends on the working directory.
+namespace DataFolder {
+
+QString path();
+QString databaseFile(const QString &folder);
+inline constexpr const char *DatabaseFileName = "ustoyan.sqlite";
+
+// Tests place their own data folder; an empty text restores the real one.
+void overrideForTesting(const QString &folder);
+
+} // namespace DataFolder

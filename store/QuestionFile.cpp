@@ -1,0 +1,54 @@
+#include "QuestionFile.h"
+
+#include "StoreError.h"
+
+#include <QStringDecoder>
+#include <QStringList>
+
+namespace QuestionFile {
+
+std::map<int, QString> parse(const QByteArray &content, const QString &fileName, int expectedCount)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(content);
+    if (decoder.hasError())
+        throw StoreError(QStringLiteral("Файл «%1» не в кодировке UTF-8.").arg(fileName));
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+
+    std::map<int, QString> questions;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const auto fail = [&](const QString &why) {
+            throw StoreError(QStringLiteral("Файл «%1», строка %2: %3: «%4»").arg(fileName).arg(i + 1).arg(why, line));
+        };
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        if (tab < 0)
+            fail(QStringLiteral("нет знака табуляции между номером и текстом"));
+        bool ok = false;
+        const int number = line.left(tab).trimmed().toInt(&ok);
+        if (!ok)
+            fail(QStringLiteral("номер вопроса не является целым числом"));
+        if (number < 1 || number > expectedCount)
+            fail(QStringLiteral("номер вопроса вне пределов от 1 до %1").arg(expectedCount));
+        const QString question = line.mid(tab + 1).trimmed();
+        if (question.isEmpty())
+            fail(QStringLiteral("пустой текст вопроса"));
+        if (!questions.emplace(number, question).second)
+            fail(QStringLiteral("вопрос %1 встречается повторно").arg(number));
+    }
+    if (static_cast<int>(questions.size()) != expectedCount) {
+        for (int number = 1; number <= expectedCount; ++number)
+            if (!questions.count(number))
+                throw StoreError(QStringLiteral("Файл «%1»: нет вопроса с номером %2 (нужны все номера от 1 до %3).")
+                                     .arg(fileName).arg(number).arg(expectedCount));
+    }
+    return questions;
+}
+
+} // namespace QuestionFile

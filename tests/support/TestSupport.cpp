@@ -1,0 +1,73 @@
+#include "TestSupport.h"
+
+#include "DataFolderSetup.h"
+
+#include <QDir>
+#include <QFile>
+
+TempDataFolder::TempDataFolder(Contents contents)
+{
+    if (contents == Empty)
+        return;
+    DataFolderSetup::init(path(), TestData::questionSource());
+    if (contents == Full)
+        for (const QString &name : {QStringLiteral("TextIn.rtf"), QStringLiteral("TextIn2.rtf")})
+            QFile::copy(TestData::sourceDir() + QStringLiteral("/data/") + name, path() + name);
+}
+
+QString TempDataFolder::path() const
+{
+    return m_dir.path() + QLatin1Char('/');
+}
+
+QString TempDataFolder::databaseFile() const
+{
+    return path() + QStringLiteral("ustoyan.sqlite");
+}
+
+MessageRecorder::MessageRecorder()
+{
+    MessageBoxes::setResponder([this](const MessageBoxes::Request &request) {
+        requests << request;
+        if (!request.yesNo)
+            return MessageBoxes::Answer::Ok;
+        return answers.isEmpty() ? MessageBoxes::Answer::Yes : answers.takeFirst();
+    });
+}
+
+MessageRecorder::~MessageRecorder()
+{
+    MessageBoxes::setResponder({});
+}
+
+QStringList MessageRecorder::texts() const
+{
+    QStringList result;
+    for (const MessageBoxes::Request &request : requests)
+        result << request.text;
+    return result;
+}
+
+namespace TestData {
+
+QString sourceDir()
+{
+    return QStringLiteral(USTOYAN_SOURCE_DIR);
+}
+
+QString questionSource()
+{
+    return sourceDir() + QStringLiteral("/data/Vopros.txt");
+}
+
+QString toolPath()
+{
+    return QStringLiteral(USTOYAN_BINARY_DIR) + QStringLiteral("/ustoyan-bd");
+}
+
+QString programPath()
+{
+    return QStringLiteral(USTOYAN_BINARY_DIR) + QStringLiteral("/ustoyan");
+}
+
+} // namespace TestData

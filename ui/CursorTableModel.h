@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QVector>
+
+class TableCursor;
+
+// Presents a table cursor's visible rows to a view. Rows are read on demand through the
+// cursor's block cache, so only what the view paints is fetched.
+class CursorTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    struct Column
+    {
+        QString caption;
+        QString field;
+    };
+
+    CursorTableModel(TableCursor &cursor, QVector<Column> columns, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    const QVector<Column> &columns() const { return m_columns; }
+    TableCursor &cursor() const { return m_cursor; }
+
+private:
+    void reset();
+    void markCurrentRow();
+
+    TableCursor &m_cursor;
+    QVector<Column> m_columns;
+    QVector<int> m_fieldIndexes;
+    int m_markedRow = -1;
+};

@@ -1,0 +1,21 @@
+#include "DataEdit.h"
+
+#include "TableCursor.h"
+
+DataEdit::DataEdit(TableCursor &cursor, const QString &field, QWidget *parent)
+    : QLineEdit(parent)
+    , m_cursor(cursor)
+    , m_field(field)
+{
+    setReadOnly(true);
+    connect(&m_cursor, &TableCursor::currentChanged, this, &DataEdit::showField);
+    connect(&m_cursor, &TableCursor::contentReset, this, &DataEdit::showField);
+    showField();
+}
+
+void DataEdit::showField()
+{
+    const bool readable = m_cursor.isOpen() && m_cursor.fieldIndex(m_field) >= 0;
+    setText(readable ? m_cursor.fieldText(m_field) : QString());
+    setCursorPosition(0);
+}

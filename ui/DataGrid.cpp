@@ -1,0 +1,52 @@
+#include "DataGrid.h"
+
+#include "Guard.h"
+#include "TableCursor.h"
+
+#include <QHeaderView>
+
+DataGrid::DataGrid(TableCursor &cursor, QVector<CursorTableModel::Column> columns, QWidget *parent)
+    : QTableView(parent)
+    , m_model(new CursorTableModel(cursor, std::move(columns), this))
+{
+    setModel(m_model);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setAlternatingRowColors(false);
+    setWordWrap(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    verticalHeader()->setMinimumWidth(12);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setHighlightSections(false);
+
+    connect(&cursor, &TableCursor::currentChanged, this, &DataGrid::followCursor);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::followCursor);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { moveCursorTo(current); });
+    followCursor();
+}
+
+void DataGrid::followCursor()
+{
+    const int row = cursor().isOpen() ? cursor().currentRow() : -1;
+    if (row == currentIndex().row() && (row < 0 || selectionModel()->isRowSelected(row, {})))
+        return;
+    m_following = true;
+    if (row < 0) {
+        selectionModel()->clear();
+    } else {
+        const QModelIndex target = m_model->index(row, std::max(0, currentIndex().column()));
+        selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(target);
+    }
+    m_following = false;
+}
+
+void DataGrid::moveCursorTo(const QModelIndex &current)
+{
+    if (m_following || !current.isValid())
+        return;
+    Guard::guarded([&] { cursor().moveTo(current.row()); });
+}

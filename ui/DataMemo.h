@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+class TableCursor;
+
+// A multi-line view of one text field of a cursor's current record. When editable, typing puts
+// the text into the current record as a pending change; the cursor saves it on its next move.
+class DataMemo : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    DataMemo(TableCursor &cursor, const QString &field, QWidget *parent = nullptr);
+
+    void setEditable(bool editable) { setReadOnly(!editable); }
+    // Drops a note change not yet saved; the stored text shows again.
+    void abandonChange();
+
+private:
+    void showField();
+    void storeTyping();
+
+    TableCursor &m_cursor;
+    QString m_field;
+    bool m_showing = false;
+};

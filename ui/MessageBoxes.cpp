@@ -1,0 +1,95 @@
+#include "MessageBoxes.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+namespace MessageBoxes {
+namespace {
+
+Responder &responder()
+{
+    static Responder current;
+    return current;
+}
+
+QMessageBox::Icon toQt(Icon icon)
+{
+    switch (icon) {
+    case Icon::Warning: return QMessageBox::Warning;
+    case Icon::Stop: return QMessageBox::Critical;
+    case Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+void centreOnScreen(QMessageBox *box)
+{
+    box->adjustSize();
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = box->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        box->move(frame.topLeft());
+    }
+}
+
+Answer ask(const Request &request)
+{
+    if (responder())
+        return responder()(request);
+    QMessageBox *box = build(request, QApplication::activeWindow());
+    box->exec();
+    const bool yes = box->clickedButton() && box->clickedButton()->property("answerYes").toBool();
+    delete box;
+    if (!request.yesNo)
+        return Answer::Ok;
+    return yes ? Answer::Yes : Answer::No;
+}
+
+} // namespace
+
+QMessageBox *build(const Request &request, QWidget *parent)
+{
+    auto *box = new QMessageBox(parent);
+    box->setWindowTitle(request.caption);
+    box->setText(request.text);
+    box->setIcon(toQt(request.icon));
+    box->setWindowModality(Qt::ApplicationModal);
+    if (request.yesNo) {
+        QPushButton *yes = box->addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
+        QPushButton *no = box->addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+        yes->setProperty("answerYes", true);
+        box->setDefaultButton(yes);
+        box->setEscapeButton(no);
+    } else {
+        QPushButton *ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box->setDefaultButton(ok);
+        box->setEscapeButton(ok);
+    }
+    centreOnScreen(box);
+    return box;
+}
+
+void showPlain(const QString &text)
+{
+    ask({Icon::None, ApplicationTitle, text, false});
+}
+
+void showStop(const QString &text)
+{
+    ask({Icon::Stop, ApplicationTitle, text, false});
+}
+
+bool confirm(const QString &text)
+{
+    return ask({Icon::Warning, QStringLiteral("Warning"), text, true}) == Answer::Yes;
+}
+
+void setResponder(Responder newResponder)
+{
+    responder() = std::move(newResponder);
+}
+
+} // namespace MessageBoxes

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QMessageBox;
+class QWidget;
+
+// Every message box of the program goes through here, so tests can answer them without a screen.
+namespace MessageBoxes {
+
+inline const QString ApplicationTitle = QStringLiteral("Устоянь");
+
+enum class Icon { None, Warning, Stop };
+enum class Answer { Ok, Yes, No };
+
+struct Request
+{
+    Icon icon = Icon::None;
+    QString caption;
+    QString text;
+    bool yesNo = false; // "&Yes"/"&No" instead of a single "OK"
+};
+
+// Plain message box: application title as caption, the text, one "OK", no icon.
+void showPlain(const QString &text);
+// The general error box: stop icon, application title, one "OK".
+void showStop(const QString &text);
+// Warning box captioned "Warning" with "&Yes" (default) and "&No"; true only for Yes.
+bool confirm(const QString &text);
+
+// The box itself, built for a request (explicit button texts, centred on the screen).
+QMessageBox *build(const Request &request, QWidget *parent = nullptr);
+
+// Tests install a responder: requests are then answered by it instead of a shown box.
+using Responder = std::function<Answer(const Request &)>;
+void setResponder(Responder responder);
+
+} // namespace MessageBoxes

@@ -1,0 +1,7 @@
+#include "Windows.h"
+
+Windows &windows()
+{
+    static Windows all;
+    return all;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+class Form1;
+class Form2;
+class Form3;
+class Form4;
+class Form5;
+class Form6;
+class Form7;
+class Form8;
+class Form9;
+
+// The nine windows of the program, each created once at start-up and reachable from any other.
+struct Windows
+{
+    Form1 *form1 = nullptr; // start window, the main window
+    Form2 *form2 = nullptr; // question window; owns the question and result cursors
+    Form3 *form3 = nullptr; // instruction window
+    Form4 *form4 = nullptr; // examinee register
+    Form5 *form5 = nullptr; // results window
+    Form6 *form6 = nullptr; // holder of the conclusion report, never shown
+    Form7 *form7 = nullptr; // about window
+    Form8 *form8 = nullptr; // explanation of the conclusion
+    Form9 *form9 = nullptr; // instruction on correction methods
+};
+
+Windows &windows();
