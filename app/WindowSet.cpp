@@ -1,5 +1,6 @@
 #include "WindowSet.h"
 
+#include "Fonts.h"
 #include "Guard.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -27,6 +28,7 @@ Form *createForm()
 
 void create()
 {
+    Fonts::installSubstitutes();
     Windows &all = windows();
     all.form1 = createForm<Form1>();
     all.form2 = createForm<Form2>();
