@@ -4,9 +4,11 @@
 #include "ErrorReporting.h"
 #include "WindowSet.h"
 
-ProgramFixture::ProgramFixture(TempDataFolder::Contents contents)
+ProgramFixture::ProgramFixture(TempDataFolder::Contents contents, const Preparation &prepare)
     : folder(contents)
 {
+    if (prepare)
+        prepare(folder.databaseFile());
     ErrorReporting::install();
     DataFolder::overrideForTesting(folder.path());
     WindowSet::create();

@@ -7,6 +7,9 @@
 
 TempDataFolder::TempDataFolder(Contents contents)
 {
+    if (contents == Missing)
+        return;
+    QDir().mkpath(path());
     if (contents == Empty)
         return;
     DataFolderSetup::init(path(), TestData::questionSource());
@@ -17,7 +20,7 @@ TempDataFolder::TempDataFolder(Contents contents)
 
 QString TempDataFolder::path() const
 {
-    return m_dir.path() + QLatin1Char('/');
+    return m_dir.path() + QStringLiteral("/Bd/");
 }
 
 QString TempDataFolder::databaseFile() const

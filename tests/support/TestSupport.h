@@ -12,7 +12,7 @@
 class TempDataFolder
 {
 public:
-    enum Contents { Empty, DatabaseOnly, Full };
+    enum Contents { Missing, Empty, DatabaseOnly, Full }; // Missing: the folder does not exist
     explicit TempDataFolder(Contents contents = Full);
 
     QString path() const; // ends with '/'

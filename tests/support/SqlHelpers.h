@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVector>
+
+// Direct access to a database file, beside the program's own cursors, for preparing and checking.
+namespace SqlHelpers {
+
+// Runs statements on the file through a connection of its own; fails the test on an error.
+void exec(const QString &databaseFile, const QString &sql, const QVariantList &values = {});
+// All rows of a query, each a list of column values.
+QVector<QVariantList> rows(const QString &databaseFile, const QString &sql);
+QVariant scalar(const QString &databaseFile, const QString &sql);
+
+// Appends `count` generated result records in one transaction.
+void fillResults(const QString &databaseFile, int count);
+
+} // namespace SqlHelpers
