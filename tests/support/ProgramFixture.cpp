@@ -19,3 +19,27 @@ ProgramFixture::~ProgramFixture()
     WindowSet::destroy();
     DataFolder::overrideForTesting(QString());
 }
+
+MessageRecorder::MessageRecorder()
+{
+    MessageBoxes::setResponder([this](const MessageBoxes::Request &request) {
+        requests << request;
+        if (!request.yesNo)
+            return MessageBoxes::Answer::Ok;
+        return answers.isEmpty() ? MessageBoxes::Answer::Yes : answers.takeFirst();
+    });
+}
+
+MessageRecorder::~MessageRecorder()
+{
+    MessageBoxes::setResponder({});
+}
+
+QStringList MessageRecorder::texts() const
+{
+    QStringList result;
+    for (const MessageBoxes::Request &request : requests)
+        result << request.text;
+    return result;
+}
+

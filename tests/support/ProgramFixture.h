@@ -1,8 +1,25 @@
 #pragma once
 
+#include "MessageBoxes.h"
 #include "TestSupport.h"
 
+#include <QList>
+
 #include <functional>
+
+// Answers every message box instead of a screen and records what was asked.
+class MessageRecorder
+{
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+
+    QList<MessageBoxes::Request> requests;
+    QList<MessageBoxes::Answer> answers; // consumed in order for yes/no boxes; Yes when empty
+
+    QStringList texts() const;
+    void clear() { requests.clear(); }
+};
 
 // The whole program's windows over a data folder of their own, with message boxes answered by a
 // recorder; torn down again at the end of the test function.

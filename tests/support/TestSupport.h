@@ -1,7 +1,5 @@
 #pragma once
 
-#include "MessageBoxes.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,20 +19,6 @@ public:
 
 private:
     QTemporaryDir m_dir;
-};
-
-// Answers every message box instead of a screen and records what was asked.
-class MessageRecorder
-{
-public:
-    MessageRecorder();
-    ~MessageRecorder();
-
-    QList<MessageBoxes::Request> requests;
-    QList<MessageBoxes::Answer> answers; // consumed in order for yes/no boxes; Yes when empty
-
-    QStringList texts() const;
-    void clear() { requests.clear(); }
 };
 
 namespace TestData {
