@@ -2,13 +2,12 @@
 // windows in their fixed order, the main window, and the event loop until the main window closes.
 #include "ErrorReporting.h"
 #include "MessageBoxes.h"
+#include "QtTranslation.h"
 #include "Unit1.h"
 #include "WindowSet.h"
 #include "Windows.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
@@ -16,10 +15,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(MessageBoxes::ApplicationTitle);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
+    QtTranslation::install();
 
     ErrorReporting::install();
     WindowSet::create();
