@@ -1,12 +1,35 @@
 #pragma once
 
+#include "BandReport.h"
+
 #include <QWidget>
 
+class QPrinter;
+
+// Holder of the conclusion report, never shown itself. "Заключение" in the results window runs
+// showConclusion(): the result cursor is restricted to the current record, the one-page report is
+// previewed, and the restriction is lifted again once the preview has been closed.
 class Form6 : public QWidget
 {
     Q_OBJECT
 public:
     explicit Form6(QWidget *parent = nullptr);
     void FormCreate();
-    void showConclusion() {}
+
+    // Renders the report for the result cursor's visible records onto a printer, on A4 pages.
+    void printReport(QPrinter &printer);
+    // The open preview window, or null.
+    QWidget *previewWindow() const { return QuickRep1->previewWindow(); }
+
+    BandReport *QuickRep1 = nullptr;
+    ReportBand QRBand1; // detail: one per record
+    ReportBand QRBand2; // summary: the note on reading the numbers
+
+public slots:
+    void showConclusion();
+
+private:
+    void defineReport();
+    void bindDataSet();
+    void QuickRep1AfterPreview();
 };

@@ -145,6 +145,7 @@ private slots:
     void skipsDestinations_data();
     void skipsDestinations();
     void paragraphs();
+    void longWordsStayDisplayable();
     void rejectsNonRtf_data();
     void rejectsNonRtf();
     void acceptsLeadingWhitespaceAndBom();
@@ -391,6 +392,23 @@ void RtfReaderTest::paragraphs()
 
     QCOMPARE(parse(R"({\rtf1 Single\par})")->blockCount(), 1);
     QCOMPARE(parse(R"({\rtf1 A\page B\sect C\row D})")->blockCount(), 4);
+}
+
+void RtfReaderTest::longWordsStayDisplayable()
+{
+    const QString word(200000, u'ж');
+    QTextDocument document;
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(Rtf::readInto("{\\rtf1\\ansicpg1251 " + QByteArray(200000, '\xe6') + "}", document));
+    document.setTextWidth(600);
+    document.documentLayout()->documentSize();
+    QVERIFY2(timer.elapsed() < kTimeLimitMs, qPrintable(QString::number(timer.elapsed())));
+    // Only invisible break opportunities are added.
+    QCOMPARE(rawText(document).remove(QChar(0x200B)), word);
+
+    const auto shortWords = parse("{\\rtf1 " + QByteArray(999, 'a') + " " + QByteArray(999, 'b') + "}");
+    QVERIFY(!rawText(*shortWords).contains(QChar(0x200B)));
 }
 
 void RtfReaderTest::rejectsNonRtf_data()

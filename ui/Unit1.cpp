@@ -1,10 +1,544 @@
 #include "Unit1.h"
 
+#include "BlankText.h"
+#include "Guard.h"
+#include "MessageBoxes.h"
+#include "TableCursor.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
+#include "Unit5.h"
+#include "Unit7.h"
+#include "Windows.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+#include <QValidator>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+// The button pictures of the examinee and examination windows.
+static void initCardResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(card);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+namespace {
+
+constexpr int ClientWidth = 640;
+constexpr int ClientHeight = 296;
+
+const QString CardIncomplete = QStringLiteral("Не вписаны обязательные сведения об обследуемом");
+const QString CardReadFailed = QStringLiteral("Ошибка считывания параметров обследуемого");
+
+const QColor CreditColour(Qt::blue);
+const QColor CreditHoverColour(Qt::red);
+
+// The note box takes at most 80 characters by typing; a longer note already in the box (copied
+// from the register) stays whole and may be shortened, but typing cannot make it longer. Text
+// typed or pasted beyond the limit is cut off, as a limited edit box does.
+class NoteValidator : public QValidator
+{
+public:
+    NoteValidator(std::function<int()> allowedLength, QObject *parent)
+        : QValidator(parent)
+        , m_allowedLength(std::move(allowedLength))
+    {
+    }
+
+    State validate(QString &input, int &position) const override
+    {
+        const int excess = int(input.size()) - m_allowedLength();
+        if (excess <= 0)
+            return Acceptable;
+        if (position < excess)
+            return Invalid;
+        input.remove(position - excess, excess);
+        position -= excess;
+        return Acceptable;
+    }
+
+private:
+    std::function<int()> m_allowedLength;
+};
+
+QFont windowFont(int pixels, bool bold = false)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QPixmap picture(const QString &name)
+{
+    return QPixmap(QStringLiteral(":/card/") + name);
+}
+
+void centreOnScreen(QWidget *window)
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), window->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+}
+
+// A five-pointed star centred on `centre`.
+QPolygonF star(QPointF centre, double outer, double inner)
+{
+    QPolygonF points;
+    for (int i = 0; i < 10; ++i) {
+        const double radius = i % 2 == 0 ? outer : inner;
+        const double angle = -M_PI / 2 + i * M_PI / 5;
+        points << centre + QPointF(radius * std::cos(angle), radius * std::sin(angle));
+    }
+    return points;
+}
+
+// The emblem: a crimson shield with a golden star, and the questionnaire's name beside it.
+QPixmap drawEmblem()
+{
+    QPixmap emblem(285, 69);
+    emblem.fill(Qt::transparent);
+    QPainter painter(&emblem);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    const QColor gold(0xd4, 0xa0, 0x17);
+    const QColor darkGold(0x8a, 0x64, 0x08);
+    QPainterPath shield;
+    shield.moveTo(6, 4);
+    shield.lineTo(60, 4);
+    shield.lineTo(60, 36);
+    shield.cubicTo(60, 52, 46, 60, 33, 66);
+    shield.cubicTo(20, 60, 6, 52, 6, 36);
+    shield.closeSubpath();
+    QLinearGradient crimson(0, 4, 0, 66);
+    crimson.setColorAt(0, QColor(0xc8, 0x1e, 0x1e));
+    crimson.setColorAt(1, QColor(0x7a, 0x0c, 0x0c));
+    painter.setPen(QPen(gold, 3));
+    painter.setBrush(crimson);
+    painter.drawPath(shield);
+    painter.setPen(QPen(darkGold, 1));
+    painter.setBrush(gold);
+    painter.drawPolygon(star(QPointF(33, 32), 18, 7.2));
+
+    QFont title(QStringLiteral("Arial"));
+    title.setPixelSize(38);
+    title.setBold(true);
+    title.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    painter.setFont(title);
+    painter.setPen(QColor(0x1a, 0x2f, 0x6e));
+    painter.drawText(QRect(70, 0, 215, 48), Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("УСТОЯНЬ"));
+    painter.setPen(QPen(gold, 2));
+    painter.drawLine(QPointF(74, 52), QPointF(281, 52));
+    QFont subtitle(QStringLiteral("Arial"));
+    subtitle.setPixelSize(10);
+    painter.setFont(subtitle);
+    painter.setPen(QColor(0x1a, 0x2f, 0x6e));
+    painter.drawText(QRect(70, 54, 215, 14), Qt::AlignHCenter | Qt::AlignVCenter,
+                     QStringLiteral("многоуровневый личностный опросник"));
+    return emblem;
+}
+
+const QString Description = QStringLiteral(
+    "Многоуровневый личностный опросник «Устоянь» предназначен для изучения адаптационных "
+    "возможностей личности, то есть способности человека приспосабливаться к новым и трудным "
+    "условиям жизни и деятельности. Он применяется при профессиональном психологическом отборе "
+    "и в психологическом сопровождении военнослужащих.\n"
+    "\n"
+    "Опросником могут пользоваться командиры, офицеры по работе с личным составом, психологи, "
+    "психофизиологи и психиатры. Командирам и офицерам по работе с личным составом достаточно "
+    "итоговой оценки: уровня адаптационных возможностей и группы адаптации обследуемого. "
+    "Психологи, психофизиологи и психиатры, кроме того, проводят углублённую интерпретацию "
+    "по отдельным шкалам и сопоставляют её с данными наблюдения и беседы.\n"
+    "\n"
+    "В основе опросника лежит представление об адаптационных возможностях как о целостном "
+    "свойстве личности, складывающемся из трёх составляющих:\n"
+    "— поведенческой регуляции, то есть способности управлять своим поведением, нервно-"
+    "психической устойчивости и самооценки;\n"
+    "— коммуникативного потенциала, то есть способности устанавливать контакты и строить "
+    "отношения с окружающими, в том числе в воинском коллективе;\n"
+    "— моральной нормативности, то есть готовности следовать принятым в обществе и в "
+    "коллективе нормам и правилам поведения.\n"
+    "\n"
+    "Чем выше развиты эти качества, тем легче человек приспосабливается к условиям военной "
+    "службы и тем устойчивее он к её нагрузкам.");
+
+} // namespace
+
+// ---------------------------------------------------------------- SpeedButton
+
+SpeedButton::SpeedButton(const QString &caption, QWidget *parent)
+    : QToolButton(parent)
+{
+    setText(caption);
+    setFocusPolicy(Qt::NoFocus);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+}
+
+void SpeedButton::setGlyph(const QPixmap &glyph, GlyphSide side, int spacing)
+{
+    m_glyph = glyph;
+    m_side = side;
+    m_spacing = spacing;
+    update();
+}
+
+void SpeedButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    option.icon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+
+    const QString caption = text();
+    const QFontMetrics metrics(font());
+    const int textWidth = metrics.horizontalAdvance(caption);
+    const bool hasGlyph = !m_glyph.isNull();
+    const QSize glyphSize = hasGlyph ? m_glyph.deviceIndependentSize().toSize() : QSize();
+    const int groupWidth = textWidth + (hasGlyph ? glyphSize.width() + (caption.isEmpty() ? 0 : m_spacing) : 0);
+    const int shift = isDown() ? 1 : 0;
+    int x = (width() - groupWidth) / 2 + shift;
+    const int centreY = height() / 2 + shift;
+
+    auto drawGlyph = [&] {
+        QPixmap shown = m_glyph;
+        if (!isEnabled())
+            shown = QIcon(m_glyph).pixmap(glyphSize, QIcon::Disabled);
+        painter.drawPixmap(x, centreY - glyphSize.height() / 2, shown);
+        x += glyphSize.width() + m_spacing;
+    };
+    if (hasGlyph && m_side == GlyphSide::Left)
+        drawGlyph();
+    const QRect textRect(x, 0, textWidth, height());
+    painter.drawItemText(textRect.translated(0, shift), Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(),
+                         caption, QPalette::ButtonText);
+    x += textWidth + m_spacing;
+    if (hasGlyph && m_side == GlyphSide::Right)
+        drawGlyph();
+}
+
+void SpeedButton::keyPressEvent(QKeyEvent *event)
+{
+    event->ignore();
+}
+
+void SpeedButton::keyReleaseEvent(QKeyEvent *event)
+{
+    event->ignore();
+}
+
+// ---------------------------------------------------------------- Form1
+
 Form1::Form1(QWidget *parent)
     : QWidget(parent)
 {
+    initCardResources();
+    setWindowTitle(QStringLiteral("Многоуровневый личностный опросник \"УСТОЯНЬ\""));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    setFont(windowFont(11));
+    QPalette black = palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    setPalette(black);
+    setFixedSize(ClientWidth, ClientHeight);
+    setMouseTracking(true);
+
+    Table1 = new TableCursor(QStringLiteral("FIO"), this);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(120, 12, 285, 69);
+    Image1->setScaledContents(true);
+    Image1->setAttribute(Qt::WA_TranslucentBackground);
+    Image1->setPixmap(drawEmblem());
+
+    buildCard();
+    buildButtons();
+    buildDescription();
+
+    Label1 = new QLabel(QStringLiteral("Разработана Верескаль"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(windowFont(11, true));
+    QPalette credit = Label1->palette();
+    credit.setColor(QPalette::WindowText, CreditColour);
+    Label1->setPalette(credit);
+    Label1->setCursor(Qt::PointingHandCursor);
+    Label1->setMouseTracking(true);
+    Label1->adjustSize();
+    Label1->move(16, 278);
+    Label1->installEventFilter(this);
+
+    centreOnScreen(this);
+}
+
+void Form1::buildCard()
+{
+    const struct
+    {
+        QLabel *&label;
+        QLineEdit *&edit;
+        const char *name;
+        QString caption;
+        int y;
+    } rows[] = {
+        {Label2, Edit1, "Edit1", QStringLiteral("Фамилия"), 112},
+        {Label3, Edit2, "Edit2", QStringLiteral("Имя"), 140},
+        {Label4, Edit3, "Edit3", QStringLiteral("Отчество"), 168},
+        {Label5, Edit4, "Edit4", QStringLiteral("В/Ч"), 196},
+        {Label6, Edit5, "Edit5", QStringLiteral("Примечание"), 224},
+    };
+    for (const auto &row : rows) {
+        row.label = new QLabel(row.caption, this);
+        row.label->setFont(windowFont(16, true));
+        row.label->adjustSize();
+        row.label->move(16, row.y);
+        row.edit = new QLineEdit(this);
+        row.edit->setObjectName(QString::fromLatin1(row.name));
+        row.edit->setGeometry(120, row.y, 121, 21);
+    }
+
+    // Only the note can be typed into; the other boxes are filled from the register.
+    for (QLineEdit *box : {Edit1, Edit2, Edit3, Edit4}) {
+        box->setReadOnly(true);
+        QPalette light = box->palette();
+        light.setColor(QPalette::Base, QColor(0xe3, 0xe3, 0xe3));
+        box->setPalette(light);
+    }
+    Edit5->setGeometry(132, 224, 265, 21);
+    Edit5->setMaxLength(std::numeric_limits<int>::max());
+    Edit5->setValidator(new NoteValidator(
+        [this] { return m_fillingNote ? std::numeric_limits<int>::max() : std::max(NoteLimit, m_noteLength); },
+        Edit5));
+    connect(Edit5, &QLineEdit::textChanged, this, [this](const QString &text) { m_noteLength = int(text.size()); });
+    Edit5->installEventFilter(this);
+}
+
+void Form1::buildButtons()
+{
+    SpeedButton3 = new SpeedButton(QStringLiteral("Обработка"), this);
+    SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
+    SpeedButton3->setGeometry(280, 140, 121, 29);
+    SpeedButton3->setGlyph(picture(QStringLiteral("results.png")));
+    SpeedButton3->setToolTip(QStringLiteral("Обработка и иследование ранее проведеных обследований"));
+
+    SpeedButton1 = new SpeedButton(QStringLiteral("Обследуемый"), this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setGeometry(280, 188, 121, 29);
+    SpeedButton1->setGlyph(picture(QStringLiteral("person.png")));
+    SpeedButton1->setToolTip(QStringLiteral("Выбор обследуемого лица из базы данных"));
+
+    SpeedButton2 = new SpeedButton(QStringLiteral("Старт"), this);
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2->setGeometry(484, 264, 153, 29);
+    SpeedButton2->setGlyph(picture(QStringLiteral("start.png")), SpeedButton::GlyphSide::Right, 20);
+    SpeedButton2->setToolTip(QStringLiteral("Начало выполнения процедуры опроса"));
+
+    connect(SpeedButton1, &QToolButton::clicked, this, &Form1::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &Form1::SpeedButton2Click);
+    connect(SpeedButton3, &QToolButton::clicked, this, &Form1::SpeedButton3Click);
+}
+
+void Form1::buildDescription()
+{
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(412, 8, 225, 237);
+    Memo1->setFont(windowFont(13));
+    Memo1->setReadOnly(true);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setPlainText(Description);
 }
 
 void Form1::FormCreate()
 {
+}
+
+ExamineeCard Form1::card() const
+{
+    return {Edit1->text(), Edit2->text(), Edit3->text(), Edit4->text(), Edit5->text()};
+}
+
+void Form1::emptyCard()
+{
+    for (QLineEdit *box : {Edit1, Edit2, Edit3, Edit4, Edit5})
+        box->clear();
+}
+
+// ---------------------------------------------------------------- events
+
+void Form1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    FormClose();
+}
+
+void Form1::mouseMoveEvent(QMouseEvent *event)
+{
+    // Only the window's free area counts: a move over a control reaches here when the control
+    // lets it pass, and then it changes nothing.
+    if (!childAt(event->position().toPoint()))
+        FormMouseMove();
+    QWidget::mouseMoveEvent(event);
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Label1) {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+            Label1MouseMove();
+            return true;
+        case QEvent::MouseButtonPress:
+            // Taken here so that the release comes back to the credit line.
+            return static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+        case QEvent::MouseButtonRelease: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton && Label1->rect().contains(mouse->position().toPoint())) {
+                Label1Click();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    } else if (watched == Edit5 && event->type() == QEvent::MouseButtonDblClick) {
+        Edit5DblClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::FormShow()
+{
+    Guard::guarded([&] { emptyCard(); });
+}
+
+// The end of the run: the three tables are closed (once), then the program ends.
+void Form1::FormClose()
+{
+    Guard::guarded([&] {
+        if (!m_tablesClosed) {
+            m_tablesClosed = true;
+            Table1->close();
+            if (Form2 *questions = windows().form2) {
+                questions->Table1->close();
+                questions->Table2->close();
+            }
+        }
+        emit runEnded();
+    });
+}
+
+// "Обследуемый": the register window in selection mode; the person current when it closes
+// goes into the card.
+void Form1::SpeedButton1Click()
+{
+    Guard::guarded([&] {
+        windows().form4->ShowForSelection();
+        emptyCard();
+        try {
+            fillCardFromRegister();
+        } catch (...) {
+            MessageBoxes::showPlain(CardReadFailed);
+        }
+    });
+}
+
+void Form1::fillCardFromRegister()
+{
+    const struct
+    {
+        const char *field;
+        QLineEdit *box;
+    } pairs[] = {{"F", Edit1}, {"I", Edit2}, {"O", Edit3}, {"CH", Edit4}, {"Prim", Edit5}};
+    for (const auto &pair : pairs) {
+        const QString field = QString::fromLatin1(pair.field);
+        if (Table1->fieldIsNull(field))
+            continue;
+        const QString value = Table1->fieldText(field);
+        m_fillingNote = true;
+        pair.box->setText(value);
+        m_fillingNote = false;
+    }
+}
+
+// "Старт": with the four required boxes filled in, on to the instruction.
+void Form1::SpeedButton2Click()
+{
+    Guard::guarded([&] {
+        for (QLineEdit *box : {Edit1, Edit2, Edit3, Edit4}) {
+            if (BlankText::isBlank(box->text())) {
+                MessageBoxes::showPlain(CardIncomplete);
+                return;
+            }
+        }
+        hide();
+        windows().form3->show();
+    });
+}
+
+// "Обработка": on to the results.
+void Form1::SpeedButton3Click()
+{
+    Guard::guarded([&] {
+        hide();
+        windows().form5->show();
+    });
+}
+
+void Form1::Edit5DblClick()
+{
+    Guard::guarded([&] { Edit5->clear(); });
+}
+
+void Form1::Label1Click()
+{
+    Guard::guarded([&] { windows().form7->exec(); });
+}
+
+void Form1::Label1MouseMove()
+{
+    Guard::guarded([&] {
+        QPalette credit = Label1->palette();
+        credit.setColor(QPalette::WindowText, CreditHoverColour);
+        Label1->setPalette(credit);
+    });
+}
+
+void Form1::FormMouseMove()
+{
+    Guard::guarded([&] {
+        QPalette credit = Label1->palette();
+        credit.setColor(QPalette::WindowText, CreditColour);
+        Label1->setPalette(credit);
+    });
 }

@@ -1,7 +1,45 @@
 #pragma once
 
+#include "ResultRecorder.h"
+
+#include <QPixmap>
+#include <QToolButton>
 #include <QWidget>
 
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class TableCursor;
+
+// A speed button as the examinee and examination windows use it: never takes the keyboard
+// focus nor reacts to keys, and draws its picture and caption as one group centred on the button, the picture on
+// the left or the right of the caption with the given spacing between them.
+class SpeedButton : public QToolButton
+{
+    Q_OBJECT
+public:
+    enum class GlyphSide { Left, Right };
+
+    explicit SpeedButton(const QString &caption, QWidget *parent = nullptr);
+    void setGlyph(const QPixmap &glyph, GlyphSide side = GlyphSide::Left, int spacing = 4);
+    const QPixmap &glyph() const { return m_glyph; }
+    GlyphSide glyphSide() const { return m_side; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    // A speed button is worked by the pointer only: keys pass it by.
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    QPixmap m_glyph;
+    GlyphSide m_side = GlyphSide::Left;
+    int m_spacing = 4;
+};
+
+// The start window, the program's main window: the examinee card (filled only by choosing a
+// person from the register, except the note), and the ways onward to the test and the results.
+// It owns the register cursor.
 class Form1 : public QWidget
 {
     Q_OBJECT
@@ -9,6 +47,60 @@ public:
     explicit Form1(QWidget *parent = nullptr);
     void FormCreate();
 
+    // The five texts of the card, exactly as the boxes show them.
+    ExamineeCard card() const;
+
+    static constexpr int NoteLimit = 80; // characters the note box takes by typing
+
+    // The card.
+    QLineEdit *Edit1 = nullptr; // surname
+    QLineEdit *Edit2 = nullptr; // first name
+    QLineEdit *Edit3 = nullptr; // patronymic
+    QLineEdit *Edit4 = nullptr; // unit
+    QLineEdit *Edit5 = nullptr; // note
+    QLabel *Label2 = nullptr;   // "Фамилия"
+    QLabel *Label3 = nullptr;   // "Имя"
+    QLabel *Label4 = nullptr;   // "Отчество"
+    QLabel *Label5 = nullptr;   // "В/Ч"
+    QLabel *Label6 = nullptr;   // "Примечание"
+
+    SpeedButton *SpeedButton1 = nullptr; // "Обследуемый"
+    SpeedButton *SpeedButton2 = nullptr; // "Старт"
+    SpeedButton *SpeedButton3 = nullptr; // "Обработка"
+    QPlainTextEdit *Memo1 = nullptr;     // description of the questionnaire
+    QLabel *Label1 = nullptr;            // the credit line
+    QLabel *Image1 = nullptr;            // the emblem
+
+    TableCursor *Table1 = nullptr; // the register cursor ("FIO")
+
 signals:
     void runEnded();
+
+public slots:
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void Edit5DblClick();
+    void Label1Click();
+    void Label1MouseMove();
+    void FormMouseMove();
+    void FormShow();
+    void FormClose();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildCard();
+    void buildButtons();
+    void buildDescription();
+    void emptyCard();
+    void fillCardFromRegister();
+
+    bool m_tablesClosed = false;
+    int m_noteLength = 0;      // length of the note before the edit being checked
+    bool m_fillingNote = false; // a note copied from the register is taken whole
 };

@@ -1,10 +1,231 @@
 #include "Unit2.h"
 
+#include "DataFolder.h"
+#include "DataMemo.h"
+#include "Examination.h"
+#include "Guard.h"
+#include "MessageBoxes.h"
+#include "ResultRecorder.h"
+#include "ScoreState.h"
+#include "TableCursor.h"
+#include "Unit1.h"
+#include "Unit5.h"
+#include "Windows.h"
+
+#include <QCloseEvent>
+#include <QDate>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+constexpr int ClientWidth = 531;
+constexpr int ClientHeight = 155;
+
+const QString StoringFailed = QStringLiteral("Ошибка сохоанениия результатов в БД");
+
+const QColor AnswerColour(Qt::blue);
+const QColor AnswerHoverColour(Qt::red);
+// The system colour of an active window border, behind the question text.
+const QColor QuestionBackground(0xb4, 0xb4, 0xb4);
+
+void centreOnScreen(QWidget *window)
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), window->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+}
+
+void setCaptionColour(QWidget *button, const QColor &colour)
+{
+    QPalette palette = button->palette();
+    if (palette.color(QPalette::ButtonText) == colour)
+        return;
+    palette.setColor(QPalette::ButtonText, colour);
+    palette.setColor(QPalette::WindowText, colour);
+    button->setPalette(palette);
+}
+
+SpeedButton *answerButton(const QString &caption, const char *name, int x, QWidget *parent)
+{
+    auto *button = new SpeedButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(x, 120, 120, 29);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    button->setFont(font);
+    setCaptionColour(button, AnswerColour);
+    button->setMouseTracking(true);
+    return button;
+}
+
+} // namespace
+
 Form2::Form2(QWidget *parent)
     : QWidget(parent)
 {
+    setWindowTitle(QStringLiteral("Выберите наиболее подходящий вам ответ"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    QFont base(QStringLiteral("MS Sans Serif"));
+    base.setPixelSize(11);
+    setFont(base);
+    setFixedSize(ClientWidth, ClientHeight);
+    setMouseTracking(true);
+
+    Table1 = new TableCursor(QStringLiteral("Vopros"), this);
+    Table2 = new TableCursor(QStringLiteral("Result"), this);
+    m_examination = std::make_unique<Examination>(*Table1, Scores);
+
+    DBMemo1 = new DataMemo(*Table1, QStringLiteral("Vopros"), this);
+    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
+    DBMemo1->setGeometry(12, 12, 505, 93);
+    DBMemo1->setEditable(false);
+    DBMemo1->setFrameShape(QFrame::NoFrame);
+    DBMemo1->setContextMenuPolicy(Qt::NoContextMenu);
+    QFont questionFont(QStringLiteral("Courier New"));
+    questionFont.setPixelSize(19);
+    questionFont.setBold(true);
+    DBMemo1->setFont(questionFont);
+    QPalette questionPalette = DBMemo1->palette();
+    questionPalette.setColor(QPalette::Base, QuestionBackground);
+    questionPalette.setColor(QPalette::Text, palette().color(QPalette::WindowText));
+    DBMemo1->setPalette(questionPalette);
+
+    SpeedButton1 = answerButton(QStringLiteral("Да"), "SpeedButton1", 264, this);
+    SpeedButton2 = answerButton(QStringLiteral("Нет"), "SpeedButton2", 400, this);
+    SpeedButton1->installEventFilter(this);
+    SpeedButton2->installEventFilter(this);
+    connect(SpeedButton1, &QToolButton::clicked, this, &Form2::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &Form2::SpeedButton2Click);
+
+    centreOnScreen(this);
 }
 
+Form2::~Form2() = default;
+
+// Opens the three tables of the data folder in their fixed order; the first failure stops the
+// sequence and is reported by the caller.
 void Form2::FormCreate()
 {
+    const QString folder = DataFolder::path();
+    TableCursor *registerCursor = windows().form1->Table1;
+    registerCursor->setLocation(folder);
+    registerCursor->open();
+    Table1->setLocation(folder);
+    Table1->open();
+    Table2->setLocation(folder);
+    Table2->open();
+}
+
+// ---------------------------------------------------------------- events
+
+void Form2::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void Form2::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    FormClose();
+}
+
+void Form2::mouseMoveEvent(QMouseEvent *event)
+{
+    // The free area only: the question text does not belong to it.
+    if (!childAt(event->position().toPoint()))
+        FormMouseMove();
+    QWidget::mouseMoveEvent(event);
+}
+
+bool Form2::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseMove) {
+        if (watched == SpeedButton1)
+            SpeedButton1MouseMove();
+        else if (watched == SpeedButton2)
+            SpeedButton2MouseMove();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// Every showing starts a fresh examination: the scores are reset, then the first question.
+void Form2::FormShow()
+{
+    Guard::guarded([&] { m_examination->start(); });
+}
+
+// Closed by the user before the end: back to the start window; nothing is stored.
+void Form2::FormClose()
+{
+    Guard::guarded([&] { windows().form1->show(); });
+}
+
+void Form2::SpeedButton1Click()
+{
+    Guard::guarded([&] {
+        AnswerFlag = ScoringKey::Answer::Yes;
+        processAnswer();
+    });
+}
+
+void Form2::SpeedButton2Click()
+{
+    Guard::guarded([&] {
+        AnswerFlag = ScoringKey::Answer::No;
+        processAnswer();
+    });
+}
+
+void Form2::processAnswer()
+{
+    if (m_examination->answer(AnswerFlag) == Examination::Step::Finished)
+        recordResult();
+}
+
+// The finished examination is stored with the card; whatever happens, the results window
+// takes over from this one.
+void Form2::recordResult()
+{
+    try {
+        ResultRecorder::record(*Table2, windows().form1->card(), Scores, m_examination->protocol().toText(),
+                               QDate::currentDate());
+    } catch (...) {
+        MessageBoxes::showPlain(StoringFailed);
+    }
+    hide();
+    windows().form5->show();
+}
+
+void Form2::SpeedButton1MouseMove()
+{
+    Guard::guarded([&] {
+        setCaptionColour(SpeedButton1, AnswerHoverColour);
+        setCaptionColour(SpeedButton2, AnswerColour);
+    });
+}
+
+void Form2::SpeedButton2MouseMove()
+{
+    Guard::guarded([&] {
+        setCaptionColour(SpeedButton2, AnswerHoverColour);
+        setCaptionColour(SpeedButton1, AnswerColour);
+    });
+}
+
+void Form2::FormMouseMove()
+{
+    Guard::guarded([&] {
+        setCaptionColour(SpeedButton1, AnswerColour);
+        setCaptionColour(SpeedButton2, AnswerColour);
+    });
 }

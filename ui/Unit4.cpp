@@ -1,10 +1,258 @@
 #include "Unit4.h"
 
+#include "BlankText.h"
+#include "DataGrid.h"
+#include "DataMemo.h"
+#include "Guard.h"
+#include "MessageBoxes.h"
+#include "TableCursor.h"
+#include "Unit1.h"
+#include "Windows.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+
+// The button pictures of the examinee and examination windows.
+static void initCardResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(card);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+namespace {
+
+constexpr int ClientWidth = 469;
+
+const QString PersonIncomplete = QStringLiteral("Не вписаны обязательные сведения об обследуемом");
+const QString DeleteQuestion = QStringLiteral("Удалить текущюю запись об обследуемом");
+const QString NotDeleted = QStringLiteral("Запись НЕ будет удалятся");
+const QString DeleteFailed = QStringLiteral("Ошибка удаления ");
+
+void centreOnScreen(QWidget *window)
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), window->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+}
+
+bool isWithin(const QObject *object, const QWidget *widget)
+{
+    for (; object; object = object->parent())
+        if (object == widget)
+            return true;
+    return false;
+}
+
+} // namespace
+
 Form4::Form4(QWidget *parent)
     : QDialog(parent)
 {
+    initCardResources();
+    setWindowTitle(QStringLiteral("Обследуемые лица"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    QFont base(QStringLiteral("MS Sans Serif"));
+    base.setPixelSize(11);
+    setFont(base);
+    setFixedSize(ClientWidth, AddingHeight);
+
+    DBGrid1 = new DataGrid(registerCursor(),
+                           {{QStringLiteral("Фамилия"), QStringLiteral("F")},
+                            {QStringLiteral("Имя"), QStringLiteral("I")},
+                            {QStringLiteral("Отчество"), QStringLiteral("O")},
+                            {QStringLiteral("№ В/Ч"), QStringLiteral("CH")}},
+                           this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setGeometry(0, 0, ClientWidth, 217);
+
+    Label1 = new QLabel(QStringLiteral("Примечание :"), this);
+    QFont labelFont = font();
+    labelFont.setPixelSize(13);
+    labelFont.setBold(true);
+    labelFont.setUnderline(true);
+    Label1->setFont(labelFont);
+    Label1->adjustSize();
+    Label1->move(4, 228);
+
+    DBMemo1 = new DataMemo(registerCursor(), QStringLiteral("Prim"), this);
+    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
+    DBMemo1->setGeometry(0, 248, ClientWidth, 69);
+
+    // The adding panel; its boxes and buttons are placed in window coordinates minus its own.
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setGeometry(0, 324, ClientWidth, 69);
+    const QPoint panel = Panel1->pos();
+    const struct
+    {
+        QLineEdit *&edit;
+        const char *name;
+        int x;
+        int width;
+        int maxLength;
+    } boxes[] = {
+        {Edit1, "Edit1", 4, 121, 20},
+        {Edit2, "Edit2", 136, 121, 20},
+        {Edit3, "Edit3", 268, 121, 20},
+        {Edit4, "Edit4", 404, 61, 0},
+    };
+    for (const auto &box : boxes) {
+        box.edit = new QLineEdit(Panel1);
+        box.edit->setObjectName(QString::fromLatin1(box.name));
+        box.edit->setGeometry(QRect(QPoint(box.x, 328) - panel, QSize(box.width, 21)));
+        if (box.maxLength > 0)
+            box.edit->setMaxLength(box.maxLength);
+    }
+
+    SpeedButton2 = new SpeedButton(QStringLiteral("Удалить"), Panel1);
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2->setGeometry(QRect(QPoint(236, 360) - panel, QSize(105, 25)));
+    SpeedButton2->setGlyph(QPixmap(QStringLiteral(":/card/delete.png")));
+    SpeedButton1 = new SpeedButton(QStringLiteral("Добавить"), Panel1);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setGeometry(QRect(QPoint(360, 360) - panel, QSize(105, 25)));
+    SpeedButton1->setGlyph(QPixmap(QStringLiteral(":/card/add.png")));
+    connect(SpeedButton1, &QToolButton::clicked, this, &Form4::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &Form4::SpeedButton2Click);
+
+    // The window sees every key before its controls do.
+    for (QWidget *child : findChildren<QWidget *>())
+        child->installEventFilter(this);
+
+    setTabOrder(DBGrid1, DBMemo1);
+    setTabOrder(DBMemo1, Edit1);
+    setTabOrder(Edit1, Edit2);
+    setTabOrder(Edit2, Edit3);
+    setTabOrder(Edit3, Edit4);
 }
 
 void Form4::FormCreate()
 {
+}
+
+TableCursor &Form4::registerCursor() const
+{
+    return *windows().form1->Table1;
+}
+
+void Form4::ShowForSelection()
+{
+    showInMode(SelectionHeight, false);
+}
+
+void Form4::ShowForAdding()
+{
+    showInMode(AddingHeight, true);
+}
+
+// Selection mode cuts the adding panel off: none of its controls is shown or reachable.
+void Form4::showInMode(int height, bool adding)
+{
+    setFixedSize(ClientWidth, height);
+    Panel1->setVisible(adding);
+    DBMemo1->setEditable(adding);
+    centreOnScreen(this);
+    DBGrid1->setFocus();
+    exec();
+}
+
+// ---------------------------------------------------------------- events
+
+void Form4::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    QDialog::closeEvent(event);
+}
+
+// Closed by its close box: a note change still pending is saved now.
+void Form4::FormClose()
+{
+    Guard::guarded([&] {
+        TableCursor &cursor = registerCursor();
+        if (cursor.state() == TableCursor::State::Edit)
+            cursor.post();
+    });
+}
+
+void Form4::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        FormKeyPress(this);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool Form4::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
+        && isVisible()) {
+        FormKeyPress(watched);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// Esc closes the window; from the note view or the grid a note change not yet saved is
+// abandoned first, so the stored note shows again.
+void Form4::FormKeyPress(QObject *receiver)
+{
+    Guard::guarded([&] {
+        if (isWithin(receiver, DBMemo1) || isWithin(receiver, DBGrid1))
+            DBMemo1->abandonChange();
+        reject();
+    });
+}
+
+// "Добавить": a new person with the four boxes exactly as typed; the boxes are emptied for the
+// next one.
+void Form4::SpeedButton1Click()
+{
+    Guard::guarded([&] {
+        for (QLineEdit *box : {Edit1, Edit2, Edit3, Edit4}) {
+            if (BlankText::isBlank(box->text())) {
+                MessageBoxes::showPlain(PersonIncomplete);
+                return;
+            }
+        }
+        TableCursor &cursor = registerCursor();
+        cursor.append();
+        cursor.setFieldText(QStringLiteral("F"), Edit1->text());
+        cursor.setFieldText(QStringLiteral("I"), Edit2->text());
+        cursor.setFieldText(QStringLiteral("O"), Edit3->text());
+        cursor.setFieldText(QStringLiteral("CH"), Edit4->text());
+        cursor.post();
+        for (QLineEdit *box : {Edit1, Edit2, Edit3, Edit4})
+            box->clear();
+        DBMemo1->clear();
+        Edit1->setFocus();
+    });
+}
+
+// "Удалить": the selected person, after a Yes to the question.
+void Form4::SpeedButton2Click()
+{
+    Guard::guarded([&] {
+        if (!MessageBoxes::confirm(DeleteQuestion)) {
+            MessageBoxes::showPlain(NotDeleted);
+            return;
+        }
+        try {
+            registerCursor().remove();
+        } catch (...) {
+            MessageBoxes::showPlain(DeleteFailed);
+        }
+    });
 }

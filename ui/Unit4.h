@@ -2,10 +2,57 @@
 
 #include <QDialog>
 
+class DataGrid;
+class DataMemo;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class SpeedButton;
+class TableCursor;
+
+// The examinee register window, shown modally in one of two modes: selection (the start
+// window's chooser: grid and note only, the note read-only) and adding (the results window's
+// editor: the adding panel below, the note editable). It works on the start window's register
+// cursor.
 class Form4 : public QDialog
 {
     Q_OBJECT
 public:
     explicit Form4(QWidget *parent = nullptr);
     void FormCreate();
+
+    static constexpr int SelectionHeight = 348;
+    static constexpr int AddingHeight = 421;
+
+    // Modal in selection mode; the record current when it closes is the choice.
+    void ShowForSelection();
+    // Modal in adding mode.
+    void ShowForAdding();
+
+    DataGrid *DBGrid1 = nullptr;
+    QLabel *Label1 = nullptr;   // "Примечание :"
+    DataMemo *DBMemo1 = nullptr; // the current person's note
+    QFrame *Panel1 = nullptr;   // the adding panel
+    QLineEdit *Edit1 = nullptr; // surname
+    QLineEdit *Edit2 = nullptr; // first name
+    QLineEdit *Edit3 = nullptr; // patronymic
+    QLineEdit *Edit4 = nullptr; // unit
+    SpeedButton *SpeedButton1 = nullptr; // "Добавить"
+    SpeedButton *SpeedButton2 = nullptr; // "Удалить"
+
+public slots:
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void FormClose();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showInMode(int height, bool adding);
+    // The Esc key, seen by the window before any of its controls.
+    void FormKeyPress(QObject *receiver);
+    TableCursor &registerCursor() const;
 };

@@ -1,10 +1,272 @@
 #include "Unit5.h"
 
+#include "DataEdit.h"
+#include "DataGrid.h"
+#include "Guard.h"
+#include "TableCursor.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit4.h"
+#include "Unit8.h"
+#include "Unit9.h"
+#include "Windows.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
+
+#include <algorithm>
+
+// The tool-bar pictures live in this library's own resource file.
+static void initResultsResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(results);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+namespace {
+
+constexpr int ClientWidth = 806;
+constexpr int ClientHeight = 248;
+constexpr int GridHeight = 165;
+constexpr int ButtonWidth = 159;
+constexpr int ButtonHeight = 36;
+
+struct GridColumn
+{
+    const char16_t *caption;
+    const char16_t *field;
+    int width;        // fixed width in pixels, or 0 for the field's default width
+    int displayWidth; // the field's display width in digits, for the default width
+};
+
+// Texts are 20 characters at entry; integer fields show up to 11 digits.
+constexpr GridColumn Columns[] = {
+    {u"Фамилия", u"F", 0, 20},
+    {u"Имя", u"I", 0, 20},
+    {u"Отчество", u"O", 0, 20},
+    {u"№ В/Ч", u"CH", 44, 0},
+    {u"Дата обслед.", u"DAT", 68, 0},
+    {u"Бал лжи", u"LOG", 51, 0},
+    {u"Повед. регуляция", u"PRSTEN", 72, 0},
+    {u"Коммуникативный потенциал", u"KPSTEN", 0, 11},
+    {u"М-н нормативность", u"MNSTEN", 0, 11},
+    {u"Балы 4-ого уровня", u"LEG4STEN", 0, 11},
+    {u"Уровень боеготовности", u"LEG4GRUP", 0, 11},
+};
+
+QString text(const char16_t *literal)
+{
+    return QString::fromUtf16(literal);
+}
+
+// The result cursor: the question window owns it and is created before this window.
+TableCursor &resultCursor()
+{
+    return *windows().form2->Table2;
+}
+
+void centreOnScreen(QWidget *window)
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), window->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+}
+
+} // namespace
+
 Form5::Form5(QWidget *parent)
     : QWidget(parent)
 {
+    initResultsResources();
+    setWindowTitle(QStringLiteral("Обработка результатов"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    QFont base(QStringLiteral("MS Sans Serif"));
+    base.setPixelSize(11);
+    setFont(base);
+    setFixedSize(ClientWidth, ClientHeight);
+
+    buildGrid();
+
+    Label1 = new QLabel(QStringLiteral("Примечание :"), this);
+    QFont noteFont = font();
+    noteFont.setPixelSize(13);
+    noteFont.setBold(true);
+    noteFont.setUnderline(true);
+    Label1->setFont(noteFont);
+    Label1->adjustSize();
+    Label1->move(4, 176);
+
+    DBEdit1 = new DataEdit(resultCursor(), QStringLiteral("PRIM"), this);
+    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
+    DBEdit1->setGeometry(114, 172, 691, 21);
+    QPalette notePalette = DBEdit1->palette();
+    notePalette.setColor(QPalette::Base, QColor(0xE3, 0xE3, 0xE3)); // the light 3-D colour
+    DBEdit1->setPalette(notePalette);
+
+    buildToolBar();
+    centreOnScreen(this);
 }
 
 void Form5::FormCreate()
 {
+}
+
+void Form5::buildGrid()
+{
+    QVector<CursorTableModel::Column> columns;
+    for (const GridColumn &column : Columns)
+        columns.append({text(column.caption), text(column.field)});
+    DBGrid1 = new DataGrid(resultCursor(), columns, this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setGeometry(0, 0, ClientWidth, GridHeight);
+    DBGrid1->setShowGrid(true);
+    DBGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    // A column without a fixed width is as wide as its field's display width in digits plus
+    // 4 pixels, or as its caption plus 4 pixels when that is wider.
+    QHeaderView *header = DBGrid1->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setMinimumSectionSize(8);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const QFontMetrics cells = DBGrid1->fontMetrics();
+    const QFontMetrics titles = header->fontMetrics();
+    const int titleMargins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int index = 0; index < int(std::size(Columns)); ++index) {
+        const GridColumn &column = Columns[index];
+        const int width = column.width > 0
+            ? column.width
+            : std::max(column.displayWidth * cells.horizontalAdvance(QLatin1Char('0')) + 4,
+                       titles.horizontalAdvance(text(column.caption)) + 4 + titleMargins);
+        header->resizeSection(index, width);
+    }
+}
+
+QToolButton *Form5::addToolButton(int index, const QString &caption, const QString &hint, const QString &picture)
+{
+    auto *button = new QToolButton(ToolBar1);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setIcon(QIcon(QStringLiteral(":/results/") + picture));
+    button->setIconSize(QSize(16, 16));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(false);
+    QFont bold = font();
+    bold.setBold(true);
+    button->setFont(bold);
+    const int inner = ToolBar1->frameWidth() + 1; // the frame, then a 1-pixel border
+    button->setGeometry(inner + index * ButtonWidth, inner, ButtonWidth, ButtonHeight);
+    return button;
+}
+
+void Form5::buildToolBar()
+{
+    ToolBar1 = new QFrame(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    ToolBar1->setLineWidth(1);
+    ToolBar1->setGeometry(0, 204, 805, 45);
+
+    // Pictures in the window's order: an open book, a hand writing on a sheet, a sheet with an
+    // arrow into a tray, a stack of sheets.
+    const QString book = QStringLiteral("book.png");
+    const QString writing = QStringLiteral("writing.png");
+    const QString tray = QStringLiteral("tray.png");
+    const QString sheets = QStringLiteral("sheets.png");
+
+    ToolButton2 = addToolButton(0, QStringLiteral("Выполнить тестирование"),
+                                QStringLiteral("Тестирование начинается с указания обследуемого лица"), writing);
+    ToolButton3 = addToolButton(1, QStringLiteral("Добавит обследуемого"),
+                                QStringLiteral("Заполнение базы данных с параметрами обследуемых лиц"), tray);
+    ToolButton1 = addToolButton(2, QStringLiteral("Заключение"),
+                                QStringLiteral("Вывести заключение по текущему обследуемомому"), book);
+    ToolButton5 = addToolButton(3, QStringLiteral("Оценка результата"),
+                                QStringLiteral("Правила интерпертации результатов"), sheets);
+    ToolButton4 = addToolButton(4, QStringLiteral("Инструкция"),
+                                QStringLiteral("Иструкция по применению психологических методов коррекции "
+                                               "функцианального состояния военнослужащих"),
+                                tray);
+    ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
+    ToolButton2->setObjectName(QStringLiteral("ToolButton2"));
+    ToolButton3->setObjectName(QStringLiteral("ToolButton3"));
+    ToolButton4->setObjectName(QStringLiteral("ToolButton4"));
+    ToolButton5->setObjectName(QStringLiteral("ToolButton5"));
+
+    connect(ToolButton1, &QToolButton::clicked, this, &Form5::ToolButton1Click);
+    connect(ToolButton2, &QToolButton::clicked, this, &Form5::ToolButton2Click);
+    connect(ToolButton3, &QToolButton::clicked, this, &Form5::ToolButton3Click);
+    connect(ToolButton4, &QToolButton::clicked, this, &Form5::ToolButton4Click);
+    connect(ToolButton5, &QToolButton::clicked, this, &Form5::ToolButton5Click);
+}
+
+// "Заключение": the report holder previews the conclusion for the current record.
+void Form5::ToolButton1Click()
+{
+    Guard::guarded([&] { emit conclusionRequested(); });
+}
+
+// "Выполнить тестирование": back to the start window, which shows an empty card.
+void Form5::ToolButton2Click()
+{
+    Guard::guarded([&] {
+        hide();
+        windows().form1->show();
+    });
+}
+
+// "Добавит обследуемого": the register window, modal, in adding mode.
+void Form5::ToolButton3Click()
+{
+    Guard::guarded([&] { windows().form4->ShowForAdding(); });
+}
+
+// "Инструкция": the instruction on correction methods.
+void Form5::ToolButton4Click()
+{
+    Guard::guarded([&] {
+        hide();
+        windows().form9->show();
+    });
+}
+
+// "Оценка результата": the explanation of the conclusion.
+void Form5::ToolButton5Click()
+{
+    Guard::guarded([&] {
+        hide();
+        windows().form8->show();
+    });
+}
+
+void Form5::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    FormClose();
+}
+
+// Closing the results window closes the start window, which closes the tables and ends the run,
+// whether the start window is visible or not.
+void Form5::FormClose()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    Guard::guarded([&] {
+        emit closing();
+        if (Form1 *start = windows().form1)
+            start->close();
+    });
+    m_closing = false;
 }

@@ -2,10 +2,25 @@
 
 #include <QWidget>
 
+class QTextEdit;
+
+// The explanation of the conclusion: the rich-text document "TextIn.rtf" of the data folder,
+// loaded once at start-up. Esc or closing the window leads back to the results window.
 class Form8 : public QWidget
 {
     Q_OBJECT
 public:
     explicit Form8(QWidget *parent = nullptr);
     void FormCreate();
+
+    QTextEdit *RichEdit1 = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    bool FormKeyPress(QKeyEvent *event);
+    void FormClose();
 };

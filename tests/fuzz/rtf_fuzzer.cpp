@@ -9,6 +9,12 @@
 #include <cstddef>
 #include <cstdint>
 
+// Qt's font database leaks fontconfig patterns on first use; that is not the reader's doing.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,5 +1,6 @@
 #include "RtfCodepage.h"
 
+#include <QList>
 #include <QStringDecoder>
 
 namespace Rtf::detail {

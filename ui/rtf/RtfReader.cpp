@@ -27,8 +27,10 @@ using detail::TextDecoder;
 
 // Limits that keep hostile input from costing more than a sensible document would.
 constexpr std::size_t kMaxDepth = 256;          // saved group states
-constexpr qsizetype kMaxTextChars = 8'000'000;  // characters put into the document
-constexpr int kMaxBlocks = 200'000;             // paragraphs
+constexpr qsizetype kMaxTextChars = 4'000'000;  // characters put into the document
+constexpr int kMaxBlocks = 100'000;             // paragraphs
+constexpr int kMaxRunsPerBlock = 1000;          // formatting runs in one paragraph
+constexpr int kMaxWordLength = 1000;            // longer unbroken text gets a break opportunity
 constexpr int kMaxFonts = 1024;
 constexpr int kMaxColors = 1024;
 constexpr int kMaxTabs = 32;
@@ -780,7 +782,8 @@ private:
             return;
         if (m_pendingBreak)
             newBlock();
-        if (!m_pending.isEmpty() && !(m_pendingFormat == m_st.chr))
+        // Past the run limit the paragraph keeps its last format instead of splitting further.
+        if (!m_pending.isEmpty() && !(m_pendingFormat == m_st.chr) && m_blockRuns < kMaxRunsPerBlock)
             flushPending();
         if (m_pending.isEmpty())
             m_pendingFormat = m_st.chr;
@@ -788,7 +791,7 @@ private:
         m_totalChars += text.size();
         if (m_totalChars > kMaxTextChars)
             m_stop = true;
-        if (m_pending.size() >= kFlushChunk)
+        if (m_pending.size() >= kFlushChunk && !m_pending.back().isHighSurrogate())
             flushPending();
     }
 
@@ -797,14 +800,45 @@ private:
         if (m_pending.isEmpty())
             return;
         sanitize(m_pending);
-        if (!m_pending.isEmpty())
+        breakLongWords(m_pending);
+        if (!m_pending.isEmpty()) {
             m_cursor.insertText(m_pending, charFormat(m_pendingFormat));
+            ++m_blockRuns;
+        }
         m_pending.resize(0);
+    }
+
+    // Text layout time grows with the square of a word's length; absurdly long "words" get
+    // invisible break opportunities so that the document stays displayable.
+    void breakLongWords(QString &text)
+    {
+        QString broken;
+        bool changed = false;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar ch = text.at(i);
+            if (ch.isSpace() || ch == QChar(0x200B)) {
+                m_wordLength = 0;
+            } else if (++m_wordLength > kMaxWordLength && !ch.isLowSurrogate()) {
+                if (!changed) {
+                    broken = text.left(i);
+                    broken.reserve(text.size() + text.size() / kMaxWordLength + 1);
+                    changed = true;
+                }
+                broken += QChar(0x200B);
+                m_wordLength = 1;
+            }
+            if (changed)
+                broken += ch;
+        }
+        if (changed)
+            text = broken;
     }
 
     void newBlock()
     {
         m_pendingBreak = false;
+        m_blockRuns = 0;
+        m_wordLength = 0;
         m_cursor.insertBlock();
         if (++m_blocks >= kMaxBlocks)
             m_stop = true;
@@ -837,7 +871,9 @@ private:
     void applyBlockFormat()
     {
         m_cursor.setBlockFormat(blockFormat(m_st.para));
-        m_cursor.setBlockCharFormat(charFormat(m_st.chr));
+        // The paragraph mark's format gives an empty paragraph its height.
+        if (m_blockRuns == 0)
+            m_cursor.setBlockCharFormat(charFormat(m_st.chr));
     }
 
     // ---- formats ------------------------------------------------------------------------
@@ -905,13 +941,19 @@ private:
             }
         }
 
-        // Tab stops are measured from the left indent. A hanging indent also acts as a tab
-        // stop, which is what lines up the text after a list marker.
-        QList<TabStop> stops = p.tabs;
+        // RTF measures tab stops from the page margin, QTextLayout from the start of the line.
+        // The stops are converted for the first line, where tabs are practically always used
+        // (list markers). A hanging indent also acts as a tab stop at the left indent, which
+        // lines up the text after a list marker with the following lines.
+        const int lineStart = left + first;
+        QList<TabStop> stops;
+        for (const TabStop &t : p.tabs) {
+            if (t.twips > lineStart)
+                stops.append(t);
+        }
         if (first < 0) {
-            const bool explicitStopBefore = std::any_of(stops.cbegin(), stops.cend(), [&](const TabStop &t) {
-                return t.twips > left + first && t.twips < left;
-            });
+            const bool explicitStopBefore = std::any_of(stops.cbegin(), stops.cend(),
+                                                        [&](const TabStop &t) { return t.twips < left; });
             if (!explicitStopBefore)
                 stops.append(TabStop{left, QTextOption::LeftTab});
         }
@@ -922,7 +964,7 @@ private:
             tabs.reserve(stops.size());
             for (const TabStop &t : std::as_const(stops)) {
                 const QChar delimiter = t.type == QTextOption::DelimiterTab ? QChar(u'.') : QChar();
-                tabs.append(QTextOption::Tab(twipsToPixels(t.twips), t.type, delimiter));
+                tabs.append(QTextOption::Tab(twipsToPixels(t.twips - lineStart), t.type, delimiter));
             }
             f.setTabPositions(tabs);
         }
@@ -960,6 +1002,8 @@ private:
     bool m_pendingBreak = false;
     qsizetype m_totalChars = 0;
     int m_blocks = 1;
+    int m_blockRuns = 0;
+    int m_wordLength = 0;
 
     CharState m_cachedState;
     QTextCharFormat m_cachedFormat;

@@ -1,0 +1,644 @@
+// The examinee register window: its two modes, adding and deleting people, the note view, and
+// the Esc key and close box.
+#include "DataGrid.h"
+#include "DataMemo.h"
+#include "MessageBoxes.h"
+#include "ProgramFixture.h"
+#include "TableCursor.h"
+#include "Unit1.h"
+#include "Unit4.h"
+#include "Windows.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+const QString PersonIncomplete = QStringLiteral("Не вписаны обязательные сведения об обследуемом");
+const QString DeleteQuestion = QStringLiteral("Удалить текущюю запись об обследуемом");
+const QString NotDeleted = QStringLiteral("Запись НЕ будет удалятся");
+const QString DeleteFailed = QStringLiteral("Ошибка удаления ");
+
+struct Person
+{
+    QVariant F, I, O, CH, Prim;
+};
+
+// The register as stored in the database file, read through a connection of its own.
+QList<Person> storedRegister(const QString &databaseFile)
+{
+    QList<Person> people;
+    const QString name = QStringLiteral("register-check");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(databaseFile);
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("SELECT F, I, O, CH, Prim FROM FIO ORDER BY rowid"));
+            while (query.next())
+                people.append({query.value(0), query.value(1), query.value(2), query.value(3), query.value(4)});
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return people;
+}
+
+// Typing into a control as the keyboard does, one character at a time (any alphabet).
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+// Runs `body` while the modal window is open, then closes it if the body has not.
+void whileModal(QDialog *dialog, std::function<void()> body)
+{
+    QTimer::singleShot(0, dialog, [dialog, body] {
+        body();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
+
+Form4 *registerWindow() { return windows().form4; }
+TableCursor *registerCursor() { return windows().form1->Table1; }
+
+void addPerson(const QString &f, const QString &i, const QString &o, const QString &ch,
+               const std::optional<QString> &note = std::nullopt)
+{
+    TableCursor *cursor = registerCursor();
+    cursor->append();
+    cursor->setFieldText(QStringLiteral("F"), f);
+    cursor->setFieldText(QStringLiteral("I"), i);
+    cursor->setFieldText(QStringLiteral("O"), o);
+    cursor->setFieldText(QStringLiteral("CH"), ch);
+    if (note)
+        cursor->setFieldText(QStringLiteral("Prim"), *note);
+    cursor->post();
+}
+
+void addTwoPeople()
+{
+    addPerson(QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("Иванович"), QStringLiteral("12345"));
+    addPerson(QStringLiteral("Петров"), QStringLiteral("Пётр"), QStringLiteral("Петрович"), QStringLiteral("54321"),
+              QStringLiteral("годен"));
+}
+
+QList<QLineEdit *> inputBoxes()
+{
+    Form4 *form = registerWindow();
+    return {form->Edit1, form->Edit2, form->Edit3, form->Edit4};
+}
+
+QList<QWidget *> addingControls()
+{
+    Form4 *form = registerWindow();
+    return {form->Panel1, form->Edit1, form->Edit2, form->Edit3, form->Edit4, form->SpeedButton1, form->SpeedButton2};
+}
+
+QRect inWindow(QWidget *control)
+{
+    return QRect(control->mapTo(registerWindow(), QPoint(0, 0)), control->size());
+}
+
+} // namespace
+
+class RegisterWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void layout();
+    void selectionModeShowsGridAndNoteOnly();
+    void addingModeShowsEverything();
+    void escClosesWindowFromAnyControl_data();
+    void escClosesWindowFromAnyControl();
+
+    void addingRefusesBlankBoxes_data();
+    void addingRefusesBlankBoxes();
+    void addingStoresTextExactlyAsTyped();
+    void addingSamePersonTwiceMakesTwoRecords();
+    void addingFailureKeepsTheBoxes();
+    void inputBoxLimits();
+    void typedTextStaysWhileWindowClosed();
+
+    void deleting_data();
+    void deleting();
+    void deletingOnEmptyRegisterFails();
+    void deletingWithClosedTableFails();
+    void confirmationBoxAnswers();
+
+    void noteSavedWhenGridMoves();
+    void noteSavedWhenClosedByCloseBox();
+    void noteAbandonedByEsc_data();
+    void noteAbandonedByEsc();
+    void noteStaysPendingOnEscFromInputBox();
+};
+
+void RegisterWindowTest::layout()
+{
+    ProgramFixture fixture;
+    Form4 *form = registerWindow();
+    QCOMPARE(form->windowTitle(), QStringLiteral("Обследуемые лица"));
+    QVERIFY(!(form->windowFlags() & Qt::WindowMinMaxButtonsHint));
+    QCOMPARE(form->DBGrid1->geometry(), QRect(0, 0, 469, 217));
+    QCOMPARE(form->Label1->text(), QStringLiteral("Примечание :"));
+    QCOMPARE(form->Label1->pos(), QPoint(4, 228));
+    QCOMPARE(form->Label1->font().pixelSize(), 13);
+    QVERIFY(form->Label1->font().bold());
+    QVERIFY(form->Label1->font().underline());
+    QCOMPARE(form->DBMemo1->geometry(), QRect(0, 248, 469, 69));
+    QCOMPARE(form->Panel1->geometry(), QRect(0, 324, 469, 69));
+    QCOMPARE(inWindow(form->Edit1), QRect(4, 328, 121, 21));
+    QCOMPARE(inWindow(form->Edit2), QRect(136, 328, 121, 21));
+    QCOMPARE(inWindow(form->Edit3), QRect(268, 328, 121, 21));
+    QCOMPARE(inWindow(form->Edit4), QRect(404, 328, 61, 21));
+    QCOMPARE(inWindow(form->SpeedButton2), QRect(236, 360, 105, 25));
+    QCOMPARE(inWindow(form->SpeedButton1), QRect(360, 360, 105, 25));
+    QCOMPARE(form->SpeedButton1->text(), QStringLiteral("Добавить"));
+    QCOMPARE(form->SpeedButton2->text(), QStringLiteral("Удалить"));
+    QVERIFY(!form->SpeedButton1->glyph().isNull());
+    QVERIFY(!form->SpeedButton2->glyph().isNull());
+
+    const QAbstractItemModel *model = form->DBGrid1->model();
+    QCOMPARE(model->columnCount(), 4);
+    const QStringList captions{"Фамилия", "Имя", "Отчество", "№ В/Ч"};
+    for (int column = 0; column < 4; ++column)
+        QCOMPARE(model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(), captions[column]);
+    QCOMPARE(&form->DBGrid1->cursor(), registerCursor());
+}
+
+void RegisterWindowTest::selectionModeShowsGridAndNoteOnly()
+{
+    ProgramFixture fixture;
+    addTwoPeople();
+    registerCursor()->moveTo(0);
+    Form4 *form = registerWindow();
+    bool checked = false;
+    whileModal(form, [&] {
+        QVERIFY(form->isVisible());
+        QVERIFY(form->isModal());
+        QCOMPARE(form->height(), 348);
+        QCOMPARE(form->width(), 469);
+        QVERIFY(form->DBGrid1->isVisible());
+        QVERIFY(form->DBMemo1->isVisible());
+        for (QWidget *control : addingControls())
+            QVERIFY2(!control->isVisible(), qPrintable(control->objectName()));
+        // The note is shown but cannot be changed.
+        QVERIFY(form->DBMemo1->isReadOnly());
+        QCOMPARE(form->DBMemo1->toPlainText(), QString());
+        QTest::keyClick(form->DBGrid1, Qt::Key_Down);
+        QCOMPARE(registerCursor()->currentRow(), 1);
+        QCOMPARE(form->DBMemo1->toPlainText(), QStringLiteral("годен"));
+        typeText(form->DBMemo1, QStringLiteral("xyz"));
+        QCOMPARE(form->DBMemo1->toPlainText(), QStringLiteral("годен"));
+        QCOMPARE(registerCursor()->state(), TableCursor::State::Browse);
+        checked = true;
+    });
+    form->ShowForSelection();
+    QVERIFY(checked);
+    QVERIFY(!form->isVisible());
+    QCOMPARE(storedRegister(fixture.folder.databaseFile())[1].Prim.toString(), QStringLiteral("годен"));
+    QVERIFY(fixture.messages.texts().isEmpty());
+}
+
+void RegisterWindowTest::addingModeShowsEverything()
+{
+    ProgramFixture fixture;
+    Form4 *form = registerWindow();
+    bool checked = false;
+    // Selection first, then adding: the second mode fully replaces the first.
+    whileModal(form, [] {});
+    form->ShowForSelection();
+    whileModal(form, [&] {
+        QVERIFY(form->isModal());
+        QCOMPARE(form->height(), 421);
+        QCOMPARE(form->width(), 469);
+        QVERIFY(form->DBGrid1->isVisible());
+        QVERIFY(form->DBMemo1->isVisible());
+        for (QWidget *control : addingControls())
+            QVERIFY2(control->isVisible(), qPrintable(control->objectName()));
+        QVERIFY(!form->DBMemo1->isReadOnly());
+        checked = true;
+    });
+    form->ShowForAdding();
+    QVERIFY(checked);
+}
+
+void RegisterWindowTest::escClosesWindowFromAnyControl_data()
+{
+    QTest::addColumn<bool>("adding");
+    QTest::addColumn<QString>("control");
+    QTest::newRow("selection, grid") << false << "DBGrid1";
+    QTest::newRow("selection, note") << false << "DBMemo1";
+    QTest::newRow("selection, window") << false << "";
+    QTest::newRow("adding, grid") << true << "DBGrid1";
+    QTest::newRow("adding, note") << true << "DBMemo1";
+    QTest::newRow("adding, surname box") << true << "Edit1";
+    QTest::newRow("adding, unit box") << true << "Edit4";
+}
+
+void RegisterWindowTest::escClosesWindowFromAnyControl()
+{
+    QFETCH(bool, adding);
+    QFETCH(QString, control);
+    ProgramFixture fixture;
+    addTwoPeople();
+    Form4 *form = registerWindow();
+    bool closedByEsc = false;
+    whileModal(form, [&] {
+        QWidget *target = control.isEmpty() ? form : form->findChild<QWidget *>(control);
+        QVERIFY(target);
+        QTest::keyClick(target, Qt::Key_Escape);
+        closedByEsc = !form->isVisible();
+    });
+    if (adding)
+        form->ShowForAdding();
+    else
+        form->ShowForSelection();
+    QVERIFY(closedByEsc);
+    QVERIFY(fixture.messages.texts().isEmpty());
+}
+
+void RegisterWindowTest::addingRefusesBlankBoxes_data()
+{
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("all empty") << QStringList{"", "", "", ""};
+    QTest::newRow("surname three blanks") << QStringList{"   ", "Иван", "Иванович", "12345"};
+    QTest::newRow("surname tab") << QStringList{"\t", "Иван", "Иванович", "12345"};
+    QTest::newRow("first name empty") << QStringList{"Иванов", "", "Иванович", "12345"};
+    QTest::newRow("patronymic control characters") << QStringList{"Иванов", "Иван", "\r\n\x01", "12345"};
+    QTest::newRow("unit blanks and tab") << QStringList{"Иванов", "Иван", "Иванович", " \t "};
+}
+
+void RegisterWindowTest::addingRefusesBlankBoxes()
+{
+    QFETCH(QStringList, boxes);
+    ProgramFixture fixture;
+    Form4 *form = registerWindow();
+    QStringList afterwards;
+    whileModal(form, [&] {
+        for (int index = 0; index < 4; ++index)
+            inputBoxes()[index]->setText(boxes[index]);
+        QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+        for (QLineEdit *box : inputBoxes())
+            afterwards << box->text();
+    });
+    form->ShowForAdding();
+    QCOMPARE(fixture.messages.texts(), QStringList{PersonIncomplete});
+    QCOMPARE(fixture.messages.requests[0].icon, MessageBoxes::Icon::None);
+    QCOMPARE(fixture.messages.requests[0].caption, QStringLiteral("Устоянь"));
+    QCOMPARE(afterwards, boxes);
+    QCOMPARE(registerCursor()->recordCount(), 0);
+    QVERIFY(storedRegister(fixture.folder.databaseFile()).isEmpty());
+}
+
+void RegisterWindowTest::addingStoresTextExactlyAsTyped()
+{
+    ProgramFixture fixture;
+    addTwoPeople();
+    Form4 *form = registerWindow();
+    int currentAfterAdding = -1;
+    int gridRowAfterAdding = -2;
+    QStringList boxesAfterAdding;
+    QString noteAfterAdding = QStringLiteral("?");
+    QWidget *focusAfterAdding = nullptr;
+    whileModal(form, [&] {
+        typeText(form->Edit1, QStringLiteral("  Сидоров "));
+        typeText(form->Edit2, QStringLiteral("Сидор"));
+        typeText(form->Edit3, QStringLiteral("Сидорович  "));
+        typeText(form->Edit4, QStringLiteral(" 0042"));
+        QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+        currentAfterAdding = registerCursor()->currentRow();
+        gridRowAfterAdding = form->DBGrid1->currentIndex().row();
+        for (QLineEdit *box : inputBoxes())
+            boxesAfterAdding << box->text();
+        noteAfterAdding = form->DBMemo1->toPlainText();
+        focusAfterAdding = form->focusWidget();
+    });
+    form->ShowForAdding();
+    QVERIFY(fixture.messages.texts().isEmpty());
+    const QList<Person> stored = storedRegister(fixture.folder.databaseFile());
+    QCOMPARE(stored.size(), 3);
+    QCOMPARE(stored[2].F.toString(), QStringLiteral("  Сидоров "));
+    QCOMPARE(stored[2].I.toString(), QStringLiteral("Сидор"));
+    QCOMPARE(stored[2].O.toString(), QStringLiteral("Сидорович  "));
+    QCOMPARE(stored[2].CH.toString(), QStringLiteral(" 0042"));
+    QVERIFY(stored[2].Prim.isNull());
+    // The new person is current and selected; the boxes and the note are empty, ready for the
+    // next person, with the focus in the surname box.
+    QCOMPARE(currentAfterAdding, 2);
+    QCOMPARE(gridRowAfterAdding, 2);
+    QCOMPARE(boxesAfterAdding, (QStringList{"", "", "", ""}));
+    QCOMPARE(noteAfterAdding, QString());
+    QCOMPARE(focusAfterAdding, form->Edit1);
+}
+
+void RegisterWindowTest::addingSamePersonTwiceMakesTwoRecords()
+{
+    ProgramFixture fixture;
+    Form4 *form = registerWindow();
+    whileModal(form, [&] {
+        for (int round = 0; round < 2; ++round) {
+            typeText(form->Edit1, QStringLiteral("Иванов"));
+            typeText(form->Edit2, QStringLiteral("Иван"));
+            typeText(form->Edit3, QStringLiteral("Иванович"));
+            typeText(form->Edit4, QStringLiteral("12345"));
+            QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+        }
+    });
+    form->ShowForAdding();
+    QVERIFY(fixture.messages.texts().isEmpty());
+    const QList<Person> stored = storedRegister(fixture.folder.databaseFile());
+    QCOMPARE(stored.size(), 2);
+    for (const Person &person : stored) {
+        QCOMPARE(person.F.toString(), QStringLiteral("Иванов"));
+        QCOMPARE(person.CH.toString(), QStringLiteral("12345"));
+    }
+    QCOMPARE(registerCursor()->currentRow(), 1);
+}
+
+void RegisterWindowTest::addingFailureKeepsTheBoxes()
+{
+    // With the register table closed the append fails: the general error reporting shows it,
+    // and the boxes keep what was typed.
+    ProgramFixture fixture;
+    registerCursor()->close();
+    Form4 *form = registerWindow();
+    QStringList afterwards;
+    whileModal(form, [&] {
+        typeText(form->Edit1, QStringLiteral("Иванов"));
+        typeText(form->Edit2, QStringLiteral("Иван"));
+        typeText(form->Edit3, QStringLiteral("Иванович"));
+        typeText(form->Edit4, QStringLiteral("12345"));
+        QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+        for (QLineEdit *box : inputBoxes())
+            afterwards << box->text();
+    });
+    form->ShowForAdding();
+    QCOMPARE(fixture.messages.requests.size(), 1);
+    QCOMPARE(fixture.messages.requests[0].icon, MessageBoxes::Icon::Stop);
+    QVERIFY(fixture.messages.requests[0].text.contains(QStringLiteral("FIO")));
+    QCOMPARE(afterwards, (QStringList{"Иванов", "Иван", "Иванович", "12345"}));
+    QVERIFY(storedRegister(fixture.folder.databaseFile()).isEmpty());
+}
+
+void RegisterWindowTest::inputBoxLimits()
+{
+    ProgramFixture fixture;
+    Form4 *form = registerWindow();
+    const QString long25 = QStringLiteral("Абвгдежзийклмнопрстуфхцч");
+    const QString long40 = QString(40, QLatin1Char('7'));
+    whileModal(form, [&] {
+        typeText(form->Edit1, long25 + "X");
+        typeText(form->Edit2, long25);
+        typeText(form->Edit3, long25);
+        typeText(form->Edit4, long40);
+    });
+    form->ShowForAdding();
+    QCOMPARE(form->Edit1->text(), long25.left(20));
+    QCOMPARE(form->Edit2->text(), long25.left(20));
+    QCOMPARE(form->Edit3->text(), long25.left(20));
+    QCOMPARE(form->Edit4->text(), long40);
+}
+
+void RegisterWindowTest::typedTextStaysWhileWindowClosed()
+{
+    ProgramFixture fixture;
+    Form4 *form = registerWindow();
+    whileModal(form, [&] {
+        typeText(form->Edit1, QStringLiteral("Иванов"));
+        typeText(form->Edit4, QStringLiteral("12345"));
+    });
+    form->ShowForAdding();
+    whileModal(form, [] {});
+    form->ShowForSelection();
+    QStringList seen;
+    whileModal(form, [&] {
+        for (QLineEdit *box : inputBoxes())
+            seen << box->text();
+    });
+    form->ShowForAdding();
+    QCOMPARE(seen, (QStringList{"Иванов", "", "", "12345"}));
+    QCOMPARE(registerCursor()->recordCount(), 0);
+}
+
+void RegisterWindowTest::deleting_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("deleted");
+    // The question box itself turns Esc and its close box into No; here the answers come as such.
+    QTest::newRow("Yes") << int(MessageBoxes::Answer::Yes) << true;
+    QTest::newRow("No button") << int(MessageBoxes::Answer::No) << false;
+    QTest::newRow("Esc") << int(MessageBoxes::Answer::No) << false;
+    QTest::newRow("close box") << int(MessageBoxes::Answer::No) << false;
+}
+
+void RegisterWindowTest::deleting()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, deleted);
+    ProgramFixture fixture;
+    addTwoPeople();
+    registerCursor()->moveTo(0);
+    fixture.messages.answers << MessageBoxes::Answer(answer);
+    Form4 *form = registerWindow();
+    int gridRows = -1;
+    QString noteShown;
+    whileModal(form, [&] {
+        QTest::mouseClick(form->SpeedButton2, Qt::LeftButton);
+        gridRows = form->DBGrid1->model()->rowCount();
+        noteShown = form->DBMemo1->toPlainText();
+    });
+    form->ShowForAdding();
+
+    QCOMPARE(fixture.messages.requests.size(), deleted ? 1 : 2);
+    const MessageBoxes::Request question = fixture.messages.requests[0];
+    QCOMPARE(question.text, DeleteQuestion);
+    QCOMPARE(question.caption, QStringLiteral("Warning"));
+    QCOMPARE(question.icon, MessageBoxes::Icon::Warning);
+    QVERIFY(question.yesNo);
+    const QList<Person> stored = storedRegister(fixture.folder.databaseFile());
+    if (deleted) {
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored[0].F.toString(), QStringLiteral("Петров"));
+        QCOMPARE(gridRows, 1);
+        QCOMPARE(noteShown, QStringLiteral("годен"));
+    } else {
+        QCOMPARE(fixture.messages.texts()[1], NotDeleted);
+        QCOMPARE(fixture.messages.requests[1].icon, MessageBoxes::Icon::None);
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(gridRows, 2);
+        QCOMPARE(registerCursor()->currentRow(), 0);
+    }
+}
+
+void RegisterWindowTest::deletingOnEmptyRegisterFails()
+{
+    ProgramFixture fixture;
+    Form4 *form = registerWindow();
+    whileModal(form, [&] { QTest::mouseClick(form->SpeedButton2, Qt::LeftButton); });
+    form->ShowForAdding();
+    QCOMPARE(fixture.messages.texts(), (QStringList{DeleteQuestion, DeleteFailed}));
+    QCOMPARE(fixture.messages.requests[1].icon, MessageBoxes::Icon::None);
+    QVERIFY(fixture.messages.texts()[1].endsWith(QLatin1Char(' ')));
+}
+
+void RegisterWindowTest::deletingWithClosedTableFails()
+{
+    ProgramFixture fixture;
+    addTwoPeople();
+    registerCursor()->close();
+    Form4 *form = registerWindow();
+    whileModal(form, [&] { QTest::mouseClick(form->SpeedButton2, Qt::LeftButton); });
+    form->ShowForAdding();
+    QCOMPARE(fixture.messages.texts(), (QStringList{DeleteQuestion, DeleteFailed}));
+    QCOMPARE(storedRegister(fixture.folder.databaseFile()).size(), 2);
+}
+
+void RegisterWindowTest::confirmationBoxAnswers()
+{
+    // The real question box: "&Yes" is the default button, and Esc and the close box both
+    // answer "&No".
+    const MessageBoxes::Request request{MessageBoxes::Icon::Warning, QStringLiteral("Warning"), DeleteQuestion, true};
+    auto answeredYes = [](QMessageBox *box) {
+        return box->clickedButton() && box->clickedButton()->property("answerYes").toBool();
+    };
+
+    std::unique_ptr<QMessageBox> box(MessageBoxes::build(request));
+    QCOMPARE(box->windowTitle(), QStringLiteral("Warning"));
+    QCOMPARE(box->text(), DeleteQuestion);
+    QCOMPARE(box->icon(), QMessageBox::Warning);
+    QCOMPARE(box->buttons().size(), 2);
+    QVERIFY(box->defaultButton());
+    QCOMPARE(box->defaultButton()->text(), QStringLiteral("&Yes"));
+    QCOMPARE(box->escapeButton()->text(), QStringLiteral("&No"));
+
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    QTest::keyClick(box.get(), Qt::Key_Escape);
+    QVERIFY(!box->isVisible());
+    QVERIFY(box->clickedButton());
+    QVERIFY(!answeredYes(box.get()));
+
+    box.reset(MessageBoxes::build(request));
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    box->close();
+    QVERIFY(!box->isVisible());
+    QVERIFY(box->clickedButton());
+    QVERIFY(!answeredYes(box.get()));
+
+    box.reset(MessageBoxes::build(request));
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    QTest::keyClick(box.get(), Qt::Key_Return);
+    QVERIFY(!box->isVisible());
+    QVERIFY(answeredYes(box.get()));
+}
+
+void RegisterWindowTest::noteSavedWhenGridMoves()
+{
+    ProgramFixture fixture;
+    addTwoPeople();
+    registerCursor()->moveTo(0);
+    Form4 *form = registerWindow();
+    bool pendingBeforeMove = false;
+    QVariant storedBeforeMove;
+    whileModal(form, [&] {
+        typeText(form->DBMemo1, QStringLiteral("к отбору"));
+        pendingBeforeMove = registerCursor()->state() == TableCursor::State::Edit;
+        storedBeforeMove = storedRegister(fixture.folder.databaseFile())[0].Prim;
+        QTest::keyClick(form->DBGrid1, Qt::Key_Down);
+    });
+    form->ShowForAdding();
+    QVERIFY(pendingBeforeMove);
+    QVERIFY(storedBeforeMove.isNull());
+    const QList<Person> stored = storedRegister(fixture.folder.databaseFile());
+    QCOMPARE(stored[0].Prim.toString(), QStringLiteral("к отбору"));
+    QCOMPARE(stored[1].Prim.toString(), QStringLiteral("годен"));
+    QCOMPARE(registerCursor()->currentRow(), 1);
+    QVERIFY(fixture.messages.texts().isEmpty());
+}
+
+void RegisterWindowTest::noteSavedWhenClosedByCloseBox()
+{
+    ProgramFixture fixture;
+    addTwoPeople();
+    registerCursor()->moveTo(1);
+    Form4 *form = registerWindow();
+    whileModal(form, [&] {
+        QTest::keyClick(form->DBMemo1, Qt::Key_End, Qt::ControlModifier);
+        typeText(form->DBMemo1, QStringLiteral(", ограниченно"));
+        form->close();
+    });
+    form->ShowForAdding();
+    QVERIFY(!form->isVisible());
+    QCOMPARE(registerCursor()->state(), TableCursor::State::Browse);
+    QCOMPARE(storedRegister(fixture.folder.databaseFile())[1].Prim.toString(), QStringLiteral("годен, ограниченно"));
+}
+
+void RegisterWindowTest::noteAbandonedByEsc_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("from the note") << "DBMemo1";
+    QTest::newRow("from the grid") << "DBGrid1";
+}
+
+void RegisterWindowTest::noteAbandonedByEsc()
+{
+    QFETCH(QString, control);
+    ProgramFixture fixture;
+    addTwoPeople();
+    registerCursor()->moveTo(1);
+    Form4 *form = registerWindow();
+    bool closedByEsc = false;
+    whileModal(form, [&] {
+        QTest::keyClick(form->DBMemo1, Qt::Key_End, Qt::ControlModifier);
+        typeText(form->DBMemo1, QStringLiteral(" — нет"));
+        QCOMPARE(form->DBMemo1->toPlainText(), QStringLiteral("годен — нет"));
+        QTest::keyClick(form->findChild<QWidget *>(control), Qt::Key_Escape);
+        closedByEsc = !form->isVisible();
+    });
+    form->ShowForAdding();
+    QVERIFY(closedByEsc);
+    QCOMPARE(registerCursor()->state(), TableCursor::State::Browse);
+    QCOMPARE(form->DBMemo1->toPlainText(), QStringLiteral("годен"));
+    QCOMPARE(storedRegister(fixture.folder.databaseFile())[1].Prim.toString(), QStringLiteral("годен"));
+    // Nothing is saved later either.
+    registerCursor()->moveTo(0);
+    QCOMPARE(storedRegister(fixture.folder.databaseFile())[1].Prim.toString(), QStringLiteral("годен"));
+}
+
+void RegisterWindowTest::noteStaysPendingOnEscFromInputBox()
+{
+    // Esc from elsewhere closes the window without abandoning the change: it is saved with the
+    // next move of the register cursor.
+    ProgramFixture fixture;
+    addTwoPeople();
+    registerCursor()->moveTo(0);
+    Form4 *form = registerWindow();
+    whileModal(form, [&] {
+        typeText(form->DBMemo1, QStringLiteral("примечание"));
+        QTest::keyClick(form->Edit2, Qt::Key_Escape);
+    });
+    form->ShowForAdding();
+    QCOMPARE(registerCursor()->state(), TableCursor::State::Edit);
+    registerCursor()->moveTo(1);
+    QCOMPARE(storedRegister(fixture.folder.databaseFile())[0].Prim.toString(), QStringLiteral("примечание"));
+}
+
+QTEST_MAIN(RegisterWindowTest)
+#include "tst_registerwindow.moc"

@@ -1,0 +1,530 @@
+// The start window: its layout, the examinee card and how it is filled, the ways onward, the
+// credit line, and the end of the run.
+#include "DataGrid.h"
+#include "DataMemo.h"
+#include "MessageBoxes.h"
+#include "ProgramFixture.h"
+#include "TableCursor.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
+#include "Unit5.h"
+#include "Unit7.h"
+#include "Windows.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+const QString CardIncomplete = QStringLiteral("Не вписаны обязательные сведения об обследуемом");
+const QString CardReadFailed = QStringLiteral("Ошибка считывания параметров обследуемого");
+
+using OptionalText = std::optional<QString>;
+
+// Typing into a control as the keyboard does, one character at a time (any alphabet).
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+// Runs `body` while the modal window is open, then closes it if the body has not.
+void whileModal(QDialog *dialog, std::function<void()> body)
+{
+    QTimer::singleShot(0, dialog, [dialog, body] {
+        body();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
+
+Form1 *start() { return windows().form1; }
+TableCursor *registerCursor() { return windows().form1->Table1; }
+
+QList<QLineEdit *> cardBoxes()
+{
+    Form1 *form = start();
+    return {form->Edit1, form->Edit2, form->Edit3, form->Edit4, form->Edit5};
+}
+
+QStringList cardTexts()
+{
+    QStringList texts;
+    for (QLineEdit *box : cardBoxes())
+        texts << box->text();
+    return texts;
+}
+
+void fillCard(const QStringList &texts)
+{
+    for (int index = 0; index < texts.size(); ++index)
+        cardBoxes()[index]->setText(texts[index]);
+}
+
+void addPerson(const OptionalText &f, const OptionalText &i, const OptionalText &o, const OptionalText &ch,
+               const OptionalText &note)
+{
+    TableCursor *cursor = registerCursor();
+    cursor->append();
+    const std::pair<const char *, const OptionalText &> fields[] = {{"F", f}, {"I", i}, {"O", o}, {"CH", ch}, {"Prim", note}};
+    for (const auto &[field, value] : fields)
+        if (value)
+            cursor->setFieldText(QString::fromLatin1(field), *value);
+    cursor->post();
+}
+
+OptionalText fromData(const QString &text)
+{
+    return text.isNull() ? std::nullopt : OptionalText(text);
+}
+
+// A double-click as the mouse gives it: press, release, double-click, release.
+void doubleClick(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton);
+    QTest::mouseDClick(widget, Qt::LeftButton);
+    QTest::mouseRelease(widget, Qt::LeftButton);
+}
+
+QColor creditColour()
+{
+    return start()->Label1->palette().color(QPalette::WindowText);
+}
+
+// "Обследуемый", choosing the register's row `row` (or leaving the selection as it is), then Esc.
+void choosePerson(int row = -1)
+{
+    Form4 *form = windows().form4;
+    whileModal(form, [form, row] {
+        if (row >= 0)
+            form->DBGrid1->selectRow(row);
+        QTest::keyClick(form->DBGrid1, Qt::Key_Escape);
+    });
+    QTest::mouseClick(start()->SpeedButton1, Qt::LeftButton);
+}
+
+} // namespace
+
+class StartWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void layout();
+    void buttonsAndHints_data();
+    void buttonsAndHints();
+    void showingEmptiesCard();
+    void cardIsReadOnlyExceptNote();
+
+    void choosingPerson_data();
+    void choosingPerson();
+    void choosingFromEmptyRegister();
+    void choosingInSelectionMode();
+    void choosingFailsOnClosedRegister();
+    void noteCanBeChangedAfterChoosing();
+
+    void startRefusesIncompleteCard_data();
+    void startRefusesIncompleteCard();
+    void startWithCompleteCard();
+    void processingOpensResults();
+
+    void noteTypingLimitedTo80();
+    void longNoteFromRegisterKeptWhole();
+    void doubleClickEmptiesNote();
+
+    void creditLineHoverColours();
+    void creditLineOpensAboutWindow();
+
+    void closingEndsRun();
+};
+
+void StartWindowTest::layout()
+{
+    ProgramFixture fixture;
+    Form1 *form = start();
+    QCOMPARE(form->windowTitle(), QStringLiteral("Многоуровневый личностный опросник \"УСТОЯНЬ\""));
+    QCOMPARE(form->size(), QSize(640, 296));
+    QCOMPARE(form->minimumSize(), form->maximumSize());
+    QVERIFY(!(form->windowFlags() & Qt::WindowMinMaxButtonsHint));
+    QCOMPARE(form->font().pixelSize(), 11);
+
+    const struct
+    {
+        QLabel *label;
+        QString caption;
+        QLineEdit *box;
+        QRect geometry;
+    } rows[] = {
+        {form->Label2, "Фамилия", form->Edit1, {120, 112, 121, 21}},
+        {form->Label3, "Имя", form->Edit2, {120, 140, 121, 21}},
+        {form->Label4, "Отчество", form->Edit3, {120, 168, 121, 21}},
+        {form->Label5, "В/Ч", form->Edit4, {120, 196, 121, 21}},
+        {form->Label6, "Примечание", form->Edit5, {132, 224, 265, 21}},
+    };
+    for (const auto &row : rows) {
+        QCOMPARE(row.label->text(), row.caption);
+        QCOMPARE(row.label->pos(), QPoint(16, row.geometry.y()));
+        QCOMPARE(row.label->font().pixelSize(), 16);
+        QVERIFY(row.label->font().bold());
+        QCOMPARE(row.box->geometry(), row.geometry);
+    }
+
+    QCOMPARE(form->Image1->geometry(), QRect(120, 12, 285, 69));
+    QVERIFY(form->Image1->hasScaledContents());
+    QVERIFY(!form->Image1->pixmap().isNull());
+    QVERIFY(form->Image1->pixmap().hasAlphaChannel());
+
+    QCOMPARE(form->Memo1->geometry(), QRect(412, 8, 225, 237));
+    QCOMPARE(form->Memo1->font().pixelSize(), 13);
+    QCOMPARE(form->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QVERIFY(form->Memo1->isReadOnly());
+    const QString description = form->Memo1->toPlainText();
+    for (const char *words : {"адаптационных", "профессиональном психологическом отборе", "командиры",
+                              "офицеры по работе с личным составом", "психологи", "психофизиологи", "психиатры",
+                              "поведенческой регуляции", "коммуникативного потенциала", "моральной нормативности"})
+        QVERIFY2(description.contains(QString::fromUtf8(words)), words);
+
+    QCOMPARE(form->Label1->text(), QStringLiteral("Разработана Верескаль"));
+    QCOMPARE(form->Label1->pos(), QPoint(16, 278));
+    QCOMPARE(form->Label1->font().pixelSize(), 11);
+    QVERIFY(form->Label1->font().bold());
+    QCOMPARE(form->Label1->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(creditColour(), QColor(Qt::blue));
+}
+
+void StartWindowTest::buttonsAndHints_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<bool>("pictureRight");
+    QTest::newRow("Обработка") << "SpeedButton3" << "Обработка" << QRect(280, 140, 121, 29)
+                               << "Обработка и иследование ранее проведеных обследований" << false;
+    QTest::newRow("Обследуемый") << "SpeedButton1" << "Обследуемый" << QRect(280, 188, 121, 29)
+                                 << "Выбор обследуемого лица из базы данных" << false;
+    QTest::newRow("Старт") << "SpeedButton2" << "Старт" << QRect(484, 264, 153, 29)
+                           << "Начало выполнения процедуры опроса" << true;
+}
+
+void StartWindowTest::buttonsAndHints()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, hint);
+    QFETCH(bool, pictureRight);
+    ProgramFixture fixture;
+    auto *button = start()->findChild<SpeedButton *>(name);
+    QVERIFY(button);
+    QCOMPARE(button->text(), caption);
+    QCOMPARE(button->geometry(), geometry);
+    QCOMPARE(button->toolTip(), hint);
+    QVERIFY(!button->glyph().isNull());
+    QCOMPARE(button->glyphSide(), pictureRight ? SpeedButton::GlyphSide::Right : SpeedButton::GlyphSide::Left);
+    QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+}
+
+void StartWindowTest::showingEmptiesCard()
+{
+    ProgramFixture fixture;
+    Form1 *form = start();
+    fillCard({"Иванов", "Иван", "Иванович", "12345", "заметка"});
+    form->show();
+    QCOMPARE(cardTexts(), QStringList(5, QString()));
+    fillCard({"Иванов", "Иван", "Иванович", "12345", "заметка"});
+    form->hide();
+    QCOMPARE(cardTexts()[0], QStringLiteral("Иванов")); // the hidden window keeps its card
+    form->show();
+    QCOMPARE(cardTexts(), QStringList(5, QString()));
+}
+
+void StartWindowTest::cardIsReadOnlyExceptNote()
+{
+    ProgramFixture fixture;
+    start()->show();
+    for (QLineEdit *box : {start()->Edit1, start()->Edit2, start()->Edit3, start()->Edit4}) {
+        QVERIFY(box->isReadOnly());
+        typeText(box, QStringLiteral("Иванов"));
+        QCOMPARE(box->text(), QString());
+    }
+    QVERIFY(!start()->Edit5->isReadOnly());
+    typeText(start()->Edit5, QStringLiteral("годен"));
+    QCOMPARE(start()->Edit5->text(), QStringLiteral("годен"));
+}
+
+void StartWindowTest::choosingPerson_data()
+{
+    QTest::addColumn<QStringList>("person"); // null texts are null fields
+    QTest::newRow("every field") << QStringList{"Иванов", "Иван", "Иванович", "12345", "годен без ограничений"};
+    QTest::newRow("blanks kept") << QStringList{" Иванов ", "Иван", "Иванович", "12345", "  годен  "};
+    QTest::newRow("unit null") << QStringList{"Иванов", "Иван", "Иванович", QString(), "годен"};
+    QTest::newRow("note null") << QStringList{"Иванов", "Иван", "Иванович", "12345", QString()};
+    QTest::newRow("all null") << QStringList{QString(), QString(), QString(), QString(), QString()};
+    QTest::newRow("note of 120 characters") << QStringList{"Иванов", "Иван", "Иванович", "12345", QString(120, u'ж')};
+}
+
+void StartWindowTest::choosingPerson()
+{
+    QFETCH(QStringList, person);
+    ProgramFixture fixture;
+    addPerson(QStringLiteral("Петров"), QStringLiteral("Пётр"), QStringLiteral("Петрович"), QStringLiteral("54321"),
+              QStringLiteral("другой"));
+    addPerson(fromData(person[0]), fromData(person[1]), fromData(person[2]), fromData(person[3]), fromData(person[4]));
+    addPerson(QStringLiteral("Сидоров"), QStringLiteral("Сидор"), QStringLiteral("Сидорович"), QStringLiteral("777"),
+              QStringLiteral("третий"));
+    start()->show();
+    fillCard({"старое", "старое", "старое", "старое", "старое"});
+
+    choosePerson(1);
+    QCOMPARE(registerCursor()->currentRow(), 1);
+    QStringList expected;
+    for (const QString &text : person)
+        expected << (text.isNull() ? QString() : text);
+    QCOMPARE(cardTexts(), expected);
+    QVERIFY(fixture.messages.texts().isEmpty());
+    const ExamineeCard card = start()->card();
+    QCOMPARE(card.surname, expected[0]);
+    QCOMPARE(card.firstName, expected[1]);
+    QCOMPARE(card.patronymic, expected[2]);
+    QCOMPARE(card.unit, expected[3]);
+    QCOMPARE(card.note, expected[4]);
+}
+
+void StartWindowTest::choosingFromEmptyRegister()
+{
+    ProgramFixture fixture;
+    start()->show();
+    fillCard({"старое", "старое", "старое", "старое", "старое"});
+    choosePerson();
+    QCOMPARE(cardTexts(), QStringList(5, QString()));
+    QVERIFY(fixture.messages.texts().isEmpty());
+    QTest::mouseClick(start()->SpeedButton2, Qt::LeftButton);
+    QCOMPARE(fixture.messages.texts(), QStringList{CardIncomplete});
+    QVERIFY(start()->isVisible());
+}
+
+void StartWindowTest::choosingInSelectionMode()
+{
+    ProgramFixture fixture;
+    addPerson(QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("Иванович"), QStringLiteral("12345"),
+              std::nullopt);
+    start()->show();
+    Form4 *form = windows().form4;
+    bool selectionMode = false;
+    whileModal(form, [&] {
+        selectionMode = form->isModal() && form->height() == Form4::SelectionHeight && !form->Panel1->isVisible()
+            && form->DBMemo1->isReadOnly();
+        form->close(); // the close box chooses as Esc does
+    });
+    QTest::mouseClick(start()->SpeedButton1, Qt::LeftButton);
+    QVERIFY(selectionMode);
+    QCOMPARE(cardTexts(), (QStringList{"Иванов", "Иван", "Иванович", "12345", ""}));
+}
+
+void StartWindowTest::choosingFailsOnClosedRegister()
+{
+    ProgramFixture fixture;
+    start()->show();
+    fillCard({"старое", "старое", "старое", "старое", "старое"});
+    registerCursor()->close();
+    choosePerson();
+    QCOMPARE(fixture.messages.texts(), QStringList{CardReadFailed});
+    QCOMPARE(fixture.messages.requests[0].icon, MessageBoxes::Icon::None);
+    QCOMPARE(cardTexts(), QStringList(5, QString()));
+}
+
+void StartWindowTest::noteCanBeChangedAfterChoosing()
+{
+    // The change goes into the card only, never into the register.
+    ProgramFixture fixture;
+    addPerson(QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("Иванович"), QStringLiteral("12345"),
+              QStringLiteral("годен"));
+    start()->show();
+    choosePerson(0);
+    start()->Edit5->end(false);
+    typeText(start()->Edit5, QStringLiteral(", проверить"));
+    QCOMPARE(start()->card().note, QStringLiteral("годен, проверить"));
+    QCOMPARE(registerCursor()->fieldText(QStringLiteral("Prim")), QStringLiteral("годен"));
+    QCOMPARE(registerCursor()->state(), TableCursor::State::Browse);
+}
+
+void StartWindowTest::startRefusesIncompleteCard_data()
+{
+    QTest::addColumn<QStringList>("card");
+    QTest::newRow("all empty") << QStringList{"", "", "", "", ""};
+    QTest::newRow("surname empty") << QStringList{"", "Иван", "Иванович", "12345", "годен"};
+    QTest::newRow("first name blanks") << QStringList{"Иванов", "   ", "Иванович", "12345", ""};
+    QTest::newRow("patronymic control characters") << QStringList{"Иванов", "Иван", "\t\r\n\x1f", "12345", ""};
+    QTest::newRow("unit blank and tab") << QStringList{"Иванов", "Иван", "Иванович", " \t", "годен"};
+    QTest::newRow("unit empty, note filled") << QStringList{"Иванов", "Иван", "Иванович", "", "годен"};
+}
+
+void StartWindowTest::startRefusesIncompleteCard()
+{
+    QFETCH(QStringList, card);
+    ProgramFixture fixture;
+    start()->show();
+    fillCard(card);
+    QTest::mouseClick(start()->SpeedButton2, Qt::LeftButton);
+    QCOMPARE(fixture.messages.texts(), QStringList{CardIncomplete});
+    QCOMPARE(fixture.messages.requests[0].icon, MessageBoxes::Icon::None);
+    QCOMPARE(fixture.messages.requests[0].caption, QStringLiteral("Устоянь"));
+    QVERIFY(start()->isVisible());
+    QVERIFY(!windows().form3->isVisible());
+    QCOMPARE(cardTexts(), card);
+}
+
+void StartWindowTest::startWithCompleteCard()
+{
+    ProgramFixture fixture;
+    start()->show();
+    fillCard({" Иванов ", "Иван", "Иванович", "1", ""}); // the note may be empty
+    QTest::mouseClick(start()->SpeedButton2, Qt::LeftButton);
+    QVERIFY(fixture.messages.texts().isEmpty());
+    QVERIFY(!start()->isVisible());
+    QVERIFY(windows().form3->isVisible());
+    QVERIFY(!windows().form2->isVisible());
+    // The hidden window keeps the card for the result record.
+    QCOMPARE(start()->card().surname, QStringLiteral(" Иванов "));
+}
+
+void StartWindowTest::processingOpensResults()
+{
+    ProgramFixture fixture;
+    start()->show();
+    QTest::mouseClick(start()->SpeedButton3, Qt::LeftButton);
+    QVERIFY(!start()->isVisible());
+    QVERIFY(windows().form5->isVisible());
+    QVERIFY(fixture.messages.texts().isEmpty());
+}
+
+void StartWindowTest::noteTypingLimitedTo80()
+{
+    ProgramFixture fixture;
+    start()->show();
+    QString typed;
+    for (int index = 0; index < 85; ++index)
+        typed += QChar(u'а' + index % 32);
+    typeText(start()->Edit5, typed);
+    QCOMPARE(start()->Edit5->text(), typed.left(80));
+    // Making room lets one more character in, and no more.
+    QTest::keyClick(start()->Edit5, Qt::Key_Backspace);
+    typeText(start()->Edit5, QStringLiteral("яю"));
+    QCOMPARE(start()->Edit5->text(), typed.left(79) + QStringLiteral("я"));
+    // Pasting beyond the limit keeps only what fits.
+    start()->Edit5->clear();
+    typeText(start()->Edit5, QString(78, u'х'));
+    start()->Edit5->insert(QStringLiteral("12345"));
+    QCOMPARE(start()->Edit5->text(), QString(78, u'х') + QStringLiteral("12"));
+}
+
+void StartWindowTest::longNoteFromRegisterKeptWhole()
+{
+    ProgramFixture fixture;
+    const QString note = QString(100, u'ж') + QString(20, u'щ');
+    addPerson(QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("Иванович"), QStringLiteral("12345"), note);
+    start()->show();
+    choosePerson(0);
+    QCOMPARE(start()->Edit5->text(), note);
+    QCOMPARE(start()->card().note, note);
+    // Typing cannot make it longer; it can be shortened.
+    start()->Edit5->end(false);
+    typeText(start()->Edit5, QStringLiteral("э"));
+    QCOMPARE(start()->Edit5->text(), note);
+    QTest::keyClick(start()->Edit5, Qt::Key_Backspace);
+    QCOMPARE(start()->Edit5->text(), note.left(119));
+    typeText(start()->Edit5, QStringLiteral("э"));
+    QCOMPARE(start()->Edit5->text(), note.left(119));
+}
+
+void StartWindowTest::doubleClickEmptiesNote()
+{
+    ProgramFixture fixture;
+    start()->show();
+    typeText(start()->Edit5, QStringLiteral("годен без ограничений"));
+    doubleClick(start()->Edit5);
+    QCOMPARE(start()->Edit5->text(), QString());
+    // A double-click on another box changes nothing.
+    fillCard({"Иванов"});
+    doubleClick(start()->Edit1);
+    QCOMPARE(start()->Edit1->text(), QStringLiteral("Иванов"));
+}
+
+void StartWindowTest::creditLineHoverColours()
+{
+    ProgramFixture fixture;
+    Form1 *form = start();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    const QPoint freeArea(300, 262);
+    QVERIFY(!form->childAt(freeArea));
+    QCOMPARE(creditColour(), QColor(Qt::blue));
+
+    QTest::mouseMove(form->Label1);
+    QCOMPARE(creditColour(), QColor(Qt::red));
+    // Controls are not the free area: over them the colour stays.
+    QTest::mouseMove(form->Edit1);
+    QCOMPARE(creditColour(), QColor(Qt::red));
+    QTest::mouseMove(form->Image1);
+    QCOMPARE(creditColour(), QColor(Qt::red));
+    QTest::mouseMove(form, freeArea);
+    QCOMPARE(creditColour(), QColor(Qt::blue));
+    QTest::mouseMove(form->Label1, QPoint(2, 2));
+    QCOMPARE(creditColour(), QColor(Qt::red));
+    QTest::mouseMove(form, QPoint(5, 5));
+    QCOMPARE(creditColour(), QColor(Qt::blue));
+}
+
+void StartWindowTest::creditLineOpensAboutWindow()
+{
+    ProgramFixture fixture;
+    start()->show();
+    bool shownModally = false;
+    whileModal(windows().form7, [&] {
+        shownModally = windows().form7->isVisible() && windows().form7->isModal();
+    });
+    QTest::mouseClick(start()->Label1, Qt::LeftButton);
+    QVERIFY(shownModally);
+    QVERIFY(!windows().form7->isVisible());
+    QVERIFY(start()->isVisible());
+}
+
+void StartWindowTest::closingEndsRun()
+{
+    ProgramFixture fixture;
+    Form1 *form = start();
+    Form2 *questions = windows().form2;
+    QVERIFY(registerCursor()->isOpen());
+    QVERIFY(questions->Table1->isOpen());
+    QVERIFY(questions->Table2->isOpen());
+    QSignalSpy ended(form, &Form1::runEnded);
+    form->show();
+    QVERIFY(form->close());
+    QVERIFY(!form->isVisible());
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(!registerCursor()->isOpen());
+    QVERIFY(!questions->Table1->isOpen());
+    QVERIFY(!questions->Table2->isOpen());
+    QVERIFY(fixture.messages.texts().isEmpty());
+
+    // A second close (the results window closes the start window too) closes nothing again.
+    questions->Table1->open();
+    form->show();
+    QVERIFY(form->close());
+    QCOMPARE(ended.count(), 2);
+    QVERIFY(questions->Table1->isOpen());
+    QVERIFY(fixture.messages.texts().isEmpty());
+}
+
+QTEST_MAIN(StartWindowTest)
+#include "tst_startwindow.moc"

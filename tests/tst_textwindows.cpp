@@ -1,0 +1,346 @@
+// The two reference-text windows (loading their documents, Esc, sizes) and the about window.
+#include "DataFolder.h"
+#include "ErrorReporting.h"
+#include "ProgramFixture.h"
+#include "RichTextLoader.h"
+#include "Unit5.h"
+#include "Unit7.h"
+#include "Unit8.h"
+#include "Unit9.h"
+#include "WindowSet.h"
+#include "Windows.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// Start-up over a data folder the test has prepared itself.
+class StartUp
+{
+public:
+    explicit StartUp(const QString &folder)
+    {
+        ErrorReporting::install();
+        DataFolder::overrideForTesting(folder);
+        WindowSet::create();
+    }
+    ~StartUp()
+    {
+        WindowSet::destroy();
+        DataFolder::overrideForTesting(QString());
+    }
+
+    MessageRecorder messages;
+};
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+bool hasBoldText(const QTextDocument &document)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().fontWeight() >= QFont::Bold && !it.fragment().text().trimmed().isEmpty())
+                return true;
+    return false;
+}
+
+QTextEdit *textView(int number)
+{
+    return number == 8 ? windows().form8->RichEdit1 : windows().form9->RichEdit1;
+}
+
+QWidget *textWindow(int number)
+{
+    return number == 8 ? static_cast<QWidget *>(windows().form8) : windows().form9;
+}
+
+const QString Failure1 = QStringLiteral("Ошибка звгрузки инструкйии");
+const QString Failure2 = QStringLiteral("Ошибка звгрузки инструкйии №2");
+
+} // namespace
+
+class TextWindowsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void missingDataFolder();
+    void loadFailures_data();
+    void loadFailures();
+    void plainTextDocument_data();
+    void plainTextDocument();
+    void shippedDocumentsKeepFormatting();
+    void escapeReturnsToResults_data();
+    void escapeReturnsToResults();
+    void closeBoxReturnsToResults_data();
+    void closeBoxReturnsToResults();
+    void explanationWindowLayout();
+    void instructionWindowMaximises();
+    void aboutWindowLayout();
+    void aboutWindowClosesOnlyByButton();
+};
+
+// No data folder: the tables fail first (one report, naming the register table), then each
+// document window reports its own file, in creation order.
+void TextWindowsTest::missingDataFolder()
+{
+    ProgramFixture fixture(TempDataFolder::Missing);
+    const QList<MessageBoxes::Request> &requests = fixture.messages.requests;
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(requests[0].icon, MessageBoxes::Icon::Stop);
+    QVERIFY2(requests[0].text.contains(QStringLiteral("FIO")), qPrintable(requests[0].text));
+    QCOMPARE(requests[1].text, Failure1);
+    QCOMPARE(requests[1].icon, MessageBoxes::Icon::None);
+    QCOMPARE(requests[1].caption, QStringLiteral("Устоянь"));
+    QCOMPARE(requests[2].text, Failure2);
+    QCOMPARE(requests[2].icon, MessageBoxes::Icon::None);
+    QVERIFY(windows().form8->RichEdit1->toPlainText().isEmpty());
+    QVERIFY(windows().form9->RichEdit1->toPlainText().isEmpty());
+}
+
+void TextWindowsTest::loadFailures_data()
+{
+    QTest::addColumn<bool>("first");        // TextIn.rtf present
+    QTest::addColumn<bool>("second");       // TextIn2.rtf present
+    QTest::addColumn<bool>("firstIsFolder"); // TextIn.rtf is a folder: it cannot be read
+    QTest::addColumn<QStringList>("messages");
+
+    QTest::newRow("both present") << true << true << false << QStringList{};
+    QTest::newRow("TextIn2.rtf missing") << true << false << false << QStringList{Failure2};
+    QTest::newRow("TextIn.rtf missing") << false << true << false << QStringList{Failure1};
+    QTest::newRow("both missing") << false << false << false << QStringList{Failure1, Failure2};
+    QTest::newRow("TextIn.rtf unreadable") << false << true << true << QStringList{Failure1};
+}
+
+void TextWindowsTest::loadFailures()
+{
+    QFETCH(bool, first);
+    QFETCH(bool, second);
+    QFETCH(bool, firstIsFolder);
+    QFETCH(QStringList, messages);
+
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    const QByteArray document1 = "{\\rtf1\\ansi {\\b Explanation} text\\par}";
+    const QByteArray document2 = "{\\rtf1\\ansi Instruction text\\par}";
+    if (first)
+        writeFile(folder.path() + QStringLiteral("TextIn.rtf"), document1);
+    if (firstIsFolder)
+        QVERIFY(QDir().mkpath(folder.path() + QStringLiteral("TextIn.rtf")));
+    if (second)
+        writeFile(folder.path() + QStringLiteral("TextIn2.rtf"), document2);
+
+    StartUp start(folder.path());
+    QCOMPARE(start.messages.texts(), messages);
+    for (const MessageBoxes::Request &request : start.messages.requests)
+        QCOMPARE(request.icon, MessageBoxes::Icon::None);
+    QCOMPARE(windows().form8->RichEdit1->toPlainText().trimmed(),
+             first ? QStringLiteral("Explanation text") : QString());
+    QCOMPARE(windows().form9->RichEdit1->toPlainText().trimmed(),
+             second ? QStringLiteral("Instruction text") : QString());
+
+    // The explanation window works all the same.
+    windows().form5->show();
+    QTest::mouseClick(windows().form5->ToolButton5, Qt::LeftButton);
+    QVERIFY(windows().form8->isVisible());
+}
+
+void TextWindowsTest::plainTextDocument_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QString text = QStringLiteral("Пояснение к заключению\nвторая строка");
+    QTest::newRow("UTF-8") << text.toUtf8();
+    // The same text in the Windows Cyrillic code page.
+    QByteArray cp1251;
+    for (const QChar c : text)
+        cp1251.append(c.unicode() < 0x80 ? char(c.unicode())
+                      : c == QChar(0x0401)   ? char(0xA8)
+                      : c == QChar(0x0451)   ? char(0xB8)
+                                             : char(0xC0 + (c.unicode() - 0x0410)));
+    QTest::newRow("Windows-1251") << cp1251;
+}
+
+// A "TextIn.rtf" that is not rich text is shown as plain text, without a message.
+void TextWindowsTest::plainTextDocument()
+{
+    QFETCH(QByteArray, bytes);
+    TempDataFolder folder(TempDataFolder::Full);
+    writeFile(folder.path() + QStringLiteral("TextIn.rtf"), bytes);
+    StartUp start(folder.path());
+    QVERIFY(start.messages.requests.isEmpty());
+    QCOMPARE(windows().form8->RichEdit1->toPlainText(), QStringLiteral("Пояснение к заключению\nвторая строка"));
+    QVERIFY(!hasBoldText(*windows().form8->RichEdit1->document()));
+}
+
+void TextWindowsTest::shippedDocumentsKeepFormatting()
+{
+    QVERIFY2(QFile::exists(TestData::sourceDir() + QStringLiteral("/data/TextIn.rtf")), "data/TextIn.rtf missing");
+    QVERIFY2(QFile::exists(TestData::sourceDir() + QStringLiteral("/data/TextIn2.rtf")), "data/TextIn2.rtf missing");
+    ProgramFixture fixture;
+    QVERIFY(fixture.messages.requests.isEmpty());
+    for (int number : {8, 9}) {
+        const QTextDocument &document = *textView(number)->document();
+        QVERIFY(document.toPlainText().trimmed().size() > 100);
+        QVERIFY2(!document.toPlainText().startsWith(QStringLiteral("{\\rtf")), "shown as raw text");
+        QVERIFY2(hasBoldText(document), qPrintable(QStringLiteral("no bold text in Form%1").arg(number)));
+    }
+}
+
+void TextWindowsTest::escapeReturnsToResults_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::addColumn<bool>("fromTextView");
+    QTest::newRow("Form8, text view") << 8 << true;
+    QTest::newRow("Form8, window") << 8 << false;
+    QTest::newRow("Form9, text view") << 9 << true;
+    QTest::newRow("Form9, window") << 9 << false;
+}
+
+void TextWindowsTest::escapeReturnsToResults()
+{
+    QFETCH(int, window);
+    QFETCH(bool, fromTextView);
+
+    ProgramFixture fixture;
+    windows().form5->show();
+    QTest::mouseClick(window == 8 ? windows().form5->ToolButton5 : windows().form5->ToolButton4, Qt::LeftButton);
+    QWidget *form = textWindow(window);
+    QVERIFY(form->isVisible());
+    QVERIFY(!windows().form5->isVisible());
+
+    QWidget *target = fromTextView ? static_cast<QWidget *>(textView(window)) : form;
+    QTest::keyClick(target, Qt::Key_A); // other keys do nothing to the window
+    QVERIFY(form->isVisible());
+    QTest::keyClick(target, Qt::Key_Escape);
+    QVERIFY(!form->isVisible());
+    QVERIFY(windows().form5->isVisible());
+    QVERIFY(fixture.messages.requests.isEmpty());
+}
+
+void TextWindowsTest::closeBoxReturnsToResults_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::newRow("Form8") << 8;
+    QTest::newRow("Form9") << 9;
+}
+
+void TextWindowsTest::closeBoxReturnsToResults()
+{
+    QFETCH(int, window);
+    ProgramFixture fixture;
+    QWidget *form = textWindow(window);
+    form->show();
+    QVERIFY(form->close());
+    QVERIFY(windows().form5->isVisible());
+}
+
+void TextWindowsTest::explanationWindowLayout()
+{
+    ProgramFixture fixture;
+    Form8 *form = windows().form8;
+    QCOMPARE(form->windowTitle(), QStringLiteral("Пояснение к заключению"));
+    QCOMPARE(form->size(), QSize(446, 445));
+    QCOMPARE(form->minimumSize(), QSize(446, 445));
+    QCOMPARE(form->maximumSize(), QSize(446, 445));
+    QVERIFY(!form->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(form->RichEdit1->geometry(), QRect(16, 8, 409, 429));
+    QCOMPARE(form->RichEdit1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+
+    // It keeps its size when asked to maximise.
+    form->showMaximized();
+    QCOMPARE(form->size(), QSize(446, 445));
+}
+
+void TextWindowsTest::instructionWindowMaximises()
+{
+    ProgramFixture fixture;
+    Form9 *form = windows().form9;
+    QCOMPARE(form->windowTitle(), QStringLiteral("ИНСТРУКЦИЯ"));
+    QCOMPARE(form->size(), QSize(443, 453));
+    QVERIFY(form->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(!form->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(form->RichEdit1->isReadOnly());
+    QCOMPARE(form->RichEdit1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(form->RichEdit1->geometry(), QRect(0, 0, 443, 453));
+
+    form->showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QTRY_VERIFY(form->isMaximized());
+    QTRY_VERIFY(form->width() > 443 && form->height() > 453);
+    QCOMPARE(form->RichEdit1->geometry(), form->rect());
+
+    form->showNormal();
+    QTRY_COMPARE(form->size(), QSize(443, 453));
+    QCOMPARE(form->RichEdit1->geometry(), QRect(0, 0, 443, 453));
+}
+
+void TextWindowsTest::aboutWindowLayout()
+{
+    ProgramFixture fixture;
+    Form7 *form = windows().form7;
+    QCOMPARE(form->size(), QSize(599, 238));
+    QVERIFY(form->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(form->Panel1->geometry(), QRect(0, 0, 599, 238));
+    QCOMPARE(form->Panel1->frameShadow(), QFrame::Raised);
+
+    QCOMPARE(form->Label1->text(), QStringLiteral("Тест ВКТ \"Устоянь\""));
+    QCOMPARE(form->Label1->pos(), QPoint(108, 16));
+    QCOMPARE(form->Label1->font().pixelSize(), 32);
+    QVERIFY(form->Label1->font().bold() && form->Label1->font().italic());
+    QCOMPARE(form->Label1->palette().color(QPalette::WindowText), QColor(Qt::blue));
+
+    QCOMPARE(form->Label2->text(), QStringLiteral("Разработан в Верескаль"));
+    QCOMPARE(form->Label2->pos(), QPoint(48, 60));
+    QCOMPARE(form->Label2->font().pixelSize(), 19);
+    QCOMPARE(form->Label2->palette().color(QPalette::WindowText), QColor(Qt::red));
+
+    QCOMPARE(form->Memo1->geometry(), QRect(20, 92, 561, 93));
+    QVERIFY(!form->Memo1->isEnabled());
+    QCOMPARE(form->Memo1->font().pixelSize(), 15);
+    QVERIFY(form->Memo1->font().bold());
+    QCOMPARE(form->Memo1->text().split(QLatin1Char('\n')),
+             (QStringList{QStringLiteral("На оснвое методического указания "),
+                          QStringLiteral("Vidorezu Vevude-Vadevadozeve Vovarivadu "),
+                          QStringLiteral("Zazezeroreru Vizezar Ariririzez Ividerozu"),
+                          QStringLiteral("об психофизиологическом обеспечение боевой деятельности частей "),
+                          QStringLiteral("и подразделений")}));
+
+    QCOMPARE(form->Button1->text(), QStringLiteral("Закрыть"));
+    QCOMPARE(form->Button1->geometry(), QRect(416, 196, 165, 33));
+}
+
+void TextWindowsTest::aboutWindowClosesOnlyByButton()
+{
+    ProgramFixture fixture;
+    Form7 *form = windows().form7;
+    bool openAfterEscape = false, openAfterWindowEscape = false, wasOpen = false;
+    QTimer::singleShot(0, [&] {
+        wasOpen = form->isVisible();
+        QTest::keyClick(form->Button1, Qt::Key_Escape);
+        openAfterEscape = form->isVisible();
+        QTest::keyClick(form, Qt::Key_Escape);
+        openAfterWindowEscape = form->isVisible();
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+    });
+    QTimer::singleShot(10000, form, &QDialog::reject); // never left waiting
+    form->exec();
+    QVERIFY(wasOpen);
+    QVERIFY(openAfterEscape);
+    QVERIFY(openAfterWindowEscape);
+    QVERIFY(!form->isVisible());
+}
+
+QTEST_MAIN(TextWindowsTest)
+#include "tst_textwindows.moc"

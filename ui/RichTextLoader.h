@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QTextEdit;
+
+// Loads a document of the data folder into a text view, the same way for every window that shows
+// one: Rich Text with its formatting, anything else as plain text. A file that cannot be opened or
+// read leaves the view empty and shows the window's own failure message in a plain message box.
+namespace RichTextLoader {
+
+void load(QTextEdit &view, const QString &fileName, const QString &failureMessage);
+
+// Text that is not rich text: UTF-8 when it is valid UTF-8, otherwise the Windows Cyrillic code page.
+QString decodePlainText(const QByteArray &bytes);
+
+} // namespace RichTextLoader
