@@ -4,6 +4,7 @@
 #include "DataEdit.h"
 #include "DataGrid.h"
 #include "DataMemo.h"
+#include "GuiHelpers.h"
 #include "ProgramFixture.h"
 #include "SqlHelpers.h"
 #include "TableCursor.h"
@@ -24,20 +25,8 @@
 
 namespace {
 
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-
-void whileModal(QDialog *dialog, std::function<void()> body)
-{
-    QTimer::singleShot(0, dialog, [dialog, body] {
-        body();
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-}
+using GuiHelpers::typeText;
+using GuiHelpers::whileModal;
 
 void click(QAbstractButton *button)
 {

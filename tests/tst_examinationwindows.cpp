@@ -1,18 +1,17 @@
 // The examination run: the instruction window, the question window answered with the mouse,
 // scoring, and the storing of the result at the end.
-#include "DataFolder.h"
 #include "DataMemo.h"
-#include "ErrorReporting.h"
 #include "Examination.h"
+#include "GuiHelpers.h"
 #include "MessageBoxes.h"
 #include "ProgramFixture.h"
 #include "ScoreState.h"
+#include "SpeedButton.h"
 #include "TableCursor.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit5.h"
-#include "WindowSet.h"
 #include "Windows.h"
 
 #include <QDate>
@@ -26,6 +25,8 @@
 #include <QtTest>
 
 namespace {
+
+using GuiHelpers::fillCard;
 
 const QString StoringFailed = QStringLiteral("Ошибка сохоанениия результатов в БД");
 constexpr int QuestionCount = 165;
@@ -66,34 +67,17 @@ QList<QSqlRecord> storedResults(const QString &databaseFile)
 
 // The whole program over a data folder whose database was changed before the windows were
 // created.
-class EditedProgram
+class EditedProgram : public ProgramFixture
 {
 public:
     explicit EditedProgram(const QStringList &statements)
+        : ProgramFixture(TempDataFolder::Full,
+                         [&statements](const QString &databaseFile) { runSql(databaseFile, statements); })
     {
-        runSql(folder.databaseFile(), statements);
-        ErrorReporting::install();
-        DataFolder::overrideForTesting(folder.path());
-        WindowSet::create();
     }
-    ~EditedProgram()
-    {
-        WindowSet::destroy();
-        DataFolder::overrideForTesting(QString());
-    }
-
-    TempDataFolder folder;
-    MessageRecorder messages;
 };
 
 const QStringList Card{"  Иванов ", "Иван", "Иванович", "в/ч 12345", "  к отбору годен \t"};
-
-void fillCard(const QStringList &texts)
-{
-    const QList<QLineEdit *> boxes{start()->Edit1, start()->Edit2, start()->Edit3, start()->Edit4, start()->Edit5};
-    for (int index = 0; index < texts.size(); ++index)
-        boxes[index]->setText(texts[index]);
-}
 
 // From the start window through the instruction to the first question.
 void beginExamination(const QStringList &card = Card)

@@ -2,8 +2,10 @@
 // the Esc key and close box.
 #include "DataGrid.h"
 #include "DataMemo.h"
+#include "GuiHelpers.h"
 #include "MessageBoxes.h"
 #include "ProgramFixture.h"
+#include "SpeedButton.h"
 #include "TableCursor.h"
 #include "Unit1.h"
 #include "Unit4.h"
@@ -17,13 +19,13 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTimer>
 #include <QtTest>
 
-#include <functional>
-#include <optional>
-
 namespace {
+
+using GuiHelpers::addPerson;
+using GuiHelpers::typeText;
+using GuiHelpers::whileModal;
 
 const QString PersonIncomplete = QStringLiteral("Не вписаны обязательные сведения об обследуемом");
 const QString DeleteQuestion = QStringLiteral("Удалить текущюю запись об обследуемом");
@@ -55,39 +57,8 @@ QList<Person> storedRegister(const QString &databaseFile)
     return people;
 }
 
-// Typing into a control as the keyboard does, one character at a time (any alphabet).
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-
-// Runs `body` while the modal window is open, then closes it if the body has not.
-void whileModal(QDialog *dialog, std::function<void()> body)
-{
-    QTimer::singleShot(0, dialog, [dialog, body] {
-        body();
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-}
-
 Form4 *registerWindow() { return windows().form4; }
 TableCursor *registerCursor() { return windows().form1->Table1; }
-
-void addPerson(const QString &f, const QString &i, const QString &o, const QString &ch,
-               const std::optional<QString> &note = std::nullopt)
-{
-    TableCursor *cursor = registerCursor();
-    cursor->append();
-    cursor->setFieldText(QStringLiteral("F"), f);
-    cursor->setFieldText(QStringLiteral("I"), i);
-    cursor->setFieldText(QStringLiteral("O"), o);
-    cursor->setFieldText(QStringLiteral("CH"), ch);
-    if (note)
-        cursor->setFieldText(QStringLiteral("Prim"), *note);
-    cursor->post();
-}
 
 void addTwoPeople()
 {

@@ -1,6 +1,7 @@
 // The conclusion report: its page as printed to PDF, and the preview started by "Заключение".
 #include "DataEdit.h"
 #include "DataGrid.h"
+#include "GuiHelpers.h"
 #include "ProgramFixture.h"
 #include "TableCursor.h"
 #include "Unit1.h"
@@ -32,25 +33,22 @@ struct Scores
 void addResult(const QString &surname, const QString &name, const QString &patronymic, const QString &unit,
                const QDate &date, const Scores &scores, const QString &note = QString())
 {
-    TableCursor &results = *windows().form2->Table2;
-    results.append();
-    results.setFieldText(QStringLiteral("F"), surname);
-    results.setFieldText(QStringLiteral("I"), name);
-    results.setFieldText(QStringLiteral("O"), patronymic);
-    results.setFieldText(QStringLiteral("CH"), unit);
-    results.setFieldText(QStringLiteral("PRIM"), note);
-    results.setFieldDate(QStringLiteral("DAT"), date);
-    results.setFieldInteger(QStringLiteral("LOG"), scores.log);
-    results.setFieldInteger(QStringLiteral("PR"), 20);
-    results.setFieldInteger(QStringLiteral("KP"), 20);
-    results.setFieldInteger(QStringLiteral("MN"), 20);
-    results.setFieldInteger(QStringLiteral("Leg4"), 60);
-    results.setFieldInteger(QStringLiteral("Leg4Sten"), scores.leg4Sten);
-    results.setFieldInteger(QStringLiteral("Leg4Grup"), scores.leg4Grup);
-    results.setFieldInteger(QStringLiteral("PRSten"), scores.prSten);
-    results.setFieldInteger(QStringLiteral("KPSten"), scores.kpSten);
-    results.setFieldInteger(QStringLiteral("MNSten"), scores.mnSten);
-    results.post();
+    GuiHelpers::addResult({.F = surname,
+                           .I = name,
+                           .O = patronymic,
+                           .CH = unit,
+                           .PRIM = note,
+                           .DAT = date,
+                           .LOG = scores.log,
+                           .PR = 20,
+                           .KP = 20,
+                           .MN = 20,
+                           .Leg4 = 60,
+                           .Leg4Sten = scores.leg4Sten,
+                           .Leg4Grup = scores.leg4Grup,
+                           .PRSten = scores.prSten,
+                           .KPSten = scores.kpSten,
+                           .MNSten = scores.mnSten});
 }
 
 QString run(const QString &program, const QStringList &arguments)

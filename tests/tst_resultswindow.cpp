@@ -3,6 +3,7 @@
 #include "DataEdit.h"
 #include "DataGrid.h"
 #include "ErrorReporting.h"
+#include "GuiHelpers.h"
 #include "ProgramFixture.h"
 #include "StoreError.h"
 #include "TableCursor.h"
@@ -29,25 +30,22 @@ namespace {
 
 void addResult(const QString &surname, const QString &note, int lieScore = 5)
 {
-    TableCursor &results = *windows().form2->Table2;
-    results.append();
-    results.setFieldText(QStringLiteral("F"), surname);
-    results.setFieldText(QStringLiteral("I"), QStringLiteral("Иван"));
-    results.setFieldText(QStringLiteral("O"), QStringLiteral("Иванович"));
-    results.setFieldText(QStringLiteral("CH"), QStringLiteral("12345"));
-    results.setFieldText(QStringLiteral("PRIM"), note);
-    results.setFieldDate(QStringLiteral("DAT"), QDate(2024, 4, 15));
-    results.setFieldInteger(QStringLiteral("LOG"), lieScore);
-    results.setFieldInteger(QStringLiteral("PR"), 20);
-    results.setFieldInteger(QStringLiteral("KP"), 21);
-    results.setFieldInteger(QStringLiteral("MN"), 22);
-    results.setFieldInteger(QStringLiteral("Leg4"), 63);
-    results.setFieldInteger(QStringLiteral("Leg4Sten"), 6);
-    results.setFieldInteger(QStringLiteral("Leg4Grup"), 2);
-    results.setFieldInteger(QStringLiteral("PRSten"), 4);
-    results.setFieldInteger(QStringLiteral("KPSten"), 5);
-    results.setFieldInteger(QStringLiteral("MNSten"), 7);
-    results.post();
+    GuiHelpers::addResult({.F = surname,
+                           .I = QStringLiteral("Иван"),
+                           .O = QStringLiteral("Иванович"),
+                           .CH = QStringLiteral("12345"),
+                           .PRIM = note,
+                           .DAT = QDate(2024, 4, 15),
+                           .LOG = lieScore,
+                           .PR = 20,
+                           .KP = 21,
+                           .MN = 22,
+                           .Leg4 = 63,
+                           .Leg4Sten = 6,
+                           .Leg4Grup = 2,
+                           .PRSten = 4,
+                           .KPSten = 5,
+                           .MNSten = 7});
 }
 
 QToolButton *toolButton(const QString &name)

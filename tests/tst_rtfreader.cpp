@@ -1,3 +1,4 @@
+#include "GuiHelpers.h"
 #include "RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -14,6 +15,8 @@
 #include <memory>
 
 namespace {
+
+using GuiHelpers::hasBoldText;
 
 constexpr qint64 kTimeLimitMs = 1000;
 
@@ -51,19 +54,6 @@ bool findFormat(const QTextDocument &document, const QString &needle, QTextCharF
                 *format = fragment.charFormat();
                 return true;
             }
-        }
-    }
-    return false;
-}
-
-bool hasBoldText(const QTextDocument &document)
-{
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (fragment.isValid() && fragment.charFormat().fontWeight() >= QFont::Bold
-                && !fragment.text().trimmed().isEmpty())
-                return true;
         }
     }
     return false;

@@ -52,6 +52,24 @@ Answer unkeyedAnswer(int question)
     return keyedAnswer(question) == Answer::Yes ? Answer::No : Answer::Yes;
 }
 
+// An examination over the question table of a fresh data folder; `change`, when given, is run on
+// the database before the question cursor opens.
+struct ExaminationOverTable
+{
+    explicit ExaminationOverTable(const char *change = nullptr)
+    {
+        if (change)
+            SqlHelpers::exec(folder.databaseFile(), change);
+        questions.setLocation(folder.path());
+        questions.open();
+    }
+
+    TempDataFolder folder{TempDataFolder::DatabaseOnly};
+    TableCursor questions{"Vopros"};
+    ScoreState scores;
+    Examination examination{questions, scores};
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Expected)
@@ -181,12 +199,8 @@ void ScoringTest::numbersOutsideTheKeyScoreNothing()
 
 void ScoringTest::examinationOverQuestionTable()
 {
-    TempDataFolder folder(TempDataFolder::DatabaseOnly);
-    TableCursor questions("Vopros");
-    questions.setLocation(folder.path());
-    questions.open();
-    ScoreState scores;
-    Examination examination(questions, scores);
+    ExaminationOverTable run;
+    auto &[folder, questions, scores, examination] = run;
     examination.start();
     int asked = 0;
     Examination::Step step = Examination::Step::NextQuestion;
@@ -202,12 +216,8 @@ void ScoringTest::examinationOverQuestionTable()
 
 void ScoringTest::secondExaminationStartsFromZero()
 {
-    TempDataFolder folder(TempDataFolder::DatabaseOnly);
-    TableCursor questions("Vopros");
-    questions.setLocation(folder.path());
-    questions.open();
-    ScoreState scores;
-    Examination examination(questions, scores);
+    ExaminationOverTable run;
+    auto &[folder, questions, scores, examination] = run;
     // An abandoned first examination: ten answers, then a fresh start.
     examination.start();
     for (int i = 0; i < 10; ++i)
@@ -223,13 +233,8 @@ void ScoringTest::secondExaminationStartsFromZero()
 
 void ScoringTest::unreadableQuestionNumberScoresNothing()
 {
-    TempDataFolder folder(TempDataFolder::DatabaseOnly);
-    SqlHelpers::exec(folder.databaseFile(), "UPDATE Vopros SET NumVopros = 'один' WHERE NumVopros = 1");
-    TableCursor questions("Vopros");
-    questions.setLocation(folder.path());
-    questions.open();
-    ScoreState scores;
-    Examination examination(questions, scores);
+    ExaminationOverTable run("UPDATE Vopros SET NumVopros = 'один' WHERE NumVopros = 1");
+    auto &[folder, questions, scores, examination] = run;
     examination.start();
     QVERIFY_THROWS_EXCEPTION(StoreError, examination.answer(Answer::No));
     QCOMPARE(scores.LOG, 0);
@@ -239,13 +244,8 @@ void ScoringTest::unreadableQuestionNumberScoresNothing()
 
 void ScoringTest::emptyQuestionTable()
 {
-    TempDataFolder folder(TempDataFolder::DatabaseOnly);
-    SqlHelpers::exec(folder.databaseFile(), "DELETE FROM Vopros");
-    TableCursor questions("Vopros");
-    questions.setLocation(folder.path());
-    questions.open();
-    ScoreState scores;
-    Examination examination(questions, scores);
+    ExaminationOverTable run("DELETE FROM Vopros");
+    auto &[folder, questions, scores, examination] = run;
     examination.start();
     QVERIFY(questions.eof());
     QVERIFY_THROWS_EXCEPTION(StoreError, examination.answer(Answer::Yes));
@@ -260,15 +260,13 @@ void ScoringTest::emptyQuestionTable()
 void ScoringTest::recordingStoresEveryField()
 {
     TempDataFolder folder(TempDataFolder::DatabaseOnly);
-    TableCursor results("Result");
-    results.setLocation(folder.path());
-    results.open();
+    const auto results = openCursor(folder, "Result");
     ScoreState scores;
     for (int n = 1; n <= 165; ++n)
         scores.scoreAnswer(n, Answer::No);
     scores.finish();
     const ExamineeCard card{" Иванов ", "Иван", "Иванович", "12345", "  \t заметка о\nчеловеке  "};
-    ResultRecorder::record(results, card, scores, "1Н 2Н", QDate(2026, 12, 15));
+    ResultRecorder::record(*results, card, scores, "1Н 2Н", QDate(2026, 12, 15));
 
     const auto rows = SqlHelpers::rows(folder.databaseFile(),
                                        "SELECT NN, F, I, O, CH, PRIM, DAT, LOG, PR, KP, MN, Leg4, Leg4Sten, "
@@ -278,13 +276,13 @@ void ScoringTest::recordingStoresEveryField()
                                 13, 23, 11, 6, 40, 7, 1, 6, 7, 9, "1Н 2Н"};
     for (int c = 0; c < expected.size(); ++c)
         QCOMPARE(rows[0][c].toString(), expected[c].toString());
-    QCOMPARE(results.currentRow(), 0);
-    QCOMPARE(results.fieldText("NN"), QStringLiteral("1"));
+    QCOMPARE(results->currentRow(), 0);
+    QCOMPARE(results->fieldText("NN"), QStringLiteral("1"));
 
     // An empty note stores an empty text, not a null.
-    ResultRecorder::record(results, {"А", "Б", "В", "1", ""}, scores, "", QDate(2026, 12, 16));
+    ResultRecorder::record(*results, {"А", "Б", "В", "1", ""}, scores, "", QDate(2026, 12, 16));
     QCOMPARE(SqlHelpers::scalar(folder.databaseFile(), "SELECT PRIM IS NOT NULL AND PRIM = '' FROM Result WHERE NN = 2").toInt(), 1);
-    QCOMPARE(results.currentRow(), 1);
+    QCOMPARE(results->currentRow(), 1);
 }
 
 void ScoringTest::recordingFailureDropsTheRecord()
@@ -294,17 +292,15 @@ void ScoringTest::recordingFailureDropsTheRecord()
     // A trigger makes the store refuse the new record at post.
     SqlHelpers::exec(folder.databaseFile(),
                      "CREATE TRIGGER refuse BEFORE INSERT ON Result BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    TableCursor results("Result");
-    results.setLocation(folder.path());
-    results.open();
+    const auto results = openCursor(folder, "Result");
     ScoreState scores;
     scores.finish();
-    QVERIFY_THROWS_EXCEPTION(StoreError, ResultRecorder::record(results, {"А", "Б", "В", "1", ""}, scores, "", QDate::currentDate()));
-    QCOMPARE(results.state(), TableCursor::State::Browse);
-    QCOMPARE(results.recordCount(), 2);
-    results.setFilterText("NN='1'");
-    results.setFiltered(true); // the cursor stays usable
-    QCOMPARE(results.recordCount(), 1);
+    QVERIFY_THROWS_EXCEPTION(StoreError, ResultRecorder::record(*results, {"А", "Б", "В", "1", ""}, scores, "", QDate::currentDate()));
+    QCOMPARE(results->state(), TableCursor::State::Browse);
+    QCOMPARE(results->recordCount(), 2);
+    results->setFilterText("NN='1'");
+    results->setFiltered(true); // the cursor stays usable
+    QCOMPARE(results->recordCount(), 1);
 
     TableCursor closed("Result");
     QVERIFY_THROWS_EXCEPTION(StoreError, ResultRecorder::record(closed, {}, scores, "", QDate::currentDate()));

@@ -2,8 +2,10 @@
 // credit line, and the end of the run.
 #include "DataGrid.h"
 #include "DataMemo.h"
+#include "GuiHelpers.h"
 #include "MessageBoxes.h"
 #include "ProgramFixture.h"
+#include "SpeedButton.h"
 #include "TableCursor.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -17,44 +19,25 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QtTest>
 
-#include <functional>
 #include <optional>
 
 namespace {
+
+using GuiHelpers::addPerson;
+using GuiHelpers::cardBoxes;
+using GuiHelpers::fillCard;
+using GuiHelpers::typeText;
+using GuiHelpers::whileModal;
 
 const QString CardIncomplete = QStringLiteral("Не вписаны обязательные сведения об обследуемом");
 const QString CardReadFailed = QStringLiteral("Ошибка считывания параметров обследуемого");
 
 using OptionalText = std::optional<QString>;
 
-// Typing into a control as the keyboard does, one character at a time (any alphabet).
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-
-// Runs `body` while the modal window is open, then closes it if the body has not.
-void whileModal(QDialog *dialog, std::function<void()> body)
-{
-    QTimer::singleShot(0, dialog, [dialog, body] {
-        body();
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-}
-
 Form1 *start() { return windows().form1; }
 TableCursor *registerCursor() { return windows().form1->Table1; }
-
-QList<QLineEdit *> cardBoxes()
-{
-    Form1 *form = start();
-    return {form->Edit1, form->Edit2, form->Edit3, form->Edit4, form->Edit5};
-}
 
 QStringList cardTexts()
 {
@@ -62,24 +45,6 @@ QStringList cardTexts()
     for (QLineEdit *box : cardBoxes())
         texts << box->text();
     return texts;
-}
-
-void fillCard(const QStringList &texts)
-{
-    for (int index = 0; index < texts.size(); ++index)
-        cardBoxes()[index]->setText(texts[index]);
-}
-
-void addPerson(const OptionalText &f, const OptionalText &i, const OptionalText &o, const OptionalText &ch,
-               const OptionalText &note)
-{
-    TableCursor *cursor = registerCursor();
-    cursor->append();
-    const std::pair<const char *, const OptionalText &> fields[] = {{"F", f}, {"I", i}, {"O", o}, {"CH", ch}, {"Prim", note}};
-    for (const auto &[field, value] : fields)
-        if (value)
-            cursor->setFieldText(QString::fromLatin1(field), *value);
-    cursor->post();
 }
 
 OptionalText fromData(const QString &text)

@@ -10,17 +10,7 @@
 #include <QFile>
 #include <QtTest>
 
-#include <memory>
-
 namespace {
-
-std::unique_ptr<TableCursor> openCursor(const TempDataFolder &folder, const QString &table)
-{
-    auto cursor = std::make_unique<TableCursor>(table);
-    cursor->setLocation(folder.path());
-    cursor->open();
-    return cursor;
-}
 
 QString openError(const QString &folder, const QString &table)
 {

@@ -1,6 +1,7 @@
 // The two reference-text windows (loading their documents, Esc, sizes) and the about window.
 #include "DataFolder.h"
 #include "ErrorReporting.h"
+#include "GuiHelpers.h"
 #include "ProgramFixture.h"
 #include "RichTextLoader.h"
 #include "Unit5.h"
@@ -22,23 +23,21 @@
 
 namespace {
 
+using GuiHelpers::hasBoldText;
+
 // Start-up over a data folder the test has prepared itself.
 class StartUp
 {
 public:
     explicit StartUp(const QString &folder)
+        : program(folder)
     {
-        ErrorReporting::install();
-        DataFolder::overrideForTesting(folder);
-        WindowSet::create();
-    }
-    ~StartUp()
-    {
-        WindowSet::destroy();
-        DataFolder::overrideForTesting(QString());
     }
 
     MessageRecorder messages;
+
+private:
+    ProgramWindows program;
 };
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -46,15 +45,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
-}
-
-bool hasBoldText(const QTextDocument &document)
-{
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-        for (auto it = block.begin(); !it.atEnd(); ++it)
-            if (it.fragment().charFormat().fontWeight() >= QFont::Bold && !it.fragment().text().trimmed().isEmpty())
-                return true;
-    return false;
 }
 
 QTextEdit *textView(int number)

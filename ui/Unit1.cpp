@@ -9,34 +9,20 @@
 #include "Unit4.h"
 #include "Unit5.h"
 #include "Unit7.h"
+#include "WindowLook.h"
 #include "Windows.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QScreen>
-#include <QStyleOptionToolButton>
-#include <QStylePainter>
 #include <QValidator>
 
 #include <cmath>
 #include <functional>
 #include <limits>
-
-// The button pictures of the examinee and examination windows.
-static void initCardResources()
-{
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(card);
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
 
 namespace {
 
@@ -77,26 +63,9 @@ private:
     std::function<int()> m_allowedLength;
 };
 
-QFont windowFont(int pixels, bool bold = false)
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
 QPixmap picture(const QString &name)
 {
     return QPixmap(QStringLiteral(":/card/") + name);
-}
-
-void centreOnScreen(QWidget *window)
-{
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), window->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
 }
 
 // A five-pointed star centred on `centre`.
@@ -182,80 +151,13 @@ const QString Description = QStringLiteral(
 
 } // namespace
 
-// ---------------------------------------------------------------- SpeedButton
-
-SpeedButton::SpeedButton(const QString &caption, QWidget *parent)
-    : QToolButton(parent)
-{
-    setText(caption);
-    setFocusPolicy(Qt::NoFocus);
-    setToolButtonStyle(Qt::ToolButtonTextOnly);
-}
-
-void SpeedButton::setGlyph(const QPixmap &glyph, GlyphSide side, int spacing)
-{
-    m_glyph = glyph;
-    m_side = side;
-    m_spacing = spacing;
-    update();
-}
-
-void SpeedButton::paintEvent(QPaintEvent *)
-{
-    QStylePainter painter(this);
-    QStyleOptionToolButton option;
-    initStyleOption(&option);
-    option.text.clear();
-    option.icon = QIcon();
-    painter.drawComplexControl(QStyle::CC_ToolButton, option);
-
-    const QString caption = text();
-    const QFontMetrics metrics(font());
-    const int textWidth = metrics.horizontalAdvance(caption);
-    const bool hasGlyph = !m_glyph.isNull();
-    const QSize glyphSize = hasGlyph ? m_glyph.deviceIndependentSize().toSize() : QSize();
-    const int groupWidth = textWidth + (hasGlyph ? glyphSize.width() + (caption.isEmpty() ? 0 : m_spacing) : 0);
-    const int shift = isDown() ? 1 : 0;
-    int x = (width() - groupWidth) / 2 + shift;
-    const int centreY = height() / 2 + shift;
-
-    auto drawGlyph = [&] {
-        QPixmap shown = m_glyph;
-        if (!isEnabled())
-            shown = QIcon(m_glyph).pixmap(glyphSize, QIcon::Disabled);
-        painter.drawPixmap(x, centreY - glyphSize.height() / 2, shown);
-        x += glyphSize.width() + m_spacing;
-    };
-    if (hasGlyph && m_side == GlyphSide::Left)
-        drawGlyph();
-    const QRect textRect(x, 0, textWidth, height());
-    painter.drawItemText(textRect.translated(0, shift), Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(),
-                         caption, QPalette::ButtonText);
-    x += textWidth + m_spacing;
-    if (hasGlyph && m_side == GlyphSide::Right)
-        drawGlyph();
-}
-
-void SpeedButton::keyPressEvent(QKeyEvent *event)
-{
-    event->ignore();
-}
-
-void SpeedButton::keyReleaseEvent(QKeyEvent *event)
-{
-    event->ignore();
-}
-
 // ---------------------------------------------------------------- Form1
 
 Form1::Form1(QWidget *parent)
     : QWidget(parent)
 {
-    initCardResources();
-    setWindowTitle(QStringLiteral("Многоуровневый личностный опросник \"УСТОЯНЬ\""));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
-    setFont(windowFont(11));
+    WindowLook::registerPictures();
+    WindowLook::setUp(this, QStringLiteral("Многоуровневый личностный опросник \"УСТОЯНЬ\""));
     QPalette black = palette();
     black.setColor(QPalette::WindowText, Qt::black);
     setPalette(black);
@@ -277,7 +179,7 @@ Form1::Form1(QWidget *parent)
 
     Label1 = new QLabel(QStringLiteral("Разработана Верескаль"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(windowFont(11, true));
+    Label1->setFont(WindowLook::font(11, true));
     QPalette credit = Label1->palette();
     credit.setColor(QPalette::WindowText, CreditColour);
     Label1->setPalette(credit);
@@ -287,7 +189,7 @@ Form1::Form1(QWidget *parent)
     Label1->move(16, 278);
     Label1->installEventFilter(this);
 
-    centreOnScreen(this);
+    WindowLook::centreOnScreen(this);
 }
 
 void Form1::buildCard()
@@ -308,7 +210,7 @@ void Form1::buildCard()
     };
     for (const auto &row : rows) {
         row.label = new QLabel(row.caption, this);
-        row.label->setFont(windowFont(16, true));
+        row.label->setFont(WindowLook::font(16, true));
         row.label->adjustSize();
         row.label->move(16, row.y);
         row.edit = new QLineEdit(this);
@@ -362,7 +264,7 @@ void Form1::buildDescription()
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(412, 8, 225, 237);
-    Memo1->setFont(windowFont(13));
+    Memo1->setFont(WindowLook::font(13));
     Memo1->setReadOnly(true);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

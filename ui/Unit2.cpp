@@ -7,15 +7,15 @@
 #include "MessageBoxes.h"
 #include "ResultRecorder.h"
 #include "ScoreState.h"
+#include "SpeedButton.h"
 #include "TableCursor.h"
 #include "Unit1.h"
 #include "Unit5.h"
+#include "WindowLook.h"
 #include "Windows.h"
 
 #include <QCloseEvent>
 #include <QDate>
-#include <QGuiApplication>
-#include <QScreen>
 
 namespace {
 
@@ -28,15 +28,6 @@ const QColor AnswerColour(Qt::blue);
 const QColor AnswerHoverColour(Qt::red);
 // The system colour of an active window border, behind the question text.
 const QColor QuestionBackground(0xb4, 0xb4, 0xb4);
-
-void centreOnScreen(QWidget *window)
-{
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), window->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
-}
 
 void setCaptionColour(QWidget *button, const QColor &colour)
 {
@@ -56,10 +47,7 @@ SpeedButton *answerButton(const QString &caption, const char *name, int x, QWidg
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(13);
-    font.setBold(true);
-    button->setFont(font);
+    button->setFont(WindowLook::font(13, true));
     setCaptionColour(button, AnswerColour);
     button->setMouseTracking(true);
     return button;
@@ -70,12 +58,7 @@ SpeedButton *answerButton(const QString &caption, const char *name, int x, QWidg
 Form2::Form2(QWidget *parent)
     : QWidget(parent)
 {
-    setWindowTitle(QStringLiteral("Выберите наиболее подходящий вам ответ"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
-    QFont base(QStringLiteral("MS Sans Serif"));
-    base.setPixelSize(11);
-    setFont(base);
+    WindowLook::setUp(this, QStringLiteral("Выберите наиболее подходящий вам ответ"));
     setFixedSize(ClientWidth, ClientHeight);
     setMouseTracking(true);
 
@@ -105,7 +88,7 @@ Form2::Form2(QWidget *parent)
     connect(SpeedButton1, &QToolButton::clicked, this, &Form2::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &Form2::SpeedButton2Click);
 
-    centreOnScreen(this);
+    WindowLook::centreOnScreen(this);
 }
 
 Form2::~Form2() = default;

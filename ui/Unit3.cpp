@@ -1,24 +1,14 @@
 #include "Unit3.h"
 
 #include "Guard.h"
+#include "SpeedButton.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "WindowLook.h"
 #include "Windows.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QPlainTextEdit>
-#include <QScreen>
-
-// The button pictures of the examinee and examination windows.
-static void initCardResources()
-{
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(card);
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
 
 namespace {
 
@@ -35,27 +25,13 @@ const QString Instruction = QStringLiteral(
     "и представлению о себе.\n"
     "Если у вас возник вопрос, обратитесь к инструктору.");
 
-void centreOnScreen(QWidget *window)
-{
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), window->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
-}
-
 } // namespace
 
 Form3::Form3(QWidget *parent)
     : QWidget(parent)
 {
-    initCardResources();
-    setWindowTitle(QStringLiteral("Инструкция"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
-    QFont base(QStringLiteral("MS Sans Serif"));
-    base.setPixelSize(11);
-    setFont(base);
+    WindowLook::registerPictures();
+    WindowLook::setUp(this, QStringLiteral("Инструкция"));
     setFixedSize(ClientWidth, ClientHeight);
 
     Memo1 = new QPlainTextEdit(this);
@@ -65,10 +41,7 @@ Form3::Form3(QWidget *parent)
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    QFont instructionFont(QStringLiteral("MS Sans Serif"));
-    instructionFont.setPixelSize(16);
-    instructionFont.setBold(true);
-    Memo1->setFont(instructionFont);
+    Memo1->setFont(WindowLook::font(16, true));
     Memo1->setPlainText(Instruction);
 
     SpeedButton1 = new SpeedButton(QStringLiteral("Начать тест"), this);
@@ -78,7 +51,7 @@ Form3::Form3(QWidget *parent)
     SpeedButton1->setGlyph(QPixmap(QStringLiteral(":/card/begin.png")));
     connect(SpeedButton1, &QToolButton::clicked, this, &Form3::SpeedButton1Click);
 
-    centreOnScreen(this);
+    WindowLook::centreOnScreen(this);
 }
 
 void Form3::FormCreate()

@@ -5,27 +5,17 @@
 #include "DataMemo.h"
 #include "Guard.h"
 #include "MessageBoxes.h"
+#include "SpeedButton.h"
 #include "TableCursor.h"
 #include "Unit1.h"
+#include "WindowLook.h"
 #include "Windows.h"
 
 #include <QCloseEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
-
-// The button pictures of the examinee and examination windows.
-static void initCardResources()
-{
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(card);
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
 
 namespace {
 
@@ -35,15 +25,6 @@ const QString PersonIncomplete = QStringLiteral("Не вписаны обяза�
 const QString DeleteQuestion = QStringLiteral("Удалить текущюю запись об обследуемом");
 const QString NotDeleted = QStringLiteral("Запись НЕ будет удалятся");
 const QString DeleteFailed = QStringLiteral("Ошибка удаления ");
-
-void centreOnScreen(QWidget *window)
-{
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), window->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
-}
 
 bool isWithin(const QObject *object, const QWidget *widget)
 {
@@ -58,13 +39,8 @@ bool isWithin(const QObject *object, const QWidget *widget)
 Form4::Form4(QWidget *parent)
     : QDialog(parent)
 {
-    initCardResources();
-    setWindowTitle(QStringLiteral("Обследуемые лица"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
-    QFont base(QStringLiteral("MS Sans Serif"));
-    base.setPixelSize(11);
-    setFont(base);
+    WindowLook::registerPictures();
+    WindowLook::setUp(this, QStringLiteral("Обследуемые лица"), {}, Qt::Dialog);
     setFixedSize(ClientWidth, AddingHeight);
 
     DBGrid1 = new DataGrid(registerCursor(),
@@ -76,14 +52,7 @@ Form4::Form4(QWidget *parent)
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setGeometry(0, 0, ClientWidth, 217);
 
-    Label1 = new QLabel(QStringLiteral("Примечание :"), this);
-    QFont labelFont = font();
-    labelFont.setPixelSize(13);
-    labelFont.setBold(true);
-    labelFont.setUnderline(true);
-    Label1->setFont(labelFont);
-    Label1->adjustSize();
-    Label1->move(4, 228);
+    Label1 = WindowLook::noteCaption(this, {4, 228});
 
     DBMemo1 = new DataMemo(registerCursor(), QStringLiteral("Prim"), this);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
@@ -163,7 +132,7 @@ void Form4::showInMode(int height, bool adding)
     setFixedSize(ClientWidth, height);
     Panel1->setVisible(adding);
     DBMemo1->setEditable(adding);
-    centreOnScreen(this);
+    WindowLook::centreOnScreen(this);
     DBGrid1->setFocus();
     exec();
 }

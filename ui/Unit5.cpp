@@ -9,29 +9,18 @@
 #include "Unit4.h"
 #include "Unit8.h"
 #include "Unit9.h"
+#include "WindowLook.h"
 #include "Windows.h"
 
 #include <QCloseEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
-#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 
 #include <algorithm>
-
-// The tool-bar pictures live in this library's own resource file.
-static void initResultsResources()
-{
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(results);
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
 
 namespace {
 
@@ -75,39 +64,18 @@ TableCursor &resultCursor()
     return *windows().form2->Table2;
 }
 
-void centreOnScreen(QWidget *window)
-{
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), window->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
-}
-
 } // namespace
 
 Form5::Form5(QWidget *parent)
     : QWidget(parent)
 {
-    initResultsResources();
-    setWindowTitle(QStringLiteral("Обработка результатов"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
-    QFont base(QStringLiteral("MS Sans Serif"));
-    base.setPixelSize(11);
-    setFont(base);
+    WindowLook::registerPictures();
+    WindowLook::setUp(this, QStringLiteral("Обработка результатов"));
     setFixedSize(ClientWidth, ClientHeight);
 
     buildGrid();
 
-    Label1 = new QLabel(QStringLiteral("Примечание :"), this);
-    QFont noteFont = font();
-    noteFont.setPixelSize(13);
-    noteFont.setBold(true);
-    noteFont.setUnderline(true);
-    Label1->setFont(noteFont);
-    Label1->adjustSize();
-    Label1->move(4, 176);
+    Label1 = WindowLook::noteCaption(this, {4, 176});
 
     DBEdit1 = new DataEdit(resultCursor(), QStringLiteral("PRIM"), this);
     DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
@@ -117,7 +85,7 @@ Form5::Form5(QWidget *parent)
     DBEdit1->setPalette(notePalette);
 
     buildToolBar();
-    centreOnScreen(this);
+    WindowLook::centreOnScreen(this);
 }
 
 void Form5::FormCreate()

@@ -1,6 +1,7 @@
 #include "Unit7.h"
 
 #include "Guard.h"
+#include "WindowLook.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -35,9 +36,7 @@ QLabel *colouredLabel(const QString &text, const QFont &font, const QColor &colo
 Form7::Form7(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
-    QFont base(QStringLiteral("MS Sans Serif"));
-    base.setPixelSize(11);
-    setFont(base);
+    WindowLook::setBaseFont(this);
     setFixedSize(599, 238);
 
     Panel1 = new QFrame(this);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QWidget>
+#include "ReferenceTextWindow.h"
 
 class QTextEdit;
 
 // The explanation of the conclusion: the rich-text document "TextIn.rtf" of the data folder,
 // loaded once at start-up. Esc or closing the window leads back to the results window.
-class Form8 : public QWidget
+class Form8 : public ReferenceTextWindow
 {
     Q_OBJECT
 public:
@@ -14,13 +14,4 @@ public:
     void FormCreate();
 
     QTextEdit *RichEdit1 = nullptr;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    bool FormKeyPress(QKeyEvent *event);
-    void FormClose();
 };

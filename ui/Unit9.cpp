@@ -1,25 +1,14 @@
 #include "Unit9.h"
 
-#include "Guard.h"
 #include "RichTextLoader.h"
-#include "Unit5.h"
-#include "Windows.h"
+#include "WindowLook.h"
 
-#include <QCloseEvent>
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QScreen>
 #include <QTextEdit>
 
 Form9::Form9(QWidget *parent)
-    : QWidget(parent)
+    : ReferenceTextWindow(parent)
 {
-    setWindowTitle(QStringLiteral("ИНСТРУКЦИЯ"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    QFont base(QStringLiteral("MS Sans Serif"));
-    base.setPixelSize(11);
-    setFont(base);
+    WindowLook::setUp(this, QStringLiteral("ИНСТРУКЦИЯ"), Qt::WindowMaximizeButtonHint);
     resize(443, 453);
 
     RichEdit1 = new QTextEdit(this);
@@ -27,14 +16,9 @@ Form9::Form9(QWidget *parent)
     RichEdit1->setGeometry(rect());
     RichEdit1->setReadOnly(true);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // The window sees every key before its controls.
-    RichEdit1->installEventFilter(this);
+    watchKeysOf(RichEdit1);
 
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    WindowLook::centreOnScreen(this);
 }
 
 // Created at start-up: load the instruction on correction methods.
@@ -46,43 +30,6 @@ void Form9::FormCreate()
 // The text fills the whole client area, maximised or not.
 void Form9::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    ReferenceTextWindow::resizeEvent(event);
     RichEdit1->setGeometry(rect());
-}
-
-bool Form9::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress && FormKeyPress(static_cast<QKeyEvent *>(event)))
-        return true;
-    return QWidget::eventFilter(watched, event);
-}
-
-void Form9::keyPressEvent(QKeyEvent *event)
-{
-    if (!FormKeyPress(event))
-        QWidget::keyPressEvent(event);
-}
-
-// Esc closes the window, whichever control has the focus.
-bool Form9::FormKeyPress(QKeyEvent *event)
-{
-    if (event->key() != Qt::Key_Escape)
-        return false;
-    Guard::guarded([&] { close(); });
-    return true;
-}
-
-void Form9::closeEvent(QCloseEvent *event)
-{
-    event->accept();
-    FormClose();
-}
-
-// Back to the results window.
-void Form9::FormClose()
-{
-    Guard::guarded([&] {
-        if (isVisible())
-            windows().form5->show();
-    });
 }

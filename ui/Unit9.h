@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QWidget>
+#include "ReferenceTextWindow.h"
 
 class QTextEdit;
 
 // The instruction on psychological methods of correcting the functional state of servicemen:
 // the rich-text document "TextIn2.rtf" of the data folder, loaded once at start-up. The window can
 // be maximised and its text then fills it. Esc or closing the window leads back to the results window.
-class Form9 : public QWidget
+class Form9 : public ReferenceTextWindow
 {
     Q_OBJECT
 public:
@@ -17,12 +17,5 @@ public:
     QTextEdit *RichEdit1 = nullptr;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    bool FormKeyPress(QKeyEvent *event);
-    void FormClose();
 };

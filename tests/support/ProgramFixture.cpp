@@ -4,21 +4,28 @@
 #include "ErrorReporting.h"
 #include "WindowSet.h"
 
+ProgramWindows::ProgramWindows(const QString &folderPath)
+{
+    ErrorReporting::install();
+    DataFolder::overrideForTesting(folderPath);
+    WindowSet::create();
+}
+
+ProgramWindows::~ProgramWindows()
+{
+    WindowSet::destroy();
+    DataFolder::overrideForTesting(QString());
+}
+
 ProgramFixture::ProgramFixture(TempDataFolder::Contents contents, const Preparation &prepare)
     : folder(contents)
 {
     if (prepare)
         prepare(folder.databaseFile());
-    ErrorReporting::install();
-    DataFolder::overrideForTesting(folder.path());
-    WindowSet::create();
+    m_windows.emplace(folder.path());
 }
 
-ProgramFixture::~ProgramFixture()
-{
-    WindowSet::destroy();
-    DataFolder::overrideForTesting(QString());
-}
+ProgramFixture::~ProgramFixture() = default;
 
 MessageRecorder::MessageRecorder()
 {

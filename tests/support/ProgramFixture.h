@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <functional>
+#include <optional>
 
 // Answers every message box instead of a screen and records what was asked.
 class MessageRecorder
@@ -19,6 +20,17 @@ public:
 
     QStringList texts() const;
     void clear() { requests.clear(); }
+};
+
+// The whole program's windows over the data folder at `folderPath`, created as at start-up and
+// destroyed again, with the data folder forgotten, at the end of the test function.
+class ProgramWindows
+{
+public:
+    explicit ProgramWindows(const QString &folderPath);
+    ~ProgramWindows();
+    ProgramWindows(const ProgramWindows &) = delete;
+    ProgramWindows &operator=(const ProgramWindows &) = delete;
 };
 
 // The whole program's windows over a data folder of their own, with message boxes answered by a
@@ -35,4 +47,7 @@ public:
 
     TempDataFolder folder;
     MessageRecorder messages;
+
+private:
+    std::optional<ProgramWindows> m_windows;
 };

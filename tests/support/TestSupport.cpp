@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "DataFolderSetup.h"
+#include "TableCursor.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,14 @@ QString TempDataFolder::path() const
 QString TempDataFolder::databaseFile() const
 {
     return path() + QStringLiteral("ustoyan.sqlite");
+}
+
+std::unique_ptr<TableCursor> openCursor(const TempDataFolder &folder, const QString &table)
+{
+    auto cursor = std::make_unique<TableCursor>(table);
+    cursor->setLocation(folder.path());
+    cursor->open();
+    return cursor;
 }
 
 namespace TestData {

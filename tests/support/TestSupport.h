@@ -5,6 +5,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
+
+class TableCursor;
+
 // A data folder of its own for one test: a fresh database with the shipped placeholder
 // questions and, when asked, the two documents.
 class TempDataFolder
@@ -20,6 +24,9 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// A cursor over `table` of the folder's database, open.
+std::unique_ptr<TableCursor> openCursor(const TempDataFolder &folder, const QString &table);
 
 namespace TestData {
 QString sourceDir();
