@@ -161,7 +161,7 @@ void RegisterWindowTest::selectionModeShowsGridAndNoteOnly()
     whileModal(form, [&] {
         QVERIFY(form->isVisible());
         QVERIFY(form->isModal());
-        QCOMPARE(form->height(), 348);
+        QCOMPARE(form->height(), Form4::SelectionHeight - Form4::FrameHeight); // 321: the panel at 324 is cut off
         QCOMPARE(form->width(), 469);
         QVERIFY(form->DBGrid1->isVisible());
         QVERIFY(form->DBMemo1->isVisible());
@@ -195,7 +195,7 @@ void RegisterWindowTest::addingModeShowsEverything()
     form->ShowForSelection();
     whileModal(form, [&] {
         QVERIFY(form->isModal());
-        QCOMPARE(form->height(), 421);
+        QCOMPARE(form->height(), Form4::AddingHeight - Form4::FrameHeight); // the designed 394
         QCOMPARE(form->width(), 469);
         QVERIFY(form->DBGrid1->isVisible());
         QVERIFY(form->DBMemo1->isVisible());

@@ -287,7 +287,7 @@ void StartWindowTest::choosingInSelectionMode()
     Form4 *form = windows().form4;
     bool selectionMode = false;
     whileModal(form, [&] {
-        selectionMode = form->isModal() && form->height() == Form4::SelectionHeight && !form->Panel1->isVisible()
+        selectionMode = form->isModal() && form->height() == Form4::SelectionHeight - Form4::FrameHeight && !form->Panel1->isVisible()
             && form->DBMemo1->isReadOnly();
         form->close(); // the close box chooses as Esc does
     });

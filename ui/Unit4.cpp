@@ -41,7 +41,7 @@ Form4::Form4(QWidget *parent)
 {
     WindowLook::registerPictures();
     WindowLook::setUp(this, QStringLiteral("Обследуемые лица"), {}, Qt::Dialog);
-    setFixedSize(ClientWidth, AddingHeight);
+    setFixedSize(ClientWidth, AddingHeight - FrameHeight);
 
     DBGrid1 = new DataGrid(registerCursor(),
                            {{QStringLiteral("Фамилия"), QStringLiteral("F")},
@@ -127,9 +127,9 @@ void Form4::ShowForAdding()
 }
 
 // Selection mode cuts the adding panel off: none of its controls is shown or reachable.
-void Form4::showInMode(int height, bool adding)
+void Form4::showInMode(int outerHeight, bool adding)
 {
-    setFixedSize(ClientWidth, height);
+    setFixedSize(ClientWidth, outerHeight - FrameHeight);
     Panel1->setVisible(adding);
     DBMemo1->setEditable(adding);
     WindowLook::centreOnScreen(this);

@@ -21,8 +21,11 @@ public:
     explicit Form4(QWidget *parent = nullptr);
     void FormCreate();
 
+    // The callers give the window's outer height; the designed title bar and borders take
+    // FrameHeight of it (421 outer for the 394-pixel client area).
     static constexpr int SelectionHeight = 348;
     static constexpr int AddingHeight = 421;
+    static constexpr int FrameHeight = 27;
 
     // Modal in selection mode; the record current when it closes is the choice.
     void ShowForSelection();
@@ -51,7 +54,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void showInMode(int height, bool adding);
+    void showInMode(int outerHeight, bool adding);
     // The Esc key, seen by the window before any of its controls.
     void FormKeyPress(QObject *receiver);
     TableCursor &registerCursor() const;
