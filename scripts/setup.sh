@@ -1,6 +1,7 @@
 #!/bin/sh
 # Shared set-up of run.sh and test.sh: installs the missing Debian packages, configures and
-# builds in build/ (which also lays out the data folder build/Bd/).
+# builds in build/ (which also lays out the data folder build/Bd/). Arguments name the targets
+# to build; without any, everything is built.
 set -eu
 
 PACKAGES="g++ cmake make qt6-base-dev libqt6sql6-sqlite qt6-translations-l10n fonts-liberation2 poppler-utils"
@@ -23,4 +24,8 @@ cd "$(dirname "$0")/.."
 if [ ! -f build/CMakeCache.txt ]; then
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build build -j"$(nproc)"
+if [ "$#" -gt 0 ]; then
+    cmake --build build -j"$(nproc)" --target "$@"
+else
+    cmake --build build -j"$(nproc)"
+fi
