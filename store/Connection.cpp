@@ -22,6 +22,20 @@ QString connectionName(const QString &filePath)
     return QStringLiteral("ustoyan:") + filePath;
 }
 
+QString creationName(const QString &filePath)
+{
+    return QStringLiteral("ustoyan-create:") + filePath;
+}
+
+void closeConnection(const QString &name)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 void applyDurability(QSqlDatabase &db)
 {
     QSqlQuery query(db);
@@ -92,23 +106,23 @@ void release(const QString &filePath)
     if (--it.value() > 0)
         return;
     useCounts().erase(it);
-    const QString name = connectionName(filePath);
-    {
-        QSqlDatabase db = QSqlDatabase::database(name, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    closeConnection(connectionName(filePath));
 }
 
 QSqlDatabase openForCreation(const QString &filePath)
 {
-    const QString name = QStringLiteral("ustoyan-create:") + filePath;
+    const QString name = creationName(filePath);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(filePath);
     if (!db.open())
         throw StoreError(QStringLiteral("Не удалось создать базу данных «%1»: %2").arg(filePath, db.lastError().text()));
     applyDurability(db);
     return db;
+}
+
+void closeCreated(const QString &filePath)
+{
+    closeConnection(creationName(filePath));
 }
 
 } // namespace Connection

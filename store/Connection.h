@@ -12,7 +12,8 @@ namespace Connection {
 QSqlDatabase acquire(const QString &filePath, const QString &tableName);
 void release(const QString &filePath);
 
-// Opens a connection for creating a new database file (the data folder tool).
+// Opens a connection for creating a new database file (the data folder tool), and closes it.
 QSqlDatabase openForCreation(const QString &filePath);
+void closeCreated(const QString &filePath);
 
 } // namespace Connection

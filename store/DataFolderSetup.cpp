@@ -5,6 +5,7 @@
 #include "QuestionFile.h"
 #include "Schema.h"
 #include "StoreError.h"
+#include "Transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,30 +28,15 @@ void writeQuestions(QSqlDatabase &db, const std::map<int, QString> &questions)
 {
     QSqlQuery clear(db);
     if (!clear.exec(QStringLiteral("DELETE FROM Vopros")))
-        throw StoreError(QStringLiteral("Ошибка базы данных: %1").arg(clear.lastError().text()));
+        throw StoreError::database(clear.lastError().text());
     QSqlQuery insert(db);
     insert.prepare(QStringLiteral("INSERT INTO Vopros (NumVopros, Vopros) VALUES (?, ?)"));
     for (const auto &[number, text] : questions) {
         insert.addBindValue(number);
         insert.addBindValue(text);
         if (!insert.exec())
-            throw StoreError(QStringLiteral("Ошибка базы данных: %1").arg(insert.lastError().text()));
+            throw StoreError::database(insert.lastError().text());
     }
-}
-
-template <typename Work>
-void inTransaction(QSqlDatabase &db, Work &&work)
-{
-    if (!db.transaction())
-        throw StoreError(QStringLiteral("Ошибка базы данных: %1").arg(db.lastError().text()));
-    try {
-        work();
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-    if (!db.commit())
-        throw StoreError(QStringLiteral("Ошибка базы данных: %1").arg(db.lastError().text()));
 }
 
 } // namespace
@@ -63,24 +49,21 @@ void init(const QString &folder, const QString &questionFile)
     const std::map<int, QString> questions = readQuestions(questionFile);
     if (!QDir().mkpath(folder))
         throw StoreError(QStringLiteral("Не удалось создать папку «%1».").arg(folder));
+    // The database is built under a temporary name and appears under its real one only when complete.
     const QString temporary = path + QStringLiteral(".new");
     QFile::remove(temporary);
-    {
+    try {
         QSqlDatabase db = Connection::openForCreation(temporary);
-        try {
+        inTransaction(db, [&] {
             Schema::create(db);
-            inTransaction(db, [&] { writeQuestions(db, questions); });
-        } catch (...) {
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("ustoyan-create:") + temporary);
-            QFile::remove(temporary);
-            throw;
-        }
-        db.close();
+            writeQuestions(db, questions);
+        });
+    } catch (...) {
+        Connection::closeCreated(temporary);
+        QFile::remove(temporary);
+        throw;
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("ustoyan-create:") + temporary);
-    // The finished file appears under its real name only when complete.
+    Connection::closeCreated(temporary);
     if (!QFile::rename(temporary, path)) {
         QFile::remove(temporary);
         throw StoreError(QStringLiteral("Не удалось создать базу данных «%1».").arg(path));

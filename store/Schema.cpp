@@ -35,7 +35,7 @@ void exec(QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery query(db);
     if (!query.exec(sql))
-        throw StoreError(QStringLiteral("Ошибка базы данных: %1").arg(query.lastError().text()));
+        throw StoreError::database(query.lastError().text());
 }
 
 bool hasColumn(QSqlDatabase &db, const QString &table, const QString &column)
@@ -84,16 +84,9 @@ int userVersion(QSqlDatabase &db)
 
 void create(QSqlDatabase &db)
 {
-    db.transaction();
-    try {
-        for (const TableDef &def : tables())
-            exec(db, def.createSql);
-        exec(db, QStringLiteral("PRAGMA user_version = %1").arg(Version));
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-    db.commit();
+    for (const TableDef &def : tables())
+        exec(db, def.createSql);
+    exec(db, QStringLiteral("PRAGMA user_version = %1").arg(Version));
 }
 
 void upgrade(QSqlDatabase &db, const QString &filePath)

@@ -27,7 +27,7 @@ inline constexpr int Version = 2;
 const std::vector<TableDef> &tables();
 const TableDef *table(const QString &name); // case-insensitive; nullptr when unknown
 
-// Creates every table in an empty database and stamps the version.
+// Creates every table in an empty database and stamps the version (inside the caller's transaction).
 void create(QSqlDatabase &db);
 
 // Brings an older database up to Version in one transaction; refuses a newer one.

@@ -5,6 +5,11 @@ StoreError::StoreError(const QString &text)
 {
 }
 
+StoreError StoreError::database(const QString &detail)
+{
+    return StoreError(QStringLiteral("Ошибка базы данных: %1").arg(detail));
+}
+
 QString StoreError::text() const
 {
     return QString::fromUtf8(what());

@@ -10,4 +10,7 @@ class StoreError : public std::runtime_error
 public:
     explicit StoreError(const QString &text);
     QString text() const;
+
+    // A failure reported by the database engine itself.
+    static StoreError database(const QString &detail);
 };

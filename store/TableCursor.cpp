@@ -82,9 +82,7 @@ void TableCursor::open()
     m_state = State::Browse;
     m_filtered = false;
     m_activeFilter = {};
-    invalidateRows();
-    countRows();
-    emit contentReset();
+    reloadRows();
     setCurrent(m_rowCount > 0 ? 0 : -1);
 }
 
@@ -212,6 +210,13 @@ void TableCursor::invalidateRows()
     m_blocks.clear();
     m_blockUse.clear();
     m_blockStarts.clear();
+}
+
+void TableCursor::reloadRows()
+{
+    invalidateRows();
+    countRows();
+    emit contentReset();
 }
 
 void TableCursor::countRows()
@@ -481,9 +486,7 @@ void TableCursor::postInsert()
     m_state = State::Browse;
     m_buffer.clear();
     m_modified.clear();
-    invalidateRows();
-    countRows();
-    emit contentReset();
+    reloadRows();
     int row = rowOfRowid(rowid);
     if (row >= m_rowCount) // filtered out: stay on the first visible record
         row = m_rowCount > 0 ? 0 : -1;
@@ -541,9 +544,7 @@ void TableCursor::remove()
     if (!query.exec())
         failQuery(query, m_tableName);
     const int row = m_currentRow;
-    invalidateRows();
-    countRows();
-    emit contentReset();
+    reloadRows();
     setCurrent(m_rowCount == 0 ? -1 : std::min(row, m_rowCount - 1));
 }
 
@@ -617,30 +618,24 @@ void TableCursor::setFilterText(const QString &filter)
 {
     if (filter == m_filterText)
         return;
-    if (m_filtered) {
-        requireOpen();
-        const Filter parsed = parseFilter(filter);
-        savePending();
-        m_filterText = filter;
-        m_activeFilter = parsed;
-        invalidateRows();
-        countRows();
-        emit contentReset();
-        setCurrent(m_rowCount > 0 ? 0 : -1);
-        return;
-    }
+    if (m_filtered)
+        applyFilter(filter, true);
     m_filterText = filter;
 }
 
 void TableCursor::setFiltered(bool on)
 {
+    applyFilter(m_filterText, on);
+}
+
+// A switch of the filter first saves a pending change, then shows the first visible record.
+void TableCursor::applyFilter(const QString &text, bool on)
+{
     requireOpen();
-    const Filter parsed = on && !m_filterText.trimmed().isEmpty() ? parseFilter(m_filterText) : Filter{};
+    const Filter parsed = on && !text.trimmed().isEmpty() ? parseFilter(text) : Filter{};
     savePending();
     m_filtered = on;
     m_activeFilter = parsed;
-    invalidateRows();
-    countRows();
-    emit contentReset();
+    reloadRows();
     setCurrent(m_rowCount > 0 ? 0 : -1);
 }

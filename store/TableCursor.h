@@ -100,6 +100,8 @@ private:
     void bindFilter(class QSqlQuery &query) const;
     void invalidateRows();
     void countRows();
+    void reloadRows();
+    void applyFilter(const QString &text, bool on);
     const Block &block(int index) const;
     Block fetchBlock(int index) const;
     void setCurrent(int row);

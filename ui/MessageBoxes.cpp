@@ -1,10 +1,10 @@
 #include "MessageBoxes.h"
 
+#include "WindowLook.h"
+
 #include <QApplication>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 
 namespace MessageBoxes {
 namespace {
@@ -23,16 +23,6 @@ QMessageBox::Icon toQt(Icon icon)
     case Icon::None: break;
     }
     return QMessageBox::NoIcon;
-}
-
-void centreOnScreen(QMessageBox *box)
-{
-    box->adjustSize();
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = box->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        box->move(frame.topLeft());
-    }
 }
 
 Answer ask(const Request &request)
@@ -68,7 +58,8 @@ QMessageBox *build(const Request &request, QWidget *parent)
         box->setDefaultButton(ok);
         box->setEscapeButton(ok);
     }
-    centreOnScreen(box);
+    box->adjustSize();
+    WindowLook::centreOnScreen(box);
     return box;
 }
 

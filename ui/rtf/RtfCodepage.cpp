@@ -190,3 +190,8 @@ QString TextDecoder::decode(int codepage, const QByteArray &bytes)
 }
 
 } // namespace Rtf::detail
+
+QString Rtf::decodeWindows1251(const QByteArray &bytes)
+{
+    return detail::TextDecoder().decode(1251, bytes);
+}

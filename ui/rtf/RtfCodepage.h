@@ -8,6 +8,13 @@
 
 class QStringDecoder;
 
+namespace Rtf {
+
+// Windows-1251 (Cyrillic) bytes as text; also used for documents that are not rich text.
+QString decodeWindows1251(const QByteArray &bytes);
+
+} // namespace Rtf
+
 namespace Rtf::detail {
 
 // Pseudo code pages for the two common picture fonts; their bytes are mapped to
