@@ -5,6 +5,7 @@
 #include "ErrorReporting.h"
 #include "GuiHelpers.h"
 #include "ProgramFixture.h"
+#include "SqlHelpers.h"
 #include "StoreError.h"
 #include "TableCursor.h"
 #include "Unit1.h"
@@ -76,6 +77,7 @@ private slots:
     void toolButtons_data();
     void toolButtons();
     void gridMovesCursorAndNoteFollows();
+    void rowMarkerStandsOnCurrentRecord();
     void newRecordIsCurrent();
     void routes_data();
     void routes();
@@ -230,6 +232,20 @@ void ResultsWindowTest::gridMovesCursorAndNoteFollows()
     QCOMPARE(form->DBGrid1->currentIndex().row(), 2);
     QCOMPARE(form->DBEdit1->text(), QStringLiteral("третье примечание"));
     QCOMPARE(form->DBGrid1->model()->index(2, 4).data().toString(), QStringLiteral("15.04.2024"));
+}
+
+// Records stored before the program starts: the marker stands on the first one at once.
+void ResultsWindowTest::rowMarkerStandsOnCurrentRecord()
+{
+    ProgramFixture fixture(TempDataFolder::Full,
+                           [](const QString &databaseFile) { SqlHelpers::fillResults(databaseFile, 3); });
+    QAbstractItemModel *model = windows().form5->DBGrid1->model();
+    const auto marker = [model](int row) { return model->headerData(row, Qt::Vertical).toString(); };
+    QCOMPARE(marker(0), QStringLiteral("▶"));
+    QCOMPARE(marker(1), QString());
+    windows().form5->DBGrid1->selectRow(2);
+    QCOMPARE(marker(0), QString());
+    QCOMPARE(marker(2), QStringLiteral("▶"));
 }
 
 // After an examination the new record is in the grid and current.

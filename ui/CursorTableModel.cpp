@@ -22,7 +22,7 @@ void CursorTableModel::reset()
     m_fieldIndexes.clear();
     for (const Column &column : m_columns)
         m_fieldIndexes << m_cursor.fieldIndex(column.field);
-    m_markedRow = -1;
+    m_markedRow = m_cursor.isOpen() ? m_cursor.currentRow() : -1;
     endResetModel();
 }
 
