@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QLatin1String>
+
+#include <array>
+
+// Table and field names of the data folder, written once. Every layer names a table or a field
+// through these constants, so a misspelt name fails to compile instead of failing at run time.
+namespace Tables {
+inline constexpr QLatin1String Register{"FIO"};
+inline constexpr QLatin1String Questions{"Vopros"};
+inline constexpr QLatin1String Results{"Result"};
+} // namespace Tables
+
+// The examinee register.
+namespace RegisterField {
+inline constexpr QLatin1String F{"F"};
+inline constexpr QLatin1String I{"I"};
+inline constexpr QLatin1String O{"O"};
+inline constexpr QLatin1String CH{"CH"};
+inline constexpr QLatin1String Prim{"Prim"};
+} // namespace RegisterField
+
+// The questionnaire.
+namespace QuestionField {
+inline constexpr QLatin1String NumVopros{"NumVopros"};
+inline constexpr QLatin1String Vopros{"Vopros"};
+} // namespace QuestionField
+
+// The stored examinations.
+namespace ResultField {
+inline constexpr QLatin1String NN{"NN"};
+inline constexpr QLatin1String F{"F"};
+inline constexpr QLatin1String I{"I"};
+inline constexpr QLatin1String O{"O"};
+inline constexpr QLatin1String CH{"CH"};
+inline constexpr QLatin1String PRIM{"PRIM"};
+inline constexpr QLatin1String DAT{"DAT"};
+inline constexpr QLatin1String LOG{"LOG"};
+inline constexpr QLatin1String PR{"PR"};
+inline constexpr QLatin1String KP{"KP"};
+inline constexpr QLatin1String MN{"MN"};
+inline constexpr QLatin1String Leg4{"Leg4"};
+inline constexpr QLatin1String Leg4Sten{"Leg4Sten"};
+inline constexpr QLatin1String Leg4Grup{"Leg4Grup"};
+inline constexpr QLatin1String PRSten{"PRSten"};
+inline constexpr QLatin1String KPSten{"KPSten"};
+inline constexpr QLatin1String MNSten{"MNSten"};
+inline constexpr QLatin1String Answers{"Answers"};   // the answer protocol, e.g. "1Н 2Д"
+inline constexpr QLatin1String Uuid{"Uuid"};         // unique identifier set when recorded
+
+// The score fields in the order a result is recorded.
+inline constexpr std::array<QLatin1String, 10> Scores{LOG, PR, KP, MN, Leg4, Leg4Sten, Leg4Grup, PRSten, KPSten, MNSten};
+} // namespace ResultField
