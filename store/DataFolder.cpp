@@ -1,6 +1,7 @@
 #include "DataFolder.h"
 
-#include <QCoreApplication>
+#include "DataFolderLocation.h"
+
 #include <QDir>
 
 namespace {
@@ -17,7 +18,7 @@ QString path()
 {
     if (!overridden().isEmpty())
         return overridden();
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Bd")) + QLatin1Char('/');
+    return DataFolderLocation::resolve(DataFolderLocation::forRunningProgram());
 }
 
 QString databaseFile(const QString &folder)

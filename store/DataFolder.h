@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// The data folder: the running program file's own directory followed by "Bd/".
-// It never depends on the working directory.
+// The data folder: the running program file's own directory followed by "Bd/"; for an installed
+// program (no "Bd/" beside it, a template installed with it), the user's own data folder, made
+// from the template on first use (see DataFolderLocation). It never depends on the working directory.
 namespace DataFolder {
 
 QString path();
