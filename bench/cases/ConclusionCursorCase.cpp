@@ -1,0 +1,48 @@
+// "Заключение" on the last of 1,000,000 results: the result cursor restricted to that record and
+// ready to be read; against the sqlite3 program looking up the same NN, less the start of
+// sqlite3 itself (timed on an empty query).
+#include "Samples.h"
+
+#include "DataFolder.h"
+#include "TableCursor.h"
+
+#include <QProcess>
+
+#include <cstdio>
+
+namespace {
+
+double sqliteMs(const QString &databaseFile, const QString &sql)
+{
+    QProcess sqlite;
+    return elapsedMs([&] {
+        sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), databaseFile, sql});
+        sqlite.waitForFinished(-1);
+    });
+}
+
+} // namespace
+
+void runConclusionCursorCase(const CaseSetting &setting, const SampleLog &log)
+{
+    TableCursor results(QStringLiteral("Result"));
+    results.setLocation(setting.millionFolder);
+    results.open();
+    results.moveTo(results.recordCount() - 1);
+    const QString number = results.fieldText(QStringLiteral("NN"));
+    const QString databaseFile = DataFolder::databaseFile(setting.millionFolder);
+    const QString lookup = QStringLiteral("SELECT * FROM Result WHERE NN = %1").arg(number);
+
+    for (int round = 0; round < setting.rounds; ++round) {
+        QString surname;
+        log.ours("conclusion.cursor", elapsedMs([&] {
+            results.setFilterText(QStringLiteral("NN='%1'").arg(number));
+            results.setFiltered(true);
+            surname = results.fieldText(QStringLiteral("F"));
+        }));
+        if (results.recordCount() != 1 || surname.isEmpty())
+            std::fprintf(stderr, "conclusion: the record was not found\n");
+        results.setFiltered(false);
+        log.floor("conclusion.cursor", sqliteMs(databaseFile, lookup) - sqliteMs(databaseFile, QString()));
+    }
+}
