@@ -48,20 +48,22 @@ make_data() {
 }
 
 XVFB_PID=
+# An X server of its own, kept from resetting between clients (a reset refuses connections for a
+# moment and redoes its set-up); it picks a display number that no other server holds (its sockets
+# included, which other users of the machine may share).
 start_x() {
-    display=90
-    while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-        display=$((display + 1))
-    done
-    Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    : >"$DATA/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$DATA/display" >/dev/null 2>&1 &
     XVFB_PID=$!
-    trap 'kill "$XVFB_PID" 2>/dev/null || true' EXIT INT TERM
+    trap 'kill "$XVFB_PID" 2>/dev/null || true' EXIT
+    trap 'exit 130' INT TERM
     tries=0
-    while [ ! -e "/tmp/.X11-unix/X$display" ]; do
+    until [ -s "$DATA/display" ]; do
         tries=$((tries + 1))
-        [ "$tries" -lt 100 ] || { say "Xvfb did not start"; exit 1; }
+        [ "$tries" -lt 200 ] || { say "Xvfb did not start"; exit 1; }
         sleep 0.05
     done
+    display=$(head -n 1 "$DATA/display")
     mkdir -p -m 700 "$DATA/runtime"
     export DISPLAY=":$display" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$DATA/runtime"
 }
@@ -70,7 +72,10 @@ start_x() {
 start_once() {
     key=$1 side=$2 title=$3
     shift 3
-    set -- $("$TOOLS/bench-map-watch" "$title" "$@")
+    # A start that shows no window is tried once more before the run gives up.
+    measured=$("$TOOLS/bench-map-watch" "$title" "$@") || measured=$("$TOOLS/bench-map-watch" "$title" "$@") ||
+        { say "$1 showed no window titled $title"; exit 1; }
+    set -- $measured
     echo "$key.time $side $1" >>"$SAMPLES"
     echo "$key.mem $side $(awk -v k="$2" 'BEGIN { printf "%.3f", k / 1024 }')" >>"$SAMPLES"
 }

@@ -33,6 +33,9 @@ void runConclusionCursorCase(const CaseSetting &setting, const SampleLog &log)
     const QString databaseFile = DataFolder::databaseFile(setting.millionFolder);
     const QString lookup = QStringLiteral("SELECT * FROM Result WHERE NN = %1").arg(number);
 
+    // The lookup is far shorter than the start of a process and its variation, so each round
+    // takes the median of several lookups and several empty runs before subtracting.
+    constexpr int Tries = 9;
     for (int round = 0; round < setting.rounds; ++round) {
         QString surname;
         log.ours("conclusion.cursor", elapsedMs([&] {
@@ -43,6 +46,11 @@ void runConclusionCursorCase(const CaseSetting &setting, const SampleLog &log)
         if (results.recordCount() != 1 || surname.isEmpty())
             std::fprintf(stderr, "conclusion: the record was not found\n");
         results.setFiltered(false);
-        log.floor("conclusion.cursor", sqliteMs(databaseFile, lookup) - sqliteMs(databaseFile, QString()));
+        QList<double> lookups, starts;
+        for (int attempt = 0; attempt < Tries; ++attempt) {
+            lookups << sqliteMs(databaseFile, lookup);
+            starts << sqliteMs(databaseFile, QString());
+        }
+        log.floor("conclusion.cursor", median(lookups) - median(starts));
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -18,6 +19,8 @@ private:
 
 // Wall time of one call, in milliseconds.
 double elapsedMs(const std::function<void()> &work);
+// The median of a few samples.
+double median(QList<double> samples);
 
 // Where the cases work and how often each is repeated.
 struct CaseSetting
