@@ -33,24 +33,25 @@ void runConclusionCursorCase(const CaseSetting &setting, const SampleLog &log)
     const QString databaseFile = DataFolder::databaseFile(setting.millionFolder);
     const QString lookup = QStringLiteral("SELECT * FROM Result WHERE NN = %1").arg(number);
 
-    // The lookup is far shorter than the start of a process and its variation, so each round
-    // takes the median of several lookups and several empty runs before subtracting.
-    constexpr int Tries = 9;
+    // Both sides take well under a millisecond, far less than the start of a process and its
+    // variation, so each round takes the median of several tries of each before subtracting.
+    constexpr int Tries = 15;
     for (int round = 0; round < setting.rounds; ++round) {
-        QString surname;
-        log.ours("conclusion.cursor", elapsedMs([&] {
-            results.setFilterText(QStringLiteral("NN='%1'").arg(number));
-            results.setFiltered(true);
-            surname = results.fieldText(QStringLiteral("F"));
-        }));
-        if (results.recordCount() != 1 || surname.isEmpty())
-            std::fprintf(stderr, "conclusion: the record was not found\n");
-        results.setFiltered(false);
-        QList<double> lookups, starts;
+        QList<double> ours, lookups, starts;
         for (int attempt = 0; attempt < Tries; ++attempt) {
+            QString surname;
+            ours << elapsedMs([&] {
+                results.setFilterText(QStringLiteral("NN='%1'").arg(number));
+                results.setFiltered(true);
+                surname = results.fieldText(QStringLiteral("F"));
+            });
+            if (results.recordCount() != 1 || surname.isEmpty())
+                std::fprintf(stderr, "conclusion: the record was not found\n");
+            results.setFiltered(false);
             lookups << sqliteMs(databaseFile, lookup);
             starts << sqliteMs(databaseFile, QString());
         }
+        log.ours("conclusion.cursor", median(ours));
         log.floor("conclusion.cursor", median(lookups) - median(starts));
     }
 }
