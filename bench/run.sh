@@ -23,6 +23,7 @@ say() { printf '%s\n' "$*" >&2; }
 build() {
     say "building in Release into build-bench/ ..."
     cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DUSTOYAN_BENCH=ON >/dev/null
+    rm -rf "$BUILD/Bd" # laid out afresh, with the database as this build creates it
     cmake --build "$BUILD" -j"$(nproc)" --target ustoyan data_folder bench-floor-window bench-map-watch \
         bench-fill bench-cases >/dev/null
 }
