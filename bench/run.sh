@@ -3,13 +3,13 @@
 # every case several times alternating with its floor, and prints one table. Each timing is a
 # ratio against a floor measured in the same run, since absolute times on a shared machine vary.
 #
-#   bench/run.sh            (ROUNDS=7 by default; BENCH_RESULTS=1000000)
+#   bench/run.sh            (ROUNDS=11 by default; BENCH_RESULTS=1000000)
 #
 # Needs what ./test.sh installs, and Xvfb for the start-up cases.
 set -eu
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
-ROUNDS=${ROUNDS:-7}
+ROUNDS=${ROUNDS:-11}
 RESULTS=${BENCH_RESULTS:-1000000}
 BUILD=$ROOT/build-bench
 TOOLS=$BUILD/bench
@@ -139,7 +139,7 @@ print_table() {
         shown = (ratio >= 0) ? sprintf("%.2f", ratio) : "-"
         printf "%s%*s %10s %10s %7s %8s %4s\n", $1, pad, "", $2, $3, shown, goal, met
     }'
-    echo "(medians of $ROUNDS rounds; times in ms unless marked; case 4's floor is the sqlite3 lookup less sqlite3's own start)"
+    echo "(medians of $ROUNDS rounds; times in ms unless marked; case 4's floor is the sqlite3 lookup less sqlite3 on an empty statement)"
 }
 
 build

@@ -1,6 +1,6 @@
 // "Заключение" on the last of 1,000,000 results: the result cursor restricted to that record and
 // ready to be read; against the sqlite3 program looking up the same NN, less the start of
-// sqlite3 itself (timed on an empty query).
+// sqlite3 itself (timed on an empty statement).
 #include "Samples.h"
 
 #include "DataFolder.h"
@@ -12,9 +12,13 @@
 
 namespace {
 
+// An empty statement: sqlite3 given no statement at all reads its input instead, which costs more.
+const QString EmptyQuery = QStringLiteral(";");
+
 double sqliteMs(const QString &databaseFile, const QString &sql)
 {
     QProcess sqlite;
+    sqlite.setStandardInputFile(QProcess::nullDevice());
     return elapsedMs([&] {
         sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), databaseFile, sql});
         sqlite.waitForFinished(-1);
@@ -49,7 +53,7 @@ void runConclusionCursorCase(const CaseSetting &setting, const SampleLog &log)
                 std::fprintf(stderr, "conclusion: the record was not found\n");
             results.setFiltered(false);
             lookups << sqliteMs(databaseFile, lookup);
-            starts << sqliteMs(databaseFile, QString());
+            starts << sqliteMs(databaseFile, EmptyQuery);
         }
         log.ours("conclusion.cursor", median(ours));
         log.floor("conclusion.cursor", median(lookups) - median(starts));
