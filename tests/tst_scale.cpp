@@ -1,10 +1,10 @@
-// A result table of a million records: opening, the first screen and the last row stay fast,
-// and rows are read in bounded blocks.
+// A result table of a million records: it opens without reading its rows, shows the right rows
+// at both ends and in the middle, and keeps only a bounded number of rows in memory. How fast
+// this is, is measured by the benchmark (bench/run.sh), not here.
 #include "SqlHelpers.h"
 #include "TableCursor.h"
 #include "TestSupport.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 class ScaleTest : public QObject
@@ -13,66 +13,62 @@ class ScaleTest : public QObject
 
 private slots:
     void initTestCase();
-    void millionRecordsOpenAtOnce();
-    void scrollingThroughBlocks();
+    void millionRecordsOpenWithoutReadingThem();
+    void pagingKeepsABoundedCache();
 
 private:
+    static constexpr int Records = 1'000'000;
     TempDataFolder m_folder{TempDataFolder::DatabaseOnly};
 };
 
 void ScaleTest::initTestCase()
 {
-    QElapsedTimer timer;
-    timer.start();
-    SqlHelpers::fillResults(m_folder.databaseFile(), 1'000'000);
-    qInfo("generated 1,000,000 result records in %lld ms", timer.elapsed());
+    SqlHelpers::fillResults(m_folder.databaseFile(), Records);
 }
 
-void ScaleTest::millionRecordsOpenAtOnce()
+void ScaleTest::millionRecordsOpenWithoutReadingThem()
 {
-    QElapsedTimer timer;
-    timer.start();
     TableCursor results("Result");
     results.setLocation(m_folder.path());
     results.open();
+    const int surname = results.fieldIndex("F");
     for (int row = 0; row < 40; ++row) // a first screen
-        QVERIFY(!results.valueAt(row, results.fieldIndex("F")).isNull());
-    const qint64 openMs = timer.elapsed();
-    QCOMPARE(results.recordCount(), 1'000'000);
+        QCOMPARE(results.valueAt(row, surname).toString(), QStringLiteral("Фамилия%1").arg(row + 1));
+    QCOMPARE(results.recordCount(), Records);
 
-    timer.restart();
-    results.moveTo(999'999);
-    for (int row = 999'960; row < 1'000'000; ++row)
-        QVERIFY(!results.valueAt(row, results.fieldIndex("F")).isNull());
-    const qint64 lastMs = timer.elapsed();
-    QCOMPARE(results.fieldText("F"), QStringLiteral("Фамилия1000000"));
-    qInfo("open and first screen: %lld ms; last row and last screen: %lld ms", openMs, lastMs);
-    QVERIFY2(openMs < 500, qPrintable(QString::number(openMs)));
-    QVERIFY2(lastMs < 500, qPrintable(QString::number(lastMs)));
+    // Another writer changes the last record after the opening and the first screen: the cursor
+    // shows the change, so it had not read that far.
+    SqlHelpers::exec(m_folder.databaseFile(), "UPDATE Result SET F = 'Изменено' WHERE NN = 1000000");
+    results.moveTo(Records - 1);
+    QCOMPARE(results.fieldText("F"), QStringLiteral("Изменено"));
+    for (int row = Records - 40; row < Records - 1; ++row) // the last screen
+        QCOMPARE(results.valueAt(row, surname).toString(), QStringLiteral("Фамилия%1").arg(row + 1));
 
-    // The report's restriction to one record is found by its number, not by reading the table.
-    timer.restart();
+    // The report's restriction to one record finds the right one.
     results.setFilterText("NN='777777'");
     results.setFiltered(true);
     QCOMPARE(results.recordCount(), 1);
     QCOMPARE(results.fieldText("F"), QStringLiteral("Фамилия777777"));
     results.setFiltered(false);
-    QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(results.recordCount(), Records);
 }
 
-void ScaleTest::scrollingThroughBlocks()
+void ScaleTest::pagingKeepsABoundedCache()
 {
     TableCursor results("Result");
     results.setLocation(m_folder.path());
     results.open();
-    const int column = results.fieldIndex("PRIM");
-    QElapsedTimer timer;
-    timer.start();
-    // Paging down from the middle reads each block once, continuing from the previous one.
-    for (int row = 500'000; row < 520'000; ++row)
-        QCOMPARE(results.valueAt(row, column).toString(), QStringLiteral("Примечание %1").arg(row + 1));
-    qInfo("20,000 rows paged from the middle in %lld ms", timer.elapsed());
-    QVERIFY(timer.elapsed() < 2000);
+    const int note = results.fieldIndex("PRIM");
+    constexpr int First = 500'000;
+    constexpr int Paged = 100'000;
+    // Paging down from the middle shows every row in turn.
+    for (int row = First; row < First + Paged; ++row)
+        QCOMPARE(results.valueAt(row, note).toString(), QStringLiteral("Примечание %1").arg(row + 1));
+
+    // Another writer changes the first row paged; reading it again shows the change, so the
+    // hundred thousand rows paged since were not all kept.
+    SqlHelpers::exec(m_folder.databaseFile(), "UPDATE Result SET PRIM = 'Изменено' WHERE NN = 500001");
+    QCOMPARE(results.valueAt(First, note).toString(), QStringLiteral("Изменено"));
 }
 
 QTEST_GUILESS_MAIN(ScaleTest)

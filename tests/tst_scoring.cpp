@@ -12,6 +12,7 @@
 
 #include <QtTest>
 
+#include <array>
 #include <functional>
 #include <set>
 
@@ -75,6 +76,8 @@ struct ExaminationOverTable
 Q_DECLARE_METATYPE(Expected)
 using AnswerRule = std::function<Answer(int)>;
 Q_DECLARE_METATYPE(AnswerRule)
+using StenOfRaw = std::function<int(int)>;
+Q_DECLARE_METATYPE(StenOfRaw)
 
 class ScoringTest : public QObject
 {
@@ -121,6 +124,36 @@ void ScoringTest::wholeExaminations_data()
                             << Expected{13, 23, 11, 6, 40, 6, 7, 9, 7, 1};
     QTest::newRow("every keyed answer") << AnswerRule(keyedAnswer) << Expected{13, 96, 32, 24, 152, 1, 1, 1, 1, 3};
     QTest::newRow("no keyed answer") << AnswerRule(unkeyedAnswer) << Expected{0, 0, 0, 0, 0, 10, 10, 10, 10, 1};
+
+    // Mixed patterns, each score counted by hand from the printed key (the questions that count
+    // are listed), so a question moved to another set or answer changes an expected value.
+    //
+    // "Да" on every odd question, "Нет" on every even one:
+    //   LOG "Нет" 10 78 92 116 128 138 148                                           =  7
+    //   PR  "Да"  7 11 15 17 21 29 37 39 41 47 57 63 65 67 71 73 75 83 89 95 103 109 111 113 115
+    //             117 119 123 129 131 135 137 139 143 149 153 155 157 161            = 39
+    //   PR  "Нет" 2 32 38 44 52 54 58 62 66 132 134 140                              = 12  PR 51
+    //   KP  "Да"  9 27 33 43 61 81 99 121 133 151                                     = 10
+    //   KP  "Нет" 26 34 48 74 130 144                                                 =  6  KP 16
+    //   MN  "Да"  59 77 79 91 93 125 141 145 165                                      =  9
+    //   MN  "Нет" 76 100 160                                                          =  3  MN 12
+    //   Leg4 51 + 16 + 12 = 79; stens PR 43-52 -> 3, KP 16-17 -> 5, MN 11-12 -> 6,
+    //   Leg4 73-80 -> 3; group of sten 3 -> 2.
+    QTest::newRow("yes on odd numbers") << AnswerRule([](int n) { return n % 2 == 1 ? Answer::Yes : Answer::No; })
+                                        << Expected{7, 51, 16, 12, 79, 3, 5, 6, 3, 2};
+    // "Да" on every question whose number is divisible by 3, "Нет" on the others:
+    //   LOG "Нет" 1 10 19 31 92 101 116 128 148                                       =  9
+    //   PR  "Да"  6 12 15 18 21 30 39 57 60 63 75 84 96 102 108 111 117 120 123 129 135 153
+    //             156 162                                                             = 24
+    //   PR  "Нет" 2 5 23 25 32 38 44 49 52 53 55 58 62 127 134 140                   = 16  PR 40
+    //   KP  "Да"  9 24 27 33 81 90 99 114 126                                         =  9
+    //   KP  "Нет" 26 34 35 74 85 107 130                                              =  7  KP 16
+    //   MN  "Да"  36 42 72 93 141 150 165                                             =  7
+    //   MN  "Нет" 13 76 97 100 160 163 (all six)                                      =  6  MN 13
+    //   Leg4 40 + 16 + 13 = 69; stens PR 33-42 -> 4, KP 16-17 -> 5, MN 13-14 -> 5,
+    //   Leg4 60-72 -> 4; group of sten 4 -> 2.
+    QTest::newRow("yes on multiples of 3") << AnswerRule([](int n) { return n % 3 == 0 ? Answer::Yes : Answer::No; })
+                                           << Expected{9, 40, 16, 13, 69, 4, 5, 5, 4, 2};
 }
 
 void ScoringTest::wholeExaminations()
@@ -135,34 +168,66 @@ void ScoringTest::wholeExaminations()
     compareScores(scores, expected);
 }
 
+namespace {
+
+// The four sten tables as printed: for each sten its lowest and highest raw score.
+struct Band
+{
+    int sten, low, high;
+};
+using Bands = std::array<Band, 10>;
+constexpr Bands Leg4Bands{{{10, 0, 22}, {9, 23, 30}, {8, 31, 35}, {7, 36, 44}, {6, 45, 50},
+                           {5, 51, 59}, {4, 60, 72}, {3, 73, 80}, {2, 81, 102}, {1, 103, 200}}};
+constexpr Bands PRBands{{{10, 0, 7}, {9, 8, 11}, {8, 12, 14}, {7, 15, 20}, {6, 21, 25},
+                         {5, 26, 32}, {4, 33, 42}, {3, 43, 52}, {2, 53, 66}, {1, 67, 200}}};
+constexpr Bands KPBands{{{10, 0, 6}, {9, 7, 8}, {8, 9, 10}, {7, 11, 12}, {6, 13, 15},
+                         {5, 16, 17}, {4, 18, 19}, {3, 20, 21}, {2, 22, 24}, {1, 25, 200}}};
+constexpr Bands MNBands{{{10, 0, 4}, {9, 5, 6}, {8, 7, 8}, {7, 9, 10}, {6, 11, 12},
+                         {5, 13, 14}, {4, 15, 16}, {3, 17, 18}, {2, 19, 20}, {1, 21, 200}}};
+
+} // namespace
+
 void ScoringTest::stenBandEdges_data()
 {
-    QTest::addColumn<QString>("scale");
+    // Each row carries how its raw score reaches a sten: through the finished scores, the raw
+    // score set on its own scale (and so also the overall score when it is the only one).
+    QTest::addColumn<StenOfRaw>("stenOf");
     QTest::addColumn<int>("raw");
     QTest::addColumn<int>("sten");
+    const auto finished = [](int ScoreState::*raw, int ScoreState::*sten) {
+        return StenOfRaw([raw, sten](int value) {
+            ScoreState scores;
+            scores.*raw = value;
+            scores.finish();
+            return scores.*sten;
+        });
+    };
     const struct
     {
         const char *scale;
-        int raw, sten;
-    } cases[] = {{"Leg4", 0, 10}, {"Leg4", 22, 10}, {"Leg4", 23, 9}, {"Leg4", 44, 7},  {"Leg4", 45, 6},
-                 {"Leg4", 102, 2}, {"Leg4", 103, 1}, {"Leg4", 152, 1}, {"PR", 7, 10},   {"PR", 8, 9},
-                 {"PR", 66, 2},   {"PR", 67, 1},   {"PR", 96, 1},    {"KP", 15, 6},   {"KP", 16, 5},
-                 {"KP", 24, 2},   {"KP", 25, 1},   {"MN", 4, 10},    {"MN", 5, 9},    {"MN", 20, 2},
-                 {"MN", 21, 1},   {"MN", 200, 1},  {"MN", 201, 1}};
-    for (const auto &c : cases)
-        QTest::addRow("%s %d", c.scale, c.raw) << QString(c.scale) << c.raw << c.sten;
+        const Bands &bands;
+        StenOfRaw stenOf;
+    } tables[] = {{"Leg4", Leg4Bands, finished(&ScoreState::PR, &ScoreState::Leg4Sten)},
+                  {"PR", PRBands, finished(&ScoreState::PR, &ScoreState::PRSten)},
+                  {"KP", KPBands, finished(&ScoreState::KP, &ScoreState::KPSten)},
+                  {"MN", MNBands, finished(&ScoreState::MN, &ScoreState::MNSten)}};
+    // Both ends of every band: so on each edge between two bands, the value on either side.
+    for (const auto &table : tables) {
+        for (const Band &band : table.bands) {
+            QTest::addRow("%s %d", table.scale, band.low) << table.stenOf << band.low << band.sten;
+            QTest::addRow("%s %d", table.scale, band.high) << table.stenOf << band.high << band.sten;
+        }
+    }
+    // Beyond the last band, unreachable by answers, still the lowest sten.
+    QTest::addRow("MN 201") << tables[3].stenOf << 201 << 1;
 }
 
 void ScoringTest::stenBandEdges()
 {
-    QFETCH(QString, scale);
+    QFETCH(StenOfRaw, stenOf);
     QFETCH(int, raw);
     QFETCH(int, sten);
-    const ScoringKey::StenTable &table = scale == "Leg4" ? ScoringKey::Leg4Stens
-                                        : scale == "PR"  ? ScoringKey::PRStens
-                                        : scale == "KP"  ? ScoringKey::KPStens
-                                                         : ScoringKey::MNStens;
-    QCOMPARE(ScoringKey::sten(table, raw), sten);
+    QCOMPARE(stenOf(raw), sten);
 }
 
 void ScoringTest::groups_data()

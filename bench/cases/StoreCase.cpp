@@ -1,0 +1,80 @@
+// One examination stored through the result cursor, durable commit included, in the database of
+// 1,000,000 results; against a bare INSERT of one row of the same fields with its commit, on a
+// connection of its own to the same file with the same durability settings.
+#include "Samples.h"
+
+#include "DataFolder.h"
+#include "ResultRecorder.h"
+#include "TableCursor.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cstdio>
+
+namespace {
+
+const QString FloorConnection = QStringLiteral("bench-floor");
+
+ScoreState finishedScores()
+{
+    ScoreState scores;
+    for (int question = 1; question <= ScoringKey::QuestionCount; question += 2)
+        scores.scoreAnswer(question, ScoringKey::Answer::Yes);
+    scores.finish();
+    return scores;
+}
+
+void exec(QSqlQuery &query, const QString &sql)
+{
+    if (!query.exec(sql))
+        std::fprintf(stderr, "store floor: %s\n", qPrintable(query.lastError().text()));
+}
+
+void insertBareRow(QSqlDatabase &db, const QString &protocol)
+{
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral(
+        "INSERT INTO Result (F, I, O, CH, PRIM, DAT, LOG, PR, KP, MN, Leg4, Leg4Sten, Leg4Grup, PRSten, "
+        "KPSten, MNSten, Answers) VALUES ('Фамилия', 'Имя', 'Отчество', '1234', '', '2026-01-15', "
+        "7, 51, 16, 12, 79, 3, 2, 3, 5, 6, ?)"));
+    insert.addBindValue(protocol);
+    if (!insert.exec())
+        std::fprintf(stderr, "store floor: %s\n", qPrintable(insert.lastError().text()));
+}
+
+} // namespace
+
+void runStoreCase(const CaseSetting &setting, const SampleLog &log)
+{
+    const QString databaseFile = DataFolder::databaseFile(setting.millionFolder);
+    TableCursor results(QStringLiteral("Result"));
+    results.setLocation(setting.millionFolder);
+    results.open();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FloorConnection);
+        db.setDatabaseName(databaseFile);
+        db.open();
+        QSqlQuery settings(db);
+        exec(settings, QStringLiteral("PRAGMA journal_mode=DELETE"));
+        exec(settings, QStringLiteral("PRAGMA synchronous=FULL"));
+
+        const ScoreState scores = finishedScores();
+        const ExamineeCard card{QStringLiteral("Фамилия"), QStringLiteral("Имя"), QStringLiteral("Отчество"),
+                                QStringLiteral("1234"), QString()};
+        QStringList answers;
+        for (int question = 1; question <= ScoringKey::QuestionCount; ++question)
+            answers << QStringLiteral("%1%2").arg(question).arg(question % 2 ? QStringLiteral("Д") : QStringLiteral("Н"));
+        const QString protocol = answers.join(QLatin1Char(' '));
+
+        for (int round = 0; round < setting.rounds; ++round) {
+            log.ours("store", elapsedMs([&] {
+                ResultRecorder::record(results, card, scores, protocol, QDate(2026, 1, 15));
+            }));
+            log.floor("store", elapsedMs([&] { insertBareRow(db, protocol); }));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(FloorConnection);
+}

@@ -1,0 +1,151 @@
+#!/bin/sh
+# The benchmark: builds the program in Release into build-bench/, generates its own data, runs
+# every case several times alternating with its floor, and prints one table. Each timing is a
+# ratio against a floor measured in the same run, since absolute times on a shared machine vary.
+#
+#   bench/run.sh            (ROUNDS=11 by default; BENCH_RESULTS=1000000)
+#
+# Needs what ./test.sh installs, and Xvfb for the start-up cases.
+set -eu
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+ROUNDS=${ROUNDS:-11}
+RESULTS=${BENCH_RESULTS:-1000000}
+BUILD=$ROOT/build-bench
+TOOLS=$BUILD/bench
+DATA=$BUILD/bench-data
+SAMPLES=$DATA/samples.txt
+MAIN_TITLE='УСТОЯНЬ'
+FLOOR_TITLE='Bare Qt window'
+
+say() { printf '%s\n' "$*" >&2; }
+
+build() {
+    say "building in Release into build-bench/ ..."
+    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DUSTOYAN_BENCH=ON >/dev/null
+    rm -rf "$BUILD/Bd" # laid out afresh, with the database as this build creates it
+    cmake --build "$BUILD" -j"$(nproc)" --target ustoyan data_folder bench-floor-window bench-map-watch \
+        bench-fill bench-cases >/dev/null
+}
+
+# A program folder of its own: the program file and a copy of the freshly laid out data folder
+# beside it, since the program finds its data folder beside its own file.
+program_folder() {
+    rm -rf "$1"
+    mkdir -p "$1"
+    cp "$BUILD/ustoyan" "$1/"
+    cp -r "$BUILD/Bd" "$1/Bd"
+}
+
+make_data() {
+    say "generating the data: an empty data folder, one with one result, one with $RESULTS results ..."
+    rm -rf "$DATA"
+    mkdir -p "$DATA/scratch"
+    program_folder "$DATA/empty"
+    program_folder "$DATA/small"
+    "$TOOLS/bench-fill" "$DATA/small/Bd/" 1
+    program_folder "$DATA/million"
+    "$TOOLS/bench-fill" "$DATA/million/Bd/" "$RESULTS"
+}
+
+XVFB_PID=
+# An X server of its own, kept from resetting between clients (a reset refuses connections for a
+# moment and redoes its set-up); it picks a display number that no other server holds (its sockets
+# included, which other users of the machine may share).
+start_x() {
+    : >"$DATA/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$DATA/display" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    trap 'kill "$XVFB_PID" 2>/dev/null || true' EXIT
+    trap 'exit 130' INT TERM
+    tries=0
+    until [ -s "$DATA/display" ]; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 200 ] || { say "Xvfb did not start"; exit 1; }
+        sleep 0.05
+    done
+    display=$(head -n 1 "$DATA/display")
+    mkdir -p -m 700 "$DATA/runtime"
+    export DISPLAY=":$display" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$DATA/runtime"
+}
+
+# One start: "KEY.time" and "KEY.mem" samples for SIDE, from the window's title and the program.
+start_once() {
+    key=$1 side=$2 title=$3
+    shift 3
+    # A start that shows no window is tried once more before the run gives up.
+    measured=$("$TOOLS/bench-map-watch" "$title" "$@") || measured=$("$TOOLS/bench-map-watch" "$title" "$@") ||
+        { say "$1 showed no window titled $title"; exit 1; }
+    set -- $measured
+    echo "$key.time $side $1" >>"$SAMPLES"
+    echo "$key.mem $side $(awk -v k="$2" 'BEGIN { printf "%.3f", k / 1024 }')" >>"$SAMPLES"
+}
+
+measure_starts() {
+    say "start-up: $ROUNDS rounds of the bare window, the empty data folder and $RESULTS results ..."
+    # A first start of each warms the file cache and lets the program settle its database once.
+    for program in "$TOOLS/bench-floor-window" "$DATA/empty/ustoyan" "$DATA/million/ustoyan"; do
+        title=$MAIN_TITLE
+        [ "$program" != "$TOOLS/bench-floor-window" ] || title=$FLOOR_TITLE
+        "$TOOLS/bench-map-watch" "$title" "$program" >/dev/null
+    done
+    round=0
+    while [ "$round" -lt "$ROUNDS" ]; do
+        start_once startup floor "$FLOOR_TITLE" "$TOOLS/bench-floor-window"
+        start_once startup ours "$MAIN_TITLE" "$DATA/empty/ustoyan"
+        start_once million floor "$MAIN_TITLE" "$DATA/empty/ustoyan"
+        start_once million ours "$MAIN_TITLE" "$DATA/million/ustoyan"
+        round=$((round + 1))
+    done
+}
+
+measure_cases() {
+    say "results window, conclusion, PDF and storing: $ROUNDS rounds each ..."
+    "$TOOLS/bench-cases" "$DATA/million/Bd/" "$DATA/small/Bd/" "$DATA/scratch" "$ROUNDS" >>"$SAMPLES"
+}
+
+# The cases of the table: key, what is measured against what, goal (ratio ≤ N, ms ≤ N, or none).
+# Later cases (export, the server) add a line here and their samples to the samples file.
+CASES='startup.time|1  Start-up to the main window mapped, vs a bare Qt window|ratio|1.3
+startup.mem|1  Peak memory at start-up (MiB), vs a bare Qt window|ratio|1.5
+million.time|2  Start-up with 1,000,000 results, vs the empty data folder|ratio|1.1
+million.mem|2  Peak memory with 1,000,000 results (MiB), vs the empty data folder|ratio|1.1
+results.open|3  Results window, first screen over 1,000,000, vs an empty grid|ms|16
+results.last|3  Results window, to the last row, vs an empty grid|ms|16
+conclusion.cursor|4  "Заключение" cursor ready on the last record, vs sqlite3 lookup|ratio|2
+conclusion.pdf|5  One conclusion to PDF, vs an empty A4 page|none|
+store|6  One examination stored, vs a bare INSERT + commit|ratio|1.5'
+
+median() {
+    awk -v k="$1" -v s="$2" '$1 == k && $2 == s { print $3 }' "$SAMPLES" | sort -g |
+        awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2];
+                                  else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+print_table() {
+    printf '\n%-74s %10s %10s %7s %8s %4s\n' "case" "ours" "floor" "ratio" "goal" "met"
+    echo "$CASES" | while IFS='|' read -r key label kind goal; do
+        ours=$(median "$key" ours)
+        floor=$(median "$key" floor)
+        echo "$label|$ours|$floor|$kind|$goal"
+    done | awk -F'|' '{
+        ratio = ($3 != "-" && $3 > 0 && $2 != "-") ? $2 / $3 : -1
+        goal = "-"; met = "-"
+        if ($4 == "ratio") { goal = "<=" $5 "x"; met = (ratio >= 0 && ratio <= $5) ? "yes" : "no" }
+        if ($4 == "ms")    { goal = "<=" $5 "ms"; met = ($2 != "-" && $2 <= $5) ? "yes" : "no" }
+        # Padded by characters, not bytes: a label may hold Cyrillic letters.
+        letters = $1; gsub(/[\200-\277]/, "", letters)
+        pad = 74 - length(letters); if (pad < 1) pad = 1
+        shown = (ratio >= 0) ? sprintf("%.2f", ratio) : "-"
+        printf "%s%*s %10s %10s %7s %8s %4s\n", $1, pad, "", $2, $3, shown, goal, met
+    }'
+    echo "(medians of $ROUNDS rounds; times in ms unless marked; case 4's floor is the sqlite3 lookup less sqlite3 on an empty statement)"
+}
+
+build
+make_data
+start_x
+: >"$SAMPLES"
+measure_starts
+measure_cases
+print_table
