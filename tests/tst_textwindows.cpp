@@ -4,6 +4,7 @@
 #include "GuiHelpers.h"
 #include "ProgramFixture.h"
 #include "RichTextLoader.h"
+#include "TextLimits.h"
 #include "Unit5.h"
 #include "Unit7.h"
 #include "Unit8.h"
@@ -72,6 +73,7 @@ private slots:
     void loadFailures();
     void plainTextDocument_data();
     void plainTextDocument();
+    void longPlainLineCannotHang();
     void shippedDocumentsKeepFormatting();
     void escapeReturnsToResults_data();
     void escapeReturnsToResults();
@@ -172,6 +174,26 @@ void TextWindowsTest::plainTextDocument()
     QVERIFY(start.messages.requests.isEmpty());
     QCOMPARE(windows().form8->RichEdit1->toPlainText(), QStringLiteral("Пояснение к заключению\nвторая строка"));
     QVERIFY(!hasBoldText(*windows().form8->RichEdit1->document()));
+}
+
+// A plain-text document of one unbroken line of 5 MB is cut to the documents' size limit and
+// given break opportunities, so the window lays it out and shows it (it used to hang).
+void TextWindowsTest::longPlainLineCannotHang()
+{
+    TempDataFolder folder(TempDataFolder::Full);
+    writeFile(folder.path() + QStringLiteral("TextIn.rtf"), QByteArray(5'000'000, 'x'));
+    StartUp start(folder.path());
+    QVERIFY(start.messages.requests.isEmpty());
+    const QString shown = windows().form8->RichEdit1->toPlainText();
+    const QChar breakOpportunity(0x200B);
+    QCOMPARE(shown.size() - shown.count(breakOpportunity), Rtf::MaxTextChars);
+    QVERIFY(shown.startsWith(QString(Rtf::MaxWordLength, u'x') + breakOpportunity));
+    QVERIFY(!shown.contains(QString(Rtf::MaxWordLength + 1, u'x')));
+
+    windows().form8->show();
+    QVERIFY(QTest::qWaitForWindowExposed(windows().form8));
+    QVERIFY(!windows().form8->grab().isNull());
+    windows().form8->hide();
 }
 
 void TextWindowsTest::shippedDocumentsKeepFormatting()

@@ -19,6 +19,9 @@ namespace {
 constexpr int ClientWidth = 531;
 constexpr int ClientHeight = 155;
 
+// Far more than any question needs; a longer text is cut so that it cannot hold up the window.
+constexpr qsizetype QuestionShownLimit = 20'000;
+
 const QString StoringFailed = QStringLiteral("Ошибка сохоанениия результатов в БД");
 
 const QColor AnswerColour(Qt::blue);
@@ -70,6 +73,7 @@ Form2::Form2(TableCursor &registerCursor, TableCursor &questions, TableCursor &r
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
     DBMemo1->setGeometry(12, 12, 505, 93);
     DBMemo1->setEditable(false);
+    DBMemo1->setShownLimit(QuestionShownLimit);
     DBMemo1->setFrameShape(QFrame::NoFrame);
     DBMemo1->setContextMenuPolicy(Qt::NoContextMenu);
     QFont questionFont(QStringLiteral("Courier New"));
