@@ -94,6 +94,7 @@ private slots:
     void layout();
     void selectionModeShowsGridAndNoteOnly();
     void addingModeShowsEverything();
+    void inputBoxesSayWhatBelongsInThem();
     void escClosesWindowFromAnyControl_data();
     void escClosesWindowFromAnyControl();
 
@@ -206,6 +207,40 @@ void RegisterWindowTest::addingModeShowsEverything()
     });
     form->ShowForAdding();
     QVERIFY(checked);
+}
+
+// Each box names what belongs in it, and the grid's column for it stands right above it: the
+// column begins where its box begins (the first one after the row marker) and ends where the
+// next box begins (the last one where its box ends), on the shown window.
+void RegisterWindowTest::inputBoxesSayWhatBelongsInThem()
+{
+    ProgramFixture fixture;
+    addTwoPeople();
+    Form4 *form = registerWindow();
+    const QStringList placeholders{"Фамилия", "Имя", "Отчество", "№ В/Ч"};
+    QList<QRect> columns, boxes;
+    QStringList shownPlaceholders, captions;
+    whileModal(form, [&] {
+        DataGrid *grid = form->DBGrid1;
+        for (int column = 0; column < 4; ++column) {
+            const QPoint left = grid->viewport()->mapTo(form, QPoint(grid->columnViewportPosition(column), 0));
+            columns << QRect(left, QSize(grid->columnWidth(column), 1));
+            boxes << inWindow(inputBoxes()[column]);
+            shownPlaceholders << inputBoxes()[column]->placeholderText();
+            captions << grid->model()->headerData(column, Qt::Horizontal).toString();
+        }
+    });
+    form->ShowForAdding();
+    QCOMPARE(shownPlaceholders, placeholders);
+    QCOMPARE(captions, placeholders);
+    QCOMPARE(boxes[0], QRect(4, 328, 121, 21));
+    for (int column = 0; column < 4; ++column) {
+        const int expectedRight = column < 3 ? boxes[column + 1].left() : boxes[column].right() + 1;
+        QVERIFY2(columns[column].left() < boxes[column].center().x(), qPrintable(QString::number(column)));
+        QCOMPARE(columns[column].left() + columns[column].width(), expectedRight);
+    }
+    for (int column = 1; column < 4; ++column)
+        QCOMPARE(columns[column].left(), boxes[column].left());
 }
 
 void RegisterWindowTest::escClosesWindowFromAnyControl_data()

@@ -22,7 +22,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -64,7 +68,49 @@ QWidget *windowByNumber(int number)
     return nullptr;
 }
 
+// A grid of the program, found once the windows exist.
+using GridOf = std::function<DataGrid *()>;
+
+// Another connection to the same database file holding an exclusive lock while it lives.
+class ExclusiveLock
+{
+public:
+    explicit ExclusiveLock(const QString &databaseFile)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Name);
+        db.setDatabaseName(databaseFile);
+        if (!db.open() || !QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE")))
+            qFatal("cannot lock %s: %s", qPrintable(databaseFile), qPrintable(db.lastError().text()));
+    }
+    ~ExclusiveLock() { release(); }
+
+    void release()
+    {
+        if (!QSqlDatabase::contains(Name))
+            return;
+        {
+            QSqlDatabase db = QSqlDatabase::database(Name);
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(Name);
+    }
+
+private:
+    static inline const QString Name = QStringLiteral("second-writer");
+};
+
+// The grid's last row as the view shows it, painted after scrolling there.
+QString lastRowShown(DataGrid *grid)
+{
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    grid->grab();
+    return grid->model()->index(grid->model()->rowCount() - 1, 0).data().toString();
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(GridOf)
 
 class ResultsWindowTest : public QObject
 {
@@ -86,6 +132,8 @@ private slots:
     void closingEndsRunWithStartWindowHidden();
     void emptyResultTable();
     void closedResultTable();
+    void lockedDatabaseWhileScrolling_data();
+    void lockedDatabaseWhileScrolling();
 };
 
 void ResultsWindowTest::windowLayout()
@@ -382,6 +430,60 @@ void ResultsWindowTest::closedResultTable()
     QCOMPARE(fixture.messages.requests.first().text, ErrorReporting::withFullStop(storeError));
     QCOMPARE(windows().form6->previewWindow(), nullptr);
     QVERIFY(!results.isFiltered());
+}
+
+
+
+
+void ResultsWindowTest::lockedDatabaseWhileScrolling_data()
+{
+    QTest::addColumn<QString>("fill");
+    QTest::addColumn<GridOf>("grid");
+    QTest::addColumn<QString>("lastRow");
+    constexpr int Rows = 3000;
+    QTest::newRow("results grid") << QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+        "INSERT INTO Result (F, I, O, CH, DAT, LOG, PR, KP, MN, Leg4, Leg4Sten, Leg4Grup, PRSten, KPSten, MNSten) "
+        "SELECT 'Фамилия' || i, 'Имя', 'Отчество', '1', '2026-01-15', 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 FROM n").arg(Rows)
+                                  << GridOf([] { return windows().form5->DBGrid1; })
+                                  << QStringLiteral("Фамилия%1").arg(Rows);
+    QTest::newRow("register grid") << QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+        "INSERT INTO FIO (F, I, O, CH) SELECT 'Человек' || i, 'Имя', 'Отчество', '1' FROM n").arg(Rows)
+                                   << GridOf([] { return windows().form4->DBGrid1; })
+                                   << QStringLiteral("Человек%1").arg(Rows);
+}
+
+// Another program holds an exclusive lock on the database while the grid scrolls to rows it has
+// not read yet: the cells stay empty, the error is reported once however often the grid paints,
+// and once the lock is gone the rows show and the program has gone on.
+void ResultsWindowTest::lockedDatabaseWhileScrolling()
+{
+    QFETCH(QString, fill);
+    QFETCH(GridOf, grid);
+    QFETCH(QString, lastRow);
+    ProgramFixture fixture(TempDataFolder::Full, [&](const QString &databaseFile) {
+        SqlHelpers::exec(databaseFile, fill);
+    });
+    QVERIFY(fixture.messages.requests.isEmpty());
+    windows().form5->show();
+
+    ExclusiveLock lock(fixture.folder.databaseFile());
+    QCOMPARE(lastRowShown(grid()), QString());
+    QTRY_COMPARE(fixture.messages.requests.size(), 1);
+    QCOMPARE(fixture.messages.requests[0].icon, MessageBoxes::Icon::Stop);
+    QVERIFY(!fixture.messages.requests[0].text.isEmpty());
+
+    // Painting again while the lock is held reports nothing new.
+    QCOMPARE(lastRowShown(grid()), QString());
+    QTest::qWait(50);
+    QCOMPARE(fixture.messages.requests.size(), 1);
+
+    lock.release();
+    QCOMPARE(lastRowShown(grid()), lastRow);
+    QTest::qWait(50);
+    QCOMPARE(fixture.messages.requests.size(), 1);
+    QVERIFY(windows().form5->isVisible());
 }
 
 QTEST_MAIN(ResultsWindowTest)

@@ -11,6 +11,7 @@
 #include "WindowLook.h"
 
 #include <QFrame>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,8 @@
 namespace {
 
 constexpr int ClientWidth = 469;
+// The row marker's column of the grid, fixed so that the columns can line up with the boxes.
+constexpr int MarkerWidth = 14;
 
 const QString PersonIncomplete = QStringLiteral("Не вписаны обязательные сведения об обследуемом");
 const QString DeleteQuestion = QStringLiteral("Удалить текущюю запись об обследуемом");
@@ -67,22 +70,26 @@ Form4::Form4(TableCursor &examinees, QWidget *parent)
     {
         QLineEdit *&edit;
         const char *name;
+        QString placeholder;
         int x;
         int width;
         int maxLength;
     } boxes[] = {
-        {Edit1, "Edit1", 4, 121, 20},
-        {Edit2, "Edit2", 136, 121, 20},
-        {Edit3, "Edit3", 268, 121, 20},
-        {Edit4, "Edit4", 404, 61, 0},
+        {Edit1, "Edit1", QStringLiteral("Фамилия"), 4, 121, 20},
+        {Edit2, "Edit2", QStringLiteral("Имя"), 136, 121, 20},
+        {Edit3, "Edit3", QStringLiteral("Отчество"), 268, 121, 20},
+        {Edit4, "Edit4", QStringLiteral("№ В/Ч"), 404, 61, 0},
     };
     for (const auto &box : boxes) {
         box.edit = new QLineEdit(Panel1);
         box.edit->setObjectName(QString::fromLatin1(box.name));
+        box.edit->setPlaceholderText(box.placeholder);
         box.edit->setGeometry(QRect(QPoint(box.x, 328) - panel, QSize(box.width, 21)));
         if (box.maxLength > 0)
             box.edit->setMaxLength(box.maxLength);
     }
+
+    lineUpColumns();
 
     SpeedButton2 = new SpeedButton(QStringLiteral("Удалить"), Panel1);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
@@ -107,6 +114,22 @@ Form4::Form4(TableCursor &examinees, QWidget *parent)
 
 void Form4::FormCreate()
 {
+}
+
+// Each column of the grid stands above its input box: a column ends where the next box begins,
+// the last one with its box.
+void Form4::lineUpColumns()
+{
+    DBGrid1->verticalHeader()->setFixedWidth(MarkerWidth);
+    const QList<QLineEdit *> boxes{Edit1, Edit2, Edit3, Edit4};
+    int left = DBGrid1->frameWidth() + MarkerWidth;
+    for (int column = 0; column < boxes.size(); ++column) {
+        const QRect box(boxes[column]->mapTo(this, QPoint(0, 0)), boxes[column]->size());
+        const int right = column + 1 < boxes.size() ? boxes[column + 1]->mapTo(this, QPoint(0, 0)).x()
+                                                    : box.right() + 1;
+        DBGrid1->horizontalHeader()->resizeSection(column, right - left);
+        left = right;
+    }
 }
 
 void Form4::ShowForSelection()

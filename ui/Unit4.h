@@ -56,6 +56,7 @@ protected:
 
 private:
     void showInMode(int outerHeight, bool adding);
+    void lineUpColumns();
     TableCursor &registerCursor() const { return m_registerCursor; }
 
     TableCursor &m_registerCursor;
