@@ -11,6 +11,7 @@
 #include "Unit4.h"
 #include "Windows.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -58,6 +60,16 @@ QList<Person> storedRegister(const QString &databaseFile)
 }
 
 Form4 *registerWindow() { return windows().form4; }
+
+// How the user ends the real question box.
+using BoxEnding = std::function<void(QMessageBox *box)>;
+
+void clickButton(QMessageBox *box, const QString &text)
+{
+    for (QAbstractButton *button : box->buttons())
+        if (button->text() == text)
+            button->click();
+}
 TableCursor *registerCursor() { return windows().form1->Table1; }
 
 void addTwoPeople()
@@ -86,6 +98,8 @@ QRect inWindow(QWidget *control)
 
 } // namespace
 
+Q_DECLARE_METATYPE(BoxEnding)
+
 class RegisterWindowTest : public QObject
 {
     Q_OBJECT
@@ -110,7 +124,6 @@ private slots:
     void deleting();
     void deletingOnEmptyRegisterFails();
     void deletingWithClosedTableFails();
-    void confirmationBoxAnswers();
 
     void noteSavedWhenGridMoves();
     void noteSavedWhenClosedByCloseBox();
@@ -441,35 +454,51 @@ void RegisterWindowTest::typedTextStaysWhileWindowClosed()
     QCOMPARE(registerCursor()->recordCount(), 0);
 }
 
+// Every way of ending the real question box: only Yes (its button, or Enter on the default
+// button) deletes; the No button, Esc and the close box count as No.
 void RegisterWindowTest::deleting_data()
 {
-    QTest::addColumn<int>("answer");
+    QTest::addColumn<BoxEnding>("ending");
     QTest::addColumn<bool>("deleted");
-    // The question box itself turns Esc and its close box into No; here the answers come as such.
-    QTest::newRow("Yes") << int(MessageBoxes::Answer::Yes) << true;
-    QTest::newRow("No button") << int(MessageBoxes::Answer::No) << false;
-    QTest::newRow("Esc") << int(MessageBoxes::Answer::No) << false;
-    QTest::newRow("close box") << int(MessageBoxes::Answer::No) << false;
+    QTest::newRow("Yes button") << BoxEnding([](QMessageBox *box) { clickButton(box, QStringLiteral("&Yes")); })
+                                << true;
+    QTest::newRow("Enter takes the default")
+        << BoxEnding([](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Return); }) << true;
+    QTest::newRow("No button") << BoxEnding([](QMessageBox *box) { clickButton(box, QStringLiteral("&No")); })
+                               << false;
+    QTest::newRow("Esc") << BoxEnding([](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Escape); }) << false;
+    QTest::newRow("closing the box") << BoxEnding([](QMessageBox *box) { box->close(); }) << false;
 }
 
 void RegisterWindowTest::deleting()
 {
-    QFETCH(int, answer);
+    QFETCH(BoxEnding, ending);
     QFETCH(bool, deleted);
     ProgramFixture fixture;
     addTwoPeople();
     registerCursor()->moveTo(0);
-    fixture.messages.answers << MessageBoxes::Answer(answer);
+    fixture.messages.realQuestionBoxes = true;
     Form4 *form = registerWindow();
     int gridRows = -1;
     QString noteShown;
+    bool ended = false;
     whileModal(form, [&] {
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QCOMPARE(box->windowTitle(), QStringLiteral("Warning"));
+            QCOMPARE(box->text(), DeleteQuestion);
+            QCOMPARE(box->icon(), QMessageBox::Warning);
+            ending(box);
+            ended = true;
+        });
         QTest::mouseClick(form->SpeedButton2, Qt::LeftButton);
         gridRows = form->DBGrid1->model()->rowCount();
         noteShown = form->DBMemo1->toPlainText();
     });
     form->ShowForAdding();
 
+    QVERIFY(ended);
     QCOMPARE(fixture.messages.requests.size(), deleted ? 1 : 2);
     const MessageBoxes::Request question = fixture.messages.requests[0];
     QCOMPARE(question.text, DeleteQuestion);
@@ -512,47 +541,6 @@ void RegisterWindowTest::deletingWithClosedTableFails()
     form->ShowForAdding();
     QCOMPARE(fixture.messages.texts(), (QStringList{DeleteQuestion, DeleteFailed}));
     QCOMPARE(storedRegister(fixture.folder.databaseFile()).size(), 2);
-}
-
-void RegisterWindowTest::confirmationBoxAnswers()
-{
-    // The real question box: "&Yes" is the default button, and Esc and the close box both
-    // answer "&No".
-    const MessageBoxes::Request request{MessageBoxes::Icon::Warning, QStringLiteral("Warning"), DeleteQuestion, true};
-    auto answeredYes = [](QMessageBox *box) {
-        return box->clickedButton() && box->clickedButton()->property("answerYes").toBool();
-    };
-
-    std::unique_ptr<QMessageBox> box(MessageBoxes::build(request));
-    QCOMPARE(box->windowTitle(), QStringLiteral("Warning"));
-    QCOMPARE(box->text(), DeleteQuestion);
-    QCOMPARE(box->icon(), QMessageBox::Warning);
-    QCOMPARE(box->buttons().size(), 2);
-    QVERIFY(box->defaultButton());
-    QCOMPARE(box->defaultButton()->text(), QStringLiteral("&Yes"));
-    QCOMPARE(box->escapeButton()->text(), QStringLiteral("&No"));
-
-    box->show();
-    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
-    QTest::keyClick(box.get(), Qt::Key_Escape);
-    QVERIFY(!box->isVisible());
-    QVERIFY(box->clickedButton());
-    QVERIFY(!answeredYes(box.get()));
-
-    box.reset(MessageBoxes::build(request));
-    box->show();
-    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
-    box->close();
-    QVERIFY(!box->isVisible());
-    QVERIFY(box->clickedButton());
-    QVERIFY(!answeredYes(box.get()));
-
-    box.reset(MessageBoxes::build(request));
-    box->show();
-    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
-    QTest::keyClick(box.get(), Qt::Key_Return);
-    QVERIFY(!box->isVisible());
-    QVERIFY(answeredYes(box.get()));
 }
 
 void RegisterWindowTest::noteSavedWhenGridMoves()
