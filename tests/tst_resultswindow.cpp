@@ -58,15 +58,8 @@ QToolButton *toolButton(const QString &name)
     return windows().form5->findChild<QToolButton *>(name);
 }
 
-QWidget *windowByNumber(int number)
-{
-    switch (number) {
-    case 1: return windows().form1;
-    case 8: return windows().form8;
-    case 9: return windows().form9;
-    }
-    return nullptr;
-}
+// A window of the program, found once the windows exist.
+using WindowOf = std::function<QWidget *()>;
 
 // A grid of the program, found once the windows exist.
 using GridOf = std::function<DataGrid *()>;
@@ -111,6 +104,7 @@ QString lastRowShown(DataGrid *grid)
 } // namespace
 
 Q_DECLARE_METATYPE(GridOf)
+Q_DECLARE_METATYPE(WindowOf)
 
 class ResultsWindowTest : public QObject
 {
@@ -314,23 +308,23 @@ void ResultsWindowTest::newRecordIsCurrent()
 void ResultsWindowTest::routes_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::addColumn<int>("target");
-    QTest::newRow("Выполнить тестирование") << QStringLiteral("ToolButton2") << 1;
-    QTest::newRow("Оценка результата") << QStringLiteral("ToolButton5") << 8;
-    QTest::newRow("Инструкция") << QStringLiteral("ToolButton4") << 9;
+    QTest::addColumn<WindowOf>("target");
+    QTest::newRow("Выполнить тестирование") << QStringLiteral("ToolButton2") << WindowOf([] { return windows().form1; });
+    QTest::newRow("Оценка результата") << QStringLiteral("ToolButton5") << WindowOf([] { return windows().form8; });
+    QTest::newRow("Инструкция") << QStringLiteral("ToolButton4") << WindowOf([] { return windows().form9; });
 }
 
 // Each route hides the results window and shows the window it leads to.
 void ResultsWindowTest::routes()
 {
     QFETCH(QString, button);
-    QFETCH(int, target);
+    QFETCH(WindowOf, target);
 
     ProgramFixture fixture;
     windows().form1->hide();
     windows().form5->show();
     QTest::mouseClick(toolButton(button), Qt::LeftButton);
-    QVERIFY(windowByNumber(target)->isVisible());
+    QVERIFY(target()->isVisible());
     QVERIFY(!windows().form5->isVisible());
     QVERIFY(fixture.messages.requests.isEmpty());
 }
