@@ -61,6 +61,16 @@ QList<Person> storedRegister(const QString &databaseFile)
 
 Form4 *registerWindow() { return windows().form4; }
 
+// A control of the register window (or the window itself), found once the windows exist.
+using ControlOf = std::function<QWidget *(Form4 *form)>;
+const ControlOf Grid = [](Form4 *form) { return form->DBGrid1; };
+const ControlOf Note = [](Form4 *form) { return form->DBMemo1; };
+
+// How the register window is opened: in selection or in adding mode.
+using Opening = std::function<void(Form4 *form)>;
+const Opening ForSelection = [](Form4 *form) { form->ShowForSelection(); };
+const Opening ForAdding = [](Form4 *form) { form->ShowForAdding(); };
+
 // How the user ends the real question box.
 using BoxEnding = std::function<void(QMessageBox *box)>;
 
@@ -99,6 +109,8 @@ QRect inWindow(QWidget *control)
 } // namespace
 
 Q_DECLARE_METATYPE(BoxEnding)
+Q_DECLARE_METATYPE(ControlOf)
+Q_DECLARE_METATYPE(Opening)
 
 class RegisterWindowTest : public QObject
 {
@@ -258,35 +270,31 @@ void RegisterWindowTest::inputBoxesSayWhatBelongsInThem()
 
 void RegisterWindowTest::escClosesWindowFromAnyControl_data()
 {
-    QTest::addColumn<bool>("adding");
-    QTest::addColumn<QString>("control");
-    QTest::newRow("selection, grid") << false << "DBGrid1";
-    QTest::newRow("selection, note") << false << "DBMemo1";
-    QTest::newRow("selection, window") << false << "";
-    QTest::newRow("adding, grid") << true << "DBGrid1";
-    QTest::newRow("adding, note") << true << "DBMemo1";
-    QTest::newRow("adding, surname box") << true << "Edit1";
-    QTest::newRow("adding, unit box") << true << "Edit4";
+    QTest::addColumn<Opening>("opening");
+    QTest::addColumn<ControlOf>("control");
+    const ControlOf window = [](Form4 *form) { return form; };
+    QTest::newRow("selection, grid") << ForSelection << Grid;
+    QTest::newRow("selection, note") << ForSelection << Note;
+    QTest::newRow("selection, window") << ForSelection << window;
+    QTest::newRow("adding, grid") << ForAdding << Grid;
+    QTest::newRow("adding, note") << ForAdding << Note;
+    QTest::newRow("adding, surname box") << ForAdding << ControlOf([](Form4 *form) { return form->Edit1; });
+    QTest::newRow("adding, unit box") << ForAdding << ControlOf([](Form4 *form) { return form->Edit4; });
 }
 
 void RegisterWindowTest::escClosesWindowFromAnyControl()
 {
-    QFETCH(bool, adding);
-    QFETCH(QString, control);
+    QFETCH(Opening, opening);
+    QFETCH(ControlOf, control);
     ProgramFixture fixture;
     addTwoPeople();
     Form4 *form = registerWindow();
     bool closedByEsc = false;
     whileModal(form, [&] {
-        QWidget *target = control.isEmpty() ? form : form->findChild<QWidget *>(control);
-        QVERIFY(target);
-        QTest::keyClick(target, Qt::Key_Escape);
+        QTest::keyClick(control(form), Qt::Key_Escape);
         closedByEsc = !form->isVisible();
     });
-    if (adding)
-        form->ShowForAdding();
-    else
-        form->ShowForSelection();
+    opening(form);
     QVERIFY(closedByEsc);
     QVERIFY(fixture.messages.texts().isEmpty());
 }
@@ -586,14 +594,14 @@ void RegisterWindowTest::noteSavedWhenClosedByCloseBox()
 
 void RegisterWindowTest::noteAbandonedByEsc_data()
 {
-    QTest::addColumn<QString>("control");
-    QTest::newRow("from the note") << "DBMemo1";
-    QTest::newRow("from the grid") << "DBGrid1";
+    QTest::addColumn<ControlOf>("control");
+    QTest::newRow("from the note") << Note;
+    QTest::newRow("from the grid") << Grid;
 }
 
 void RegisterWindowTest::noteAbandonedByEsc()
 {
-    QFETCH(QString, control);
+    QFETCH(ControlOf, control);
     ProgramFixture fixture;
     addTwoPeople();
     registerCursor()->moveTo(1);
@@ -603,7 +611,7 @@ void RegisterWindowTest::noteAbandonedByEsc()
         QTest::keyClick(form->DBMemo1, Qt::Key_End, Qt::ControlModifier);
         typeText(form->DBMemo1, QStringLiteral(" — нет"));
         QCOMPARE(form->DBMemo1->toPlainText(), QStringLiteral("годен — нет"));
-        QTest::keyClick(form->findChild<QWidget *>(control), Qt::Key_Escape);
+        QTest::keyClick(control(form), Qt::Key_Escape);
         closedByEsc = !form->isVisible();
     });
     form->ShowForAdding();
