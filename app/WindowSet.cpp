@@ -1,7 +1,10 @@
 #include "WindowSet.h"
 
+#include "BandReport.h"
+#include "Fields.h"
 #include "Fonts.h"
 #include "Guard.h"
+#include "TableCursor.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -13,15 +16,95 @@
 #include "Unit9.h"
 #include "Windows.h"
 
+#include <memory>
+
 namespace WindowSet {
 namespace {
 
-template <typename Form>
-Form *createForm()
+// The three tables of the data folder; the start window owns the register cursor, the question
+// window the question and result cursors, but all three live here so that every window can be
+// handed the one it works on.
+struct ProgramTables
 {
-    auto *form = new Form;
+    TableCursor registerCursor{Tables::Register};
+    TableCursor questions{Tables::Questions};
+    TableCursor results{Tables::Results};
+
+    void closeAll()
+    {
+        registerCursor.close();
+        questions.close();
+        results.close();
+    }
+};
+
+std::unique_ptr<ProgramTables> &tables()
+{
+    static std::unique_ptr<ProgramTables> all;
+    return all;
+}
+
+template <typename Form, typename... Arguments>
+Form *createForm(Arguments &&...arguments)
+{
+    auto *form = new Form(std::forward<Arguments>(arguments)...);
     Guard::guarded([form] { form->FormCreate(); });
     return form;
+}
+
+// The window `from` is left for `to`: hidden, and `to` shown.
+template <typename From, typename Signal>
+void leadsTo(From *from, Signal request, QWidget *to)
+{
+    QObject::connect(from, request, to, [from, to] {
+        from->hide();
+        to->show();
+    });
+}
+
+// `to` is shown (the window that asked is closing or stays as it is).
+template <typename From, typename Signal>
+void showsAgain(From *from, Signal request, QWidget *to)
+{
+    QObject::connect(from, request, to, [to] { to->show(); });
+}
+
+// Every route between the windows, in one place. Each request is sent from inside the handler
+// of the window that received the user's action, so its effect runs under that handler's guard.
+void connectRoutes(const Windows &w, ProgramTables &t)
+{
+    // The start window.
+    QObject::connect(w.form1, &Form1::examineeChoiceRequested, w.form4, &Form4::ShowForSelection);
+    leadsTo(w.form1, &Form1::testRequested, w.form3);
+    leadsTo(w.form1, &Form1::resultsRequested, w.form5);
+    QObject::connect(w.form1, &Form1::aboutRequested, w.form7, [form7 = w.form7] { form7->exec(); });
+    QObject::connect(w.form1, &Form1::closed, w.form1, [&t] { t.closeAll(); });
+
+    // The instruction and the questions.
+    leadsTo(w.form3, &Form3::testStartRequested, w.form2);
+    showsAgain(w.form3, &Form3::closed, w.form1);
+    leadsTo(w.form2, &Form2::examinationFinished, w.form5);
+    showsAgain(w.form2, &Form2::closed, w.form1);
+
+    // The results window.
+    leadsTo(w.form5, &Form5::testRequested, w.form1);
+    QObject::connect(w.form5, &Form5::registerRequested, w.form4, &Form4::ShowForAdding);
+    QObject::connect(w.form5, &Form5::conclusionRequested, w.form6, &Form6::showConclusion);
+    leadsTo(w.form5, &Form5::explanationRequested, w.form8);
+    leadsTo(w.form5, &Form5::instructionRequested, w.form9);
+    QObject::connect(w.form5, &Form5::closed, w.form1, &QWidget::close);
+
+    // The reference texts.
+    showsAgain(w.form8, &Form8::closed, w.form5);
+    showsAgain(w.form9, &Form9::closed, w.form5);
+
+    // A conclusion preview stops waiting when the run ends: the results window closing, the
+    // start window ending the run, or the windows going away.
+    BandReport *report = w.form6->QuickRep1;
+    QObject::connect(w.form5, &Form5::closed, report, &BandReport::closePreview);
+    QObject::connect(w.form5, &QObject::destroyed, report, &BandReport::closePreview);
+    QObject::connect(w.form1, &Form1::runEnded, report, &BandReport::closePreview);
+    QObject::connect(w.form1, &QObject::destroyed, report, &BandReport::closePreview);
 }
 
 } // namespace
@@ -29,17 +112,20 @@ Form *createForm()
 void create()
 {
     Fonts::installSubstitutes();
+    tables() = std::make_unique<ProgramTables>();
+    ProgramTables &t = *tables();
     Windows &all = windows();
-    all.form1 = createForm<Form1>();
-    all.form2 = createForm<Form2>();
+    all.form1 = createForm<Form1>(t.registerCursor);
+    Form1 *start = all.form1;
+    all.form2 = createForm<Form2>(t.registerCursor, t.questions, t.results, [start] { return start->card(); });
     all.form3 = createForm<Form3>();
-    all.form4 = createForm<Form4>();
-    all.form5 = createForm<Form5>();
-    all.form6 = createForm<Form6>();
+    all.form4 = createForm<Form4>(t.registerCursor);
+    all.form5 = createForm<Form5>(t.results);
+    all.form6 = createForm<Form6>(t.results);
     all.form7 = createForm<Form7>();
     all.form8 = createForm<Form8>();
     all.form9 = createForm<Form9>();
-    QObject::connect(all.form5, &Form5::conclusionRequested, all.form6, &Form6::showConclusion);
+    connectRoutes(all, t);
 }
 
 void destroy()
@@ -55,6 +141,7 @@ void destroy()
     delete all.form2;
     delete all.form1;
     all = Windows{};
+    tables().reset();
 }
 
 } // namespace WindowSet

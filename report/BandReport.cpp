@@ -1,5 +1,6 @@
 #include "BandReport.h"
 
+#include "ConclusionPage.h"
 #include "Guard.h"
 #include "TableCursor.h"
 
@@ -54,7 +55,8 @@ void BandReport::render(QPrinter &printer)
             printer.newPage();
             y = top;
         }
-        renderBand(painter, band, y, dotsPerMillimetre);
+        ReportDrawing::drawBand(painter, band, {margins.left(), y}, dotsPerMillimetre,
+                                [this](const QString &field) { return currentFieldText(field); });
         y += band.size.height();
     };
 
@@ -73,32 +75,12 @@ void BandReport::render(QPrinter &printer)
     painter.end();
 }
 
-void BandReport::renderBand(QPainter &painter, const ReportBand &band, double top, double dotsPerMillimetre)
+// A field of the data set's current record as the conclusion prints it; nothing without a record.
+QString BandReport::currentFieldText(const QString &field) const
 {
-    const auto dots = [dotsPerMillimetre](double millimetres) { return millimetres * dotsPerMillimetre; };
-    const double left = margins.left();
-    for (const ReportItem &item : band.items) {
-        const QString text = item.kind == ReportItem::Kind::Label
-            ? item.text
-            : (dataSet && dataSet->isOpen() && !dataSet->eof() ? dataSet->fieldText(item.text) : QString());
-        const double x = left + item.position.x();
-        const double y = top + item.position.y();
-        QRectF box;
-        if (item.fixedSize.isEmpty()) {
-            // Sized to its text: it grows to the right and wraps only at the band's edge.
-            box = QRectF(dots(x), dots(y), dots(band.size.width() - item.position.x()),
-                         dots(band.size.height() * 4));
-        } else {
-            box = QRectF(dots(x), dots(y), dots(item.fixedSize.width()), dots(item.fixedSize.height()));
-        }
-        painter.save();
-        painter.setFont(item.font);
-        painter.setPen(Qt::black);
-        if (!item.fixedSize.isEmpty())
-            painter.setClipRect(box);
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
-        painter.restore();
-    }
+    if (!dataSet || !dataSet->isOpen() || dataSet->eof())
+        return QString();
+    return ConclusionRecord::shown(field, dataSet->fieldValue(field));
 }
 
 void BandReport::preview()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReportBand.h"
+
 #include <QFont>
 #include <QMarginsF>
 #include <QObject>
@@ -18,28 +20,9 @@ class QPrintPreviewDialog;
 class QWidget;
 class TableCursor;
 
-// One printed item of a band: a fixed label, or the value of a field of the data set's current
-// record printed as text. Measurements are millimetres inside the band.
-struct ReportItem
-{
-    enum class Kind { Label, Field };
-
-    Kind kind = Kind::Label;
-    QString text;     // the label's text, or the field's name
-    QPointF position; // left and top edge
-    QFont font;
-    QSizeF fixedSize; // empty: the item sizes itself to its text, wrapping at the band's edge
-};
-
-// A horizontal strip of the page. Its items are left-aligned, unframed, on white.
-struct ReportBand
-{
-    QSizeF size; // millimetres
-    QVector<ReportItem> items;
-};
-
 // A banded report over a table cursor: the detail band once for every visible record, from the
 // first, then the summary band; a band that does not fit on the page goes to the next one.
+// The bands are drawn as the conclusion page draws them (ReportDrawing).
 // The report is printed even when the data set has no records.
 class BandReport : public QObject
 {
@@ -75,7 +58,7 @@ signals:
     void afterPreview();
 
 private:
-    void renderBand(QPainter &painter, const ReportBand &band, double top, double dotsPerMillimetre);
+    QString currentFieldText(const QString &field) const;
 
     QEventLoop *m_loop = nullptr;
     QPointer<QPrintPreviewDialog> m_preview;

@@ -5,15 +5,17 @@
 #include <QWidget>
 
 class QPrinter;
+class TableCursor;
 
 // Holder of the conclusion report, never shown itself. "Заключение" in the results window runs
 // showConclusion(): the result cursor is restricted to the current record, the one-page report is
-// previewed, and the restriction is lifted again once the preview has been closed.
+// previewed, and the restriction is lifted again once the preview has been closed. The result
+// cursor is handed in by the program; the page is the conclusion page (ConclusionPage).
 class Form6 : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Form6(QWidget *parent = nullptr);
+    explicit Form6(TableCursor &results, QWidget *parent = nullptr);
     void FormCreate();
 
     // Renders the report for the result cursor's visible records onto a printer, on A4 pages.
@@ -29,7 +31,7 @@ public slots:
     void showConclusion();
 
 private:
-    void defineReport();
-    void bindDataSet();
     void QuickRep1AfterPreview();
+
+    TableCursor &m_results;
 };

@@ -11,6 +11,10 @@
 #include <QTimer>
 #include <QtTest>
 
+// A handler's body that fails in its own way.
+using Failure = std::function<void()>;
+Q_DECLARE_METATYPE(Failure)
+
 class ErrorReportingTest : public QObject
 {
     Q_OBJECT
@@ -22,8 +26,6 @@ private slots:
     void guardHandsErrorsToStopBox();
     void plainBoxLooks();
     void confirmationBoxButtons();
-    void confirmationEndings_data();
-    void confirmationEndings();
 };
 
 void ErrorReportingTest::fullStopRule_data()
@@ -51,27 +53,22 @@ void ErrorReportingTest::fullStopRule()
 
 void ErrorReportingTest::guardHandsErrorsToStopBox_data()
 {
-    QTest::addColumn<int>("kind");
+    QTest::addColumn<Failure>("failure");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("store error") << 0 << "Таблица «FIO» не открыта.";
-    QTest::newRow("standard error") << 1 << "сбой.";
-    QTest::newRow("anything else") << 2 << "Непредвиденная ошибка.";
+    QTest::newRow("store error") << Failure([] { throw StoreError("Таблица «FIO» не открыта."); })
+                                 << "Таблица «FIO» не открыта.";
+    QTest::newRow("standard error") << Failure([] { throw std::runtime_error("сбой"); }) << "сбой.";
+    QTest::newRow("anything else") << Failure([] { throw 42; }) << "Непредвиденная ошибка.";
 }
 
 void ErrorReportingTest::guardHandsErrorsToStopBox()
 {
-    QFETCH(int, kind);
+    QFETCH(Failure, failure);
     QFETCH(QString, shown);
     MessageRecorder messages;
     ErrorReporting::install();
     bool after = false;
-    Guard::guarded([&] {
-        if (kind == 0)
-            throw StoreError("Таблица «FIO» не открыта.");
-        if (kind == 1)
-            throw std::runtime_error("сбой");
-        throw 42;
-    });
+    Guard::guarded(failure);
     after = true;
     QVERIFY(after);
     QCOMPARE(messages.requests.size(), 1);
@@ -106,39 +103,6 @@ void ErrorReportingTest::confirmationBoxButtons()
     QCOMPARE(texts, (QStringList{"&No", "&Yes"}));
     QCOMPARE(box->defaultButton()->text(), QStringLiteral("&Yes"));
     QCOMPARE(box->escapeButton()->text(), QStringLiteral("&No"));
-}
-
-void ErrorReportingTest::confirmationEndings_data()
-{
-    QTest::addColumn<QString>("ending");
-    QTest::addColumn<bool>("confirmed");
-    QTest::newRow("Enter takes the default") << "enter" << true;
-    QTest::newRow("Yes button") << "yes" << true;
-    QTest::newRow("No button") << "no" << false;
-    QTest::newRow("Esc") << "escape" << false;
-    QTest::newRow("closing the box") << "close" << false;
-}
-
-void ErrorReportingTest::confirmationEndings()
-{
-    QFETCH(QString, ending);
-    QFETCH(bool, confirmed);
-    MessageBoxes::setResponder({}); // the real box
-    QTimer::singleShot(0, [ending] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        QVERIFY(box);
-        if (ending == "enter")
-            QTest::keyClick(box, Qt::Key_Return);
-        else if (ending == "escape")
-            QTest::keyClick(box, Qt::Key_Escape);
-        else if (ending == "close")
-            box->close();
-        else
-            for (QAbstractButton *button : box->buttons())
-                if (button->text() == (ending == "yes" ? "&Yes" : "&No"))
-                    button->click();
-    });
-    QCOMPARE(MessageBoxes::confirm("Удалить текущюю запись об обследуемом"), confirmed);
 }
 
 QTEST_MAIN(ErrorReportingTest)

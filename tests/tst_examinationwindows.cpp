@@ -177,6 +177,7 @@ private slots:
 
     void unreadableQuestionNumber_data();
     void unreadableQuestionNumber();
+    void longQuestionCannotHang();
     void emptyQuestionTable();
     void closedQuestionTable();
     void storingFails_data();
@@ -492,6 +493,29 @@ void ExaminationWindowsTest::unreadableQuestionNumber()
         QCOMPARE(questions()->examination().protocol().entries().size(), size_t(2));
         QVERIFY(questions()->isVisible());
     }
+}
+
+// A question of one unbroken 1 MB line is cut and given break opportunities before it is laid
+// out, so the window shows it at once (it used to take half a minute); answering goes on.
+void ExaminationWindowsTest::longQuestionCannotHang()
+{
+    EditedProgram program({QStringLiteral("UPDATE Vopros SET Vopros = printf('%.1000000c', 'ж') WHERE rowid = 1")});
+    QCOMPARE(runSql(program.folder.databaseFile(), {QStringLiteral("SELECT length(Vopros) FROM Vopros WHERE rowid = 1")})
+                 .value(0)
+                 .value(0)
+                 .toInt(),
+             1'000'000);
+    beginExamination();
+    QVERIFY(questions()->isVisible());
+    const QString shown = questions()->DBMemo1->toPlainText();
+    const QChar breakOpportunity(0x200B);
+    QVERIFY2(shown.size() < 25'000, qPrintable(QString::number(shown.size())));
+    QVERIFY(shown.contains(breakOpportunity));
+    QVERIFY(!shown.contains(QString(1001, u'ж')));
+    QVERIFY(!questions()->grab().isNull());
+    QTest::mouseClick(questions()->SpeedButton2, Qt::LeftButton);
+    QCOMPARE(questions()->Table1->currentRow(), 1);
+    QVERIFY(program.messages.texts().isEmpty());
 }
 
 void ExaminationWindowsTest::emptyQuestionTable()

@@ -11,6 +11,7 @@
 #include "Unit4.h"
 #include "Windows.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -58,6 +60,26 @@ QList<Person> storedRegister(const QString &databaseFile)
 }
 
 Form4 *registerWindow() { return windows().form4; }
+
+// A control of the register window (or the window itself), found once the windows exist.
+using ControlOf = std::function<QWidget *(Form4 *form)>;
+const ControlOf Grid = [](Form4 *form) { return form->DBGrid1; };
+const ControlOf Note = [](Form4 *form) { return form->DBMemo1; };
+
+// How the register window is opened: in selection or in adding mode.
+using Opening = std::function<void(Form4 *form)>;
+const Opening ForSelection = [](Form4 *form) { form->ShowForSelection(); };
+const Opening ForAdding = [](Form4 *form) { form->ShowForAdding(); };
+
+// How the user ends the real question box.
+using BoxEnding = std::function<void(QMessageBox *box)>;
+
+void clickButton(QMessageBox *box, const QString &text)
+{
+    for (QAbstractButton *button : box->buttons())
+        if (button->text() == text)
+            button->click();
+}
 TableCursor *registerCursor() { return windows().form1->Table1; }
 
 void addTwoPeople()
@@ -86,6 +108,10 @@ QRect inWindow(QWidget *control)
 
 } // namespace
 
+Q_DECLARE_METATYPE(BoxEnding)
+Q_DECLARE_METATYPE(ControlOf)
+Q_DECLARE_METATYPE(Opening)
+
 class RegisterWindowTest : public QObject
 {
     Q_OBJECT
@@ -94,6 +120,7 @@ private slots:
     void layout();
     void selectionModeShowsGridAndNoteOnly();
     void addingModeShowsEverything();
+    void inputBoxesSayWhatBelongsInThem();
     void escClosesWindowFromAnyControl_data();
     void escClosesWindowFromAnyControl();
 
@@ -109,7 +136,6 @@ private slots:
     void deleting();
     void deletingOnEmptyRegisterFails();
     void deletingWithClosedTableFails();
-    void confirmationBoxAnswers();
 
     void noteSavedWhenGridMoves();
     void noteSavedWhenClosedByCloseBox();
@@ -208,37 +234,67 @@ void RegisterWindowTest::addingModeShowsEverything()
     QVERIFY(checked);
 }
 
+// Each box names what belongs in it, and the grid's column for it stands right above it: the
+// column begins where its box begins (the first one after the row marker) and ends where the
+// next box begins (the last one where its box ends), on the shown window.
+void RegisterWindowTest::inputBoxesSayWhatBelongsInThem()
+{
+    ProgramFixture fixture;
+    addTwoPeople();
+    Form4 *form = registerWindow();
+    const QStringList placeholders{"Фамилия", "Имя", "Отчество", "№ В/Ч"};
+    QList<QRect> columns, boxes;
+    QStringList shownPlaceholders, captions;
+    whileModal(form, [&] {
+        DataGrid *grid = form->DBGrid1;
+        for (int column = 0; column < 4; ++column) {
+            const QPoint left = grid->viewport()->mapTo(form, QPoint(grid->columnViewportPosition(column), 0));
+            columns << QRect(left, QSize(grid->columnWidth(column), 1));
+            boxes << inWindow(inputBoxes()[column]);
+            shownPlaceholders << inputBoxes()[column]->placeholderText();
+            captions << grid->model()->headerData(column, Qt::Horizontal).toString();
+        }
+    });
+    form->ShowForAdding();
+    QCOMPARE(shownPlaceholders, placeholders);
+    QCOMPARE(captions, placeholders);
+    QCOMPARE(boxes[0], QRect(4, 328, 121, 21));
+    for (int column = 0; column < 4; ++column) {
+        const int expectedRight = column < 3 ? boxes[column + 1].left() : boxes[column].right() + 1;
+        QVERIFY2(columns[column].left() < boxes[column].center().x(), qPrintable(QString::number(column)));
+        QCOMPARE(columns[column].left() + columns[column].width(), expectedRight);
+    }
+    for (int column = 1; column < 4; ++column)
+        QCOMPARE(columns[column].left(), boxes[column].left());
+}
+
 void RegisterWindowTest::escClosesWindowFromAnyControl_data()
 {
-    QTest::addColumn<bool>("adding");
-    QTest::addColumn<QString>("control");
-    QTest::newRow("selection, grid") << false << "DBGrid1";
-    QTest::newRow("selection, note") << false << "DBMemo1";
-    QTest::newRow("selection, window") << false << "";
-    QTest::newRow("adding, grid") << true << "DBGrid1";
-    QTest::newRow("adding, note") << true << "DBMemo1";
-    QTest::newRow("adding, surname box") << true << "Edit1";
-    QTest::newRow("adding, unit box") << true << "Edit4";
+    QTest::addColumn<Opening>("opening");
+    QTest::addColumn<ControlOf>("control");
+    const ControlOf window = [](Form4 *form) { return form; };
+    QTest::newRow("selection, grid") << ForSelection << Grid;
+    QTest::newRow("selection, note") << ForSelection << Note;
+    QTest::newRow("selection, window") << ForSelection << window;
+    QTest::newRow("adding, grid") << ForAdding << Grid;
+    QTest::newRow("adding, note") << ForAdding << Note;
+    QTest::newRow("adding, surname box") << ForAdding << ControlOf([](Form4 *form) { return form->Edit1; });
+    QTest::newRow("adding, unit box") << ForAdding << ControlOf([](Form4 *form) { return form->Edit4; });
 }
 
 void RegisterWindowTest::escClosesWindowFromAnyControl()
 {
-    QFETCH(bool, adding);
-    QFETCH(QString, control);
+    QFETCH(Opening, opening);
+    QFETCH(ControlOf, control);
     ProgramFixture fixture;
     addTwoPeople();
     Form4 *form = registerWindow();
     bool closedByEsc = false;
     whileModal(form, [&] {
-        QWidget *target = control.isEmpty() ? form : form->findChild<QWidget *>(control);
-        QVERIFY(target);
-        QTest::keyClick(target, Qt::Key_Escape);
+        QTest::keyClick(control(form), Qt::Key_Escape);
         closedByEsc = !form->isVisible();
     });
-    if (adding)
-        form->ShowForAdding();
-    else
-        form->ShowForSelection();
+    opening(form);
     QVERIFY(closedByEsc);
     QVERIFY(fixture.messages.texts().isEmpty());
 }
@@ -406,35 +462,51 @@ void RegisterWindowTest::typedTextStaysWhileWindowClosed()
     QCOMPARE(registerCursor()->recordCount(), 0);
 }
 
+// Every way of ending the real question box: only Yes (its button, or Enter on the default
+// button) deletes; the No button, Esc and the close box count as No.
 void RegisterWindowTest::deleting_data()
 {
-    QTest::addColumn<int>("answer");
+    QTest::addColumn<BoxEnding>("ending");
     QTest::addColumn<bool>("deleted");
-    // The question box itself turns Esc and its close box into No; here the answers come as such.
-    QTest::newRow("Yes") << int(MessageBoxes::Answer::Yes) << true;
-    QTest::newRow("No button") << int(MessageBoxes::Answer::No) << false;
-    QTest::newRow("Esc") << int(MessageBoxes::Answer::No) << false;
-    QTest::newRow("close box") << int(MessageBoxes::Answer::No) << false;
+    QTest::newRow("Yes button") << BoxEnding([](QMessageBox *box) { clickButton(box, QStringLiteral("&Yes")); })
+                                << true;
+    QTest::newRow("Enter takes the default")
+        << BoxEnding([](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Return); }) << true;
+    QTest::newRow("No button") << BoxEnding([](QMessageBox *box) { clickButton(box, QStringLiteral("&No")); })
+                               << false;
+    QTest::newRow("Esc") << BoxEnding([](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Escape); }) << false;
+    QTest::newRow("closing the box") << BoxEnding([](QMessageBox *box) { box->close(); }) << false;
 }
 
 void RegisterWindowTest::deleting()
 {
-    QFETCH(int, answer);
+    QFETCH(BoxEnding, ending);
     QFETCH(bool, deleted);
     ProgramFixture fixture;
     addTwoPeople();
     registerCursor()->moveTo(0);
-    fixture.messages.answers << MessageBoxes::Answer(answer);
+    fixture.messages.realQuestionBoxes = true;
     Form4 *form = registerWindow();
     int gridRows = -1;
     QString noteShown;
+    bool ended = false;
     whileModal(form, [&] {
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QCOMPARE(box->windowTitle(), QStringLiteral("Warning"));
+            QCOMPARE(box->text(), DeleteQuestion);
+            QCOMPARE(box->icon(), QMessageBox::Warning);
+            ending(box);
+            ended = true;
+        });
         QTest::mouseClick(form->SpeedButton2, Qt::LeftButton);
         gridRows = form->DBGrid1->model()->rowCount();
         noteShown = form->DBMemo1->toPlainText();
     });
     form->ShowForAdding();
 
+    QVERIFY(ended);
     QCOMPARE(fixture.messages.requests.size(), deleted ? 1 : 2);
     const MessageBoxes::Request question = fixture.messages.requests[0];
     QCOMPARE(question.text, DeleteQuestion);
@@ -477,47 +549,6 @@ void RegisterWindowTest::deletingWithClosedTableFails()
     form->ShowForAdding();
     QCOMPARE(fixture.messages.texts(), (QStringList{DeleteQuestion, DeleteFailed}));
     QCOMPARE(storedRegister(fixture.folder.databaseFile()).size(), 2);
-}
-
-void RegisterWindowTest::confirmationBoxAnswers()
-{
-    // The real question box: "&Yes" is the default button, and Esc and the close box both
-    // answer "&No".
-    const MessageBoxes::Request request{MessageBoxes::Icon::Warning, QStringLiteral("Warning"), DeleteQuestion, true};
-    auto answeredYes = [](QMessageBox *box) {
-        return box->clickedButton() && box->clickedButton()->property("answerYes").toBool();
-    };
-
-    std::unique_ptr<QMessageBox> box(MessageBoxes::build(request));
-    QCOMPARE(box->windowTitle(), QStringLiteral("Warning"));
-    QCOMPARE(box->text(), DeleteQuestion);
-    QCOMPARE(box->icon(), QMessageBox::Warning);
-    QCOMPARE(box->buttons().size(), 2);
-    QVERIFY(box->defaultButton());
-    QCOMPARE(box->defaultButton()->text(), QStringLiteral("&Yes"));
-    QCOMPARE(box->escapeButton()->text(), QStringLiteral("&No"));
-
-    box->show();
-    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
-    QTest::keyClick(box.get(), Qt::Key_Escape);
-    QVERIFY(!box->isVisible());
-    QVERIFY(box->clickedButton());
-    QVERIFY(!answeredYes(box.get()));
-
-    box.reset(MessageBoxes::build(request));
-    box->show();
-    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
-    box->close();
-    QVERIFY(!box->isVisible());
-    QVERIFY(box->clickedButton());
-    QVERIFY(!answeredYes(box.get()));
-
-    box.reset(MessageBoxes::build(request));
-    box->show();
-    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
-    QTest::keyClick(box.get(), Qt::Key_Return);
-    QVERIFY(!box->isVisible());
-    QVERIFY(answeredYes(box.get()));
 }
 
 void RegisterWindowTest::noteSavedWhenGridMoves()
@@ -563,14 +594,14 @@ void RegisterWindowTest::noteSavedWhenClosedByCloseBox()
 
 void RegisterWindowTest::noteAbandonedByEsc_data()
 {
-    QTest::addColumn<QString>("control");
-    QTest::newRow("from the note") << "DBMemo1";
-    QTest::newRow("from the grid") << "DBGrid1";
+    QTest::addColumn<ControlOf>("control");
+    QTest::newRow("from the note") << Note;
+    QTest::newRow("from the grid") << Grid;
 }
 
 void RegisterWindowTest::noteAbandonedByEsc()
 {
-    QFETCH(QString, control);
+    QFETCH(ControlOf, control);
     ProgramFixture fixture;
     addTwoPeople();
     registerCursor()->moveTo(1);
@@ -580,7 +611,7 @@ void RegisterWindowTest::noteAbandonedByEsc()
         QTest::keyClick(form->DBMemo1, Qt::Key_End, Qt::ControlModifier);
         typeText(form->DBMemo1, QStringLiteral(" — нет"));
         QCOMPARE(form->DBMemo1->toPlainText(), QStringLiteral("годен — нет"));
-        QTest::keyClick(form->findChild<QWidget *>(control), Qt::Key_Escape);
+        QTest::keyClick(control(form), Qt::Key_Escape);
         closedByEsc = !form->isVisible();
     });
     form->ShowForAdding();

@@ -4,6 +4,7 @@
 #include "GuiHelpers.h"
 #include "ProgramFixture.h"
 #include "TableCursor.h"
+#include "ConclusionPage.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit5.h"
@@ -13,6 +14,8 @@
 #include <QApplication>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -111,6 +114,35 @@ QList<PlacedWord> pdfWords(const QString &file)
     return words;
 }
 
+// Every word box of the PDF, in points.
+QList<QPair<QString, QRectF>> pdfBoxes(const QString &file)
+{
+    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<QPair<QString, QRectF>> boxes;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QPointF topLeft(match.captured(1).toDouble(), match.captured(2).toDouble());
+        const QPointF bottomRight(match.captured(3).toDouble(), match.captured(4).toDouble());
+        boxes.append({match.captured(5), QRectF(topLeft, bottomRight)});
+    }
+    return boxes;
+}
+
+// The pairs of word boxes that overlap by more than a hair, as text for a failure message.
+QStringList overlaps(const QList<QPair<QString, QRectF>> &boxes)
+{
+    QStringList found;
+    for (int a = 0; a < boxes.size(); ++a)
+        for (int b = a + 1; b < boxes.size(); ++b) {
+            const QRectF common = boxes[a].second.intersected(boxes[b].second);
+            if (common.width() > 0.1 && common.height() > 0.1)
+                found << boxes[a].first + QStringLiteral(" / ") + boxes[b].first;
+        }
+    return found;
+}
+
 const Scores SampleScores{9, 2, 3, 7, 8, 1};
 
 const QString NoteLine1 = QStringLiteral(
@@ -174,6 +206,8 @@ private slots:
     void closingPreviewLiftsFilter();
     void closingResultsWindowEndsPreview();
     void runEndingEndsPreview();
+    void longestValuesDoNotOverprint();
+    void conclusionPageWithoutWindows();
 
 private:
     QTemporaryDir m_dir;
@@ -528,6 +562,70 @@ void ReportTest::runEndingEndsPreview()
     QCOMPARE(openPreviewDialogs(), 0);
     QVERIFY(!windows().form2->Table2->isOpen());
     QVERIFY(fixture.messages.requests.isEmpty());
+}
+
+// The longest values the register takes (20 wide letters in each name box; the unit has no
+// limit): every value stays in its room on its line, drawn smaller and, when that is not enough,
+// cut with an ellipsis, so no two words of the page overlap.
+void ReportTest::longestValuesDoNotOverprint()
+{
+    ProgramFixture fixture;
+    const QString wide(20, u'Ж');
+    const QString unit = QString(40, u'Ш');
+    addResult(wide, wide, wide, unit, QDate(2024, 12, 31), {13, 10, 10, 10, 10, 4}, QString(80, u'Щ'));
+    const QString file = renderPdf(m_dir, QStringLiteral("longest.pdf"));
+    const QList<QPair<QString, QRectF>> boxes = pdfBoxes(file);
+    QVERIFY(boxes.size() > 20);
+    const QStringList overlapping = overlaps(boxes);
+    QVERIFY2(overlapping.isEmpty(), qPrintable(overlapping.join(QStringLiteral("; "))));
+
+    // The names are shown whole, only smaller; the unit does not fit even so and is cut.
+    QStringList words;
+    for (const auto &box : boxes)
+        words << box.first;
+    QCOMPARE(words.count(wide), 3);
+    QVERIFY2(!words.contains(unit), qPrintable(words.join(u' ')));
+    bool cutUnit = false;
+    for (const QString &word : words)
+        cutUnit = cutUnit || (word.startsWith(QStringLiteral("ШШШ")) && word.endsWith(QChar(0x2026)));
+    QVERIFY2(cutUnit, qPrintable(words.join(u' ')));
+    QVERIFY(words.contains(QStringLiteral("31.12.2024")));
+}
+
+// The conclusion drawn by the widget-free page function onto a PDF writer is the page the
+// program prints: the same words at the same places.
+void ReportTest::conclusionPageWithoutWindows()
+{
+    ConclusionRecord record;
+    record.F = QStringLiteral("Иванов");
+    record.I = QStringLiteral("Пётр");
+    record.O = QStringLiteral("Сидорович");
+    record.CH = QStringLiteral("55123");
+    record.PRIM = QStringLiteral("без замечаний");
+    record.DAT = QStringLiteral("2024-03-05");
+    record.LOG = SampleScores.log;
+    record.PRSten = SampleScores.prSten;
+    record.KPSten = SampleScores.kpSten;
+    record.MNSten = SampleScores.mnSten;
+    record.Leg4Sten = SampleScores.leg4Sten;
+    record.Leg4Grup = SampleScores.leg4Grup;
+
+    const QString file = m_dir.filePath(QStringLiteral("writer.pdf"));
+    {
+        QPdfWriter writer(file);
+        ConclusionPage::setUpPdfWriter(writer);
+        QPainter painter(&writer);
+        drawConclusionPage(painter, record);
+    }
+    QCOMPARE(pdfPages(file), 1);
+    const QList<PlacedWord> drawn = pdfWords(file);
+    const QList<PlacedWord> printed = pdfWords(m_pdf);
+    QCOMPARE(drawn.size(), printed.size());
+    for (int i = 0; i < drawn.size(); ++i) {
+        QCOMPARE(drawn[i].text, printed[i].text);
+        QVERIFY2(qAbs(drawn[i].left - printed[i].left) < 0.3 && qAbs(drawn[i].top - printed[i].top) < 0.3,
+                 qPrintable(drawn[i].text));
+    }
 }
 
 QTEST_MAIN(ReportTest)

@@ -22,7 +22,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -54,17 +58,53 @@ QToolButton *toolButton(const QString &name)
     return windows().form5->findChild<QToolButton *>(name);
 }
 
-QWidget *windowByNumber(int number)
+// A window of the program, found once the windows exist.
+using WindowOf = std::function<QWidget *()>;
+
+// A grid of the program, found once the windows exist.
+using GridOf = std::function<DataGrid *()>;
+
+// Another connection to the same database file holding an exclusive lock while it lives.
+class ExclusiveLock
 {
-    switch (number) {
-    case 1: return windows().form1;
-    case 8: return windows().form8;
-    case 9: return windows().form9;
+public:
+    explicit ExclusiveLock(const QString &databaseFile)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Name);
+        db.setDatabaseName(databaseFile);
+        if (!db.open() || !QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE")))
+            qFatal("cannot lock %s: %s", qPrintable(databaseFile), qPrintable(db.lastError().text()));
     }
-    return nullptr;
+    ~ExclusiveLock() { release(); }
+
+    void release()
+    {
+        if (!QSqlDatabase::contains(Name))
+            return;
+        {
+            QSqlDatabase db = QSqlDatabase::database(Name);
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(Name);
+    }
+
+private:
+    static inline const QString Name = QStringLiteral("second-writer");
+};
+
+// The grid's last row as the view shows it, painted after scrolling there.
+QString lastRowShown(DataGrid *grid)
+{
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    grid->grab();
+    return grid->model()->index(grid->model()->rowCount() - 1, 0).data().toString();
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(GridOf)
+Q_DECLARE_METATYPE(WindowOf)
 
 class ResultsWindowTest : public QObject
 {
@@ -86,6 +126,8 @@ private slots:
     void closingEndsRunWithStartWindowHidden();
     void emptyResultTable();
     void closedResultTable();
+    void lockedDatabaseWhileScrolling_data();
+    void lockedDatabaseWhileScrolling();
 };
 
 void ResultsWindowTest::windowLayout()
@@ -147,7 +189,8 @@ void ResultsWindowTest::columns()
     DataGrid *grid = windows().form5->DBGrid1;
     QCOMPARE(grid->model()->columnCount(), 11);
     QCOMPARE(grid->cursorModel()->columns().at(index).caption, caption);
-    QCOMPARE(grid->cursorModel()->columns().at(index).field, field);
+    // Field names are told apart without regard to letter case, as the database does.
+    QCOMPARE(grid->cursorModel()->columns().at(index).field.toUpper(), field.toUpper());
     QCOMPARE(grid->model()->headerData(index, Qt::Horizontal, Qt::DisplayRole).toString(), caption);
     QHeaderView *header = grid->horizontalHeader();
     QCOMPARE(header->sectionResizeMode(index), QHeaderView::Interactive);
@@ -265,23 +308,23 @@ void ResultsWindowTest::newRecordIsCurrent()
 void ResultsWindowTest::routes_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::addColumn<int>("target");
-    QTest::newRow("Выполнить тестирование") << QStringLiteral("ToolButton2") << 1;
-    QTest::newRow("Оценка результата") << QStringLiteral("ToolButton5") << 8;
-    QTest::newRow("Инструкция") << QStringLiteral("ToolButton4") << 9;
+    QTest::addColumn<WindowOf>("target");
+    QTest::newRow("Выполнить тестирование") << QStringLiteral("ToolButton2") << WindowOf([] { return windows().form1; });
+    QTest::newRow("Оценка результата") << QStringLiteral("ToolButton5") << WindowOf([] { return windows().form8; });
+    QTest::newRow("Инструкция") << QStringLiteral("ToolButton4") << WindowOf([] { return windows().form9; });
 }
 
 // Each route hides the results window and shows the window it leads to.
 void ResultsWindowTest::routes()
 {
     QFETCH(QString, button);
-    QFETCH(int, target);
+    QFETCH(WindowOf, target);
 
     ProgramFixture fixture;
     windows().form1->hide();
     windows().form5->show();
     QTest::mouseClick(toolButton(button), Qt::LeftButton);
-    QVERIFY(windowByNumber(target)->isVisible());
+    QVERIFY(target()->isVisible());
     QVERIFY(!windows().form5->isVisible());
     QVERIFY(fixture.messages.requests.isEmpty());
 }
@@ -381,6 +424,60 @@ void ResultsWindowTest::closedResultTable()
     QCOMPARE(fixture.messages.requests.first().text, ErrorReporting::withFullStop(storeError));
     QCOMPARE(windows().form6->previewWindow(), nullptr);
     QVERIFY(!results.isFiltered());
+}
+
+
+
+
+void ResultsWindowTest::lockedDatabaseWhileScrolling_data()
+{
+    QTest::addColumn<QString>("fill");
+    QTest::addColumn<GridOf>("grid");
+    QTest::addColumn<QString>("lastRow");
+    constexpr int Rows = 3000;
+    QTest::newRow("results grid") << QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+        "INSERT INTO Result (F, I, O, CH, DAT, LOG, PR, KP, MN, Leg4, Leg4Sten, Leg4Grup, PRSten, KPSten, MNSten) "
+        "SELECT 'Фамилия' || i, 'Имя', 'Отчество', '1', '2026-01-15', 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 FROM n").arg(Rows)
+                                  << GridOf([] { return windows().form5->DBGrid1; })
+                                  << QStringLiteral("Фамилия%1").arg(Rows);
+    QTest::newRow("register grid") << QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+        "INSERT INTO FIO (F, I, O, CH) SELECT 'Человек' || i, 'Имя', 'Отчество', '1' FROM n").arg(Rows)
+                                   << GridOf([] { return windows().form4->DBGrid1; })
+                                   << QStringLiteral("Человек%1").arg(Rows);
+}
+
+// Another program holds an exclusive lock on the database while the grid scrolls to rows it has
+// not read yet: the cells stay empty, the error is reported once however often the grid paints,
+// and once the lock is gone the rows show and the program has gone on.
+void ResultsWindowTest::lockedDatabaseWhileScrolling()
+{
+    QFETCH(QString, fill);
+    QFETCH(GridOf, grid);
+    QFETCH(QString, lastRow);
+    ProgramFixture fixture(TempDataFolder::Full, [&](const QString &databaseFile) {
+        SqlHelpers::exec(databaseFile, fill);
+    });
+    QVERIFY(fixture.messages.requests.isEmpty());
+    windows().form5->show();
+
+    ExclusiveLock lock(fixture.folder.databaseFile());
+    QCOMPARE(lastRowShown(grid()), QString());
+    QTRY_COMPARE(fixture.messages.requests.size(), 1);
+    QCOMPARE(fixture.messages.requests[0].icon, MessageBoxes::Icon::Stop);
+    QVERIFY(!fixture.messages.requests[0].text.isEmpty());
+
+    // Painting again while the lock is held reports nothing new.
+    QCOMPARE(lastRowShown(grid()), QString());
+    QTest::qWait(50);
+    QCOMPARE(fixture.messages.requests.size(), 1);
+
+    lock.release();
+    QCOMPARE(lastRowShown(grid()), lastRow);
+    QTest::qWait(50);
+    QCOMPARE(fixture.messages.requests.size(), 1);
+    QVERIFY(windows().form5->isVisible());
 }
 
 QTEST_MAIN(ResultsWindowTest)

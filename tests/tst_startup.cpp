@@ -1,8 +1,12 @@
-// Start-up: Qt's own dialogs in Russian, and the real program starting from another directory.
+// Start-up: Qt's own dialogs in Russian, the real program starting from another directory, and
+// the windows standing below the program frame that connects them.
 #include "QtTranslation.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QtTest>
 
@@ -14,6 +18,7 @@ private slots:
     void qtDialogsSpeakRussian_data();
     void qtDialogsSpeakRussian();
     void programRunsFromAnotherDirectory();
+    void windowUnitsIncludeNoOtherWindow();
 };
 
 void StartupTest::qtDialogsSpeakRussian_data()
@@ -58,6 +63,32 @@ void StartupTest::programRunsFromAnotherDirectory()
     program.waitForFinished();
     QVERIFY(holdsDatabase);
     QVERIFY(QDir(elsewhere.path()).isEmpty());
+}
+
+// Only the program frame (app/) knows the windows: a window unit includes no other window's unit,
+// and the report includes none, so each can be read and tested alone.
+void StartupTest::windowUnitsIncludeNoOtherWindow()
+{
+    static const QRegularExpression windowInclude(QStringLiteral("#include\\s+\"(Unit\\d|Windows)\\.h\""));
+    static const QRegularExpression ownUnit(QStringLiteral("^(Unit\\d)\\."));
+    QStringList offences;
+    int filesRead = 0;
+    for (const QString &folder : {QStringLiteral("ui"), QStringLiteral("report")}) {
+        const QDir dir(TestData::sourceDir() + QLatin1Char('/') + folder);
+        for (const QString &name : dir.entryList({QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files)) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            ++filesRead;
+            const QString own = ownUnit.match(name).captured(1);
+            for (auto it = windowInclude.globalMatch(QString::fromUtf8(file.readAll())); it.hasNext();) {
+                const QString included = it.next().captured(1);
+                if (included != own)
+                    offences << folder + QLatin1Char('/') + name + QStringLiteral(" includes ") + included;
+            }
+        }
+    }
+    QVERIFY(filesRead > 20);
+    QVERIFY2(offences.isEmpty(), qPrintable(offences.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(StartupTest)

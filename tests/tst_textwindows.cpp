@@ -4,6 +4,7 @@
 #include "GuiHelpers.h"
 #include "ProgramFixture.h"
 #include "RichTextLoader.h"
+#include "TextLimits.h"
 #include "Unit5.h"
 #include "Unit7.h"
 #include "Unit8.h"
@@ -47,20 +48,37 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-QTextEdit *textView(int number)
+// One of the two reference-text windows: the window, its text view and the results window's
+// button leading to it, found once the windows exist.
+struct TextWindow
 {
-    return number == 8 ? windows().form8->RichEdit1 : windows().form9->RichEdit1;
-}
+    std::function<ReferenceTextWindow *()> window;
+    std::function<QTextEdit *()> view;
+    std::function<QToolButton *()> button;
+};
 
-QWidget *textWindow(int number)
-{
-    return number == 8 ? static_cast<QWidget *>(windows().form8) : windows().form9;
-}
+const TextWindow Explanation{[] { return windows().form8; }, [] { return windows().form8->RichEdit1; },
+                             [] { return windows().form5->ToolButton5; }};
+const TextWindow Instruction{[] { return windows().form9; }, [] { return windows().form9->RichEdit1; },
+                             [] { return windows().form5->ToolButton4; }};
+
+// Where Esc is pressed in a text window.
+using KeyTarget = std::function<QWidget *(const TextWindow &)>;
+
+const QByteArray Document1 = "{\\rtf1\\ansi {\\b Explanation} text\\par}";
+const QByteArray Document2 = "{\\rtf1\\ansi Instruction text\\par}";
+
+// Puts documents into the data folder at the path given.
+using Documents = std::function<void(const QString &folder)>;
 
 const QString Failure1 = QStringLiteral("Ошибка звгрузки инструкйии");
 const QString Failure2 = QStringLiteral("Ошибка звгрузки инструкйии №2");
 
 } // namespace
+
+Q_DECLARE_METATYPE(TextWindow)
+Q_DECLARE_METATYPE(Documents)
+Q_DECLARE_METATYPE(KeyTarget)
 
 class TextWindowsTest : public QObject
 {
@@ -72,6 +90,7 @@ private slots:
     void loadFailures();
     void plainTextDocument_data();
     void plainTextDocument();
+    void longPlainLineCannotHang();
     void shippedDocumentsKeepFormatting();
     void escapeReturnsToResults_data();
     void escapeReturnsToResults();
@@ -103,43 +122,47 @@ void TextWindowsTest::missingDataFolder()
 
 void TextWindowsTest::loadFailures_data()
 {
-    QTest::addColumn<bool>("first");        // TextIn.rtf present
-    QTest::addColumn<bool>("second");       // TextIn2.rtf present
-    QTest::addColumn<bool>("firstIsFolder"); // TextIn.rtf is a folder: it cannot be read
+    QTest::addColumn<Documents>("documents"); // puts the documents into the data folder
     QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("explanation"); // the text each window shows
+    QTest::addColumn<QString>("instruction");
+    const Documents first = [](const QString &folder) { writeFile(folder + "TextIn.rtf", Document1); };
+    const Documents second = [](const QString &folder) { writeFile(folder + "TextIn2.rtf", Document2); };
+    const Documents firstIsFolder = [](const QString &folder) { QVERIFY(QDir().mkpath(folder + "TextIn.rtf")); };
+    const Documents none = [](const QString &) {};
+    const auto both = [](const Documents &a, const Documents &b) {
+        return Documents([a, b](const QString &folder) {
+            a(folder);
+            b(folder);
+        });
+    };
+    const QString explanation = QStringLiteral("Explanation text");
+    const QString instruction = QStringLiteral("Instruction text");
 
-    QTest::newRow("both present") << true << true << false << QStringList{};
-    QTest::newRow("TextIn2.rtf missing") << true << false << false << QStringList{Failure2};
-    QTest::newRow("TextIn.rtf missing") << false << true << false << QStringList{Failure1};
-    QTest::newRow("both missing") << false << false << false << QStringList{Failure1, Failure2};
-    QTest::newRow("TextIn.rtf unreadable") << false << true << true << QStringList{Failure1};
+    QTest::newRow("both present") << both(first, second) << QStringList{} << explanation << instruction;
+    QTest::newRow("TextIn2.rtf missing") << first << QStringList{Failure2} << explanation << QString();
+    QTest::newRow("TextIn.rtf missing") << second << QStringList{Failure1} << QString() << instruction;
+    QTest::newRow("both missing") << none << QStringList{Failure1, Failure2} << QString() << QString();
+    QTest::newRow("TextIn.rtf unreadable") << both(firstIsFolder, second) << QStringList{Failure1} << QString()
+                                           << instruction;
 }
 
 void TextWindowsTest::loadFailures()
 {
-    QFETCH(bool, first);
-    QFETCH(bool, second);
-    QFETCH(bool, firstIsFolder);
+    QFETCH(Documents, documents);
     QFETCH(QStringList, messages);
+    QFETCH(QString, explanation);
+    QFETCH(QString, instruction);
 
     TempDataFolder folder(TempDataFolder::DatabaseOnly);
-    const QByteArray document1 = "{\\rtf1\\ansi {\\b Explanation} text\\par}";
-    const QByteArray document2 = "{\\rtf1\\ansi Instruction text\\par}";
-    if (first)
-        writeFile(folder.path() + QStringLiteral("TextIn.rtf"), document1);
-    if (firstIsFolder)
-        QVERIFY(QDir().mkpath(folder.path() + QStringLiteral("TextIn.rtf")));
-    if (second)
-        writeFile(folder.path() + QStringLiteral("TextIn2.rtf"), document2);
+    documents(folder.path());
 
     StartUp start(folder.path());
     QCOMPARE(start.messages.texts(), messages);
     for (const MessageBoxes::Request &request : start.messages.requests)
         QCOMPARE(request.icon, MessageBoxes::Icon::None);
-    QCOMPARE(windows().form8->RichEdit1->toPlainText().trimmed(),
-             first ? QStringLiteral("Explanation text") : QString());
-    QCOMPARE(windows().form9->RichEdit1->toPlainText().trimmed(),
-             second ? QStringLiteral("Instruction text") : QString());
+    QCOMPARE(windows().form8->RichEdit1->toPlainText().trimmed(), explanation);
+    QCOMPARE(windows().form9->RichEdit1->toPlainText().trimmed(), instruction);
 
     // The explanation window works all the same.
     windows().form5->show();
@@ -174,46 +197,68 @@ void TextWindowsTest::plainTextDocument()
     QVERIFY(!hasBoldText(*windows().form8->RichEdit1->document()));
 }
 
+// A plain-text document of one unbroken line of 5 MB is cut to the documents' size limit and
+// given break opportunities, so the window lays it out and shows it (it used to hang).
+void TextWindowsTest::longPlainLineCannotHang()
+{
+    TempDataFolder folder(TempDataFolder::Full);
+    writeFile(folder.path() + QStringLiteral("TextIn.rtf"), QByteArray(5'000'000, 'x'));
+    StartUp start(folder.path());
+    QVERIFY(start.messages.requests.isEmpty());
+    const QString shown = windows().form8->RichEdit1->toPlainText();
+    const QChar breakOpportunity(0x200B);
+    QCOMPARE(shown.size() - shown.count(breakOpportunity), Rtf::MaxTextChars);
+    QVERIFY(shown.startsWith(QString(Rtf::MaxWordLength, u'x') + breakOpportunity));
+    QVERIFY(!shown.contains(QString(Rtf::MaxWordLength + 1, u'x')));
+
+    windows().form8->show();
+    QVERIFY(QTest::qWaitForWindowExposed(windows().form8));
+    QVERIFY(!windows().form8->grab().isNull());
+    windows().form8->hide();
+}
+
 void TextWindowsTest::shippedDocumentsKeepFormatting()
 {
     QVERIFY2(QFile::exists(TestData::sourceDir() + QStringLiteral("/data/TextIn.rtf")), "data/TextIn.rtf missing");
     QVERIFY2(QFile::exists(TestData::sourceDir() + QStringLiteral("/data/TextIn2.rtf")), "data/TextIn2.rtf missing");
     ProgramFixture fixture;
     QVERIFY(fixture.messages.requests.isEmpty());
-    for (int number : {8, 9}) {
-        const QTextDocument &document = *textView(number)->document();
+    for (const TextWindow &text : {Explanation, Instruction}) {
+        const QTextDocument &document = *text.view()->document();
         QVERIFY(document.toPlainText().trimmed().size() > 100);
         QVERIFY2(!document.toPlainText().startsWith(QStringLiteral("{\\rtf")), "shown as raw text");
-        QVERIFY2(hasBoldText(document), qPrintable(QStringLiteral("no bold text in Form%1").arg(number)));
+        QVERIFY2(hasBoldText(document), qPrintable(QStringLiteral("no bold text in ") + text.window()->objectName()
+                                                   + text.window()->windowTitle()));
     }
 }
 
 void TextWindowsTest::escapeReturnsToResults_data()
 {
-    QTest::addColumn<int>("window");
-    QTest::addColumn<bool>("fromTextView");
-    QTest::newRow("Form8, text view") << 8 << true;
-    QTest::newRow("Form8, window") << 8 << false;
-    QTest::newRow("Form9, text view") << 9 << true;
-    QTest::newRow("Form9, window") << 9 << false;
+    QTest::addColumn<TextWindow>("window");
+    QTest::addColumn<KeyTarget>("target");
+    const KeyTarget textView = [](const TextWindow &text) { return text.view(); };
+    const KeyTarget wholeWindow = [](const TextWindow &text) { return text.window(); };
+    QTest::newRow("Form8, text view") << Explanation << textView;
+    QTest::newRow("Form8, window") << Explanation << wholeWindow;
+    QTest::newRow("Form9, text view") << Instruction << textView;
+    QTest::newRow("Form9, window") << Instruction << wholeWindow;
 }
 
 void TextWindowsTest::escapeReturnsToResults()
 {
-    QFETCH(int, window);
-    QFETCH(bool, fromTextView);
+    QFETCH(TextWindow, window);
+    QFETCH(KeyTarget, target);
 
     ProgramFixture fixture;
     windows().form5->show();
-    QTest::mouseClick(window == 8 ? windows().form5->ToolButton5 : windows().form5->ToolButton4, Qt::LeftButton);
-    QWidget *form = textWindow(window);
+    QTest::mouseClick(window.button(), Qt::LeftButton);
+    QWidget *form = window.window();
     QVERIFY(form->isVisible());
     QVERIFY(!windows().form5->isVisible());
 
-    QWidget *target = fromTextView ? static_cast<QWidget *>(textView(window)) : form;
-    QTest::keyClick(target, Qt::Key_A); // other keys do nothing to the window
+    QTest::keyClick(target(window), Qt::Key_A); // other keys do nothing to the window
     QVERIFY(form->isVisible());
-    QTest::keyClick(target, Qt::Key_Escape);
+    QTest::keyClick(target(window), Qt::Key_Escape);
     QVERIFY(!form->isVisible());
     QVERIFY(windows().form5->isVisible());
     QVERIFY(fixture.messages.requests.isEmpty());
@@ -221,16 +266,16 @@ void TextWindowsTest::escapeReturnsToResults()
 
 void TextWindowsTest::closeBoxReturnsToResults_data()
 {
-    QTest::addColumn<int>("window");
-    QTest::newRow("Form8") << 8;
-    QTest::newRow("Form9") << 9;
+    QTest::addColumn<TextWindow>("window");
+    QTest::newRow("Form8") << Explanation;
+    QTest::newRow("Form9") << Instruction;
 }
 
 void TextWindowsTest::closeBoxReturnsToResults()
 {
-    QFETCH(int, window);
+    QFETCH(TextWindow, window);
     ProgramFixture fixture;
-    QWidget *form = textWindow(window);
+    QWidget *form = window.window();
     form->show();
     QVERIFY(form->close());
     QVERIFY(windows().form5->isVisible());

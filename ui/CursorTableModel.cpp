@@ -19,17 +19,18 @@ CursorTableModel::CursorTableModel(TableCursor &cursor, QVector<Column> columns,
 void CursorTableModel::reset()
 {
     beginResetModel();
+    m_reads.rearm();
     m_fieldIndexes.clear();
     for (const Column &column : m_columns)
         m_fieldIndexes << m_cursor.fieldIndex(column.field);
-    m_markedRow = m_cursor.isOpen() ? m_cursor.currentRow() : -1;
+    m_markedRow = currentRow();
     endResetModel();
 }
 
 void CursorTableModel::markCurrentRow()
 {
     const int previous = m_markedRow;
-    m_markedRow = m_cursor.isOpen() ? m_cursor.currentRow() : -1;
+    m_markedRow = currentRow();
     if (previous == m_markedRow)
         return;
     const int rows = rowCount();
@@ -39,9 +40,16 @@ void CursorTableModel::markCurrentRow()
         emit headerDataChanged(Qt::Vertical, m_markedRow, m_markedRow);
 }
 
+int CursorTableModel::currentRow() const
+{
+    return m_reads.read(CurrentKey, [this] { return m_cursor.isOpen() ? m_cursor.currentRow() : -1; }, -1);
+}
+
 int CursorTableModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_cursor.visibleRowCount();
+    if (parent.isValid())
+        return 0;
+    return m_reads.read(CountKey, [this] { return m_cursor.visibleRowCount(); }, 0);
 }
 
 int CursorTableModel::columnCount(const QModelIndex &parent) const
@@ -56,7 +64,9 @@ QVariant CursorTableModel::data(const QModelIndex &index, int role) const
     const int field = m_fieldIndexes.value(index.column(), -1);
     if (field < 0)
         return {};
-    return TableCursor::displayText(m_cursor.fieldKind(field), m_cursor.valueAt(index.row(), field));
+    return m_reads.read<QVariant>(index.row(), [&] {
+        return TableCursor::displayText(m_cursor.fieldKind(field), m_cursor.valueAt(index.row(), field));
+    });
 }
 
 QVariant CursorTableModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GuardedReads.h"
+
 #include <QAbstractTableModel>
 #include <QString>
 #include <QVector>
@@ -7,7 +9,8 @@
 class TableCursor;
 
 // Presents a table cursor's visible rows to a view. Rows are read on demand through the
-// cursor's block cache, so only what the view paints is fetched.
+// cursor's block cache, so only what the view paints is fetched. A read that fails shows an
+// empty cell and is reported once (GuardedReads).
 class CursorTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -31,9 +34,15 @@ public:
 private:
     void reset();
     void markCurrentRow();
+    int currentRow() const;
+
+    // Keys of the reads that are not a row's cells.
+    static constexpr int CountKey = -1;
+    static constexpr int CurrentKey = -2;
 
     TableCursor &m_cursor;
     QVector<Column> m_columns;
     QVector<int> m_fieldIndexes;
     int m_markedRow = -1;
+    GuardedReads m_reads;
 };

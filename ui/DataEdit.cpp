@@ -9,13 +9,17 @@ DataEdit::DataEdit(TableCursor &cursor, const QString &field, QWidget *parent)
 {
     setReadOnly(true);
     connect(&m_cursor, &TableCursor::currentChanged, this, &DataEdit::showField);
-    connect(&m_cursor, &TableCursor::contentReset, this, &DataEdit::showField);
+    connect(&m_cursor, &TableCursor::contentReset, this, [this] {
+        m_reads.rearm();
+        showField();
+    });
     showField();
 }
 
 void DataEdit::showField()
 {
-    const bool readable = m_cursor.isOpen() && m_cursor.fieldIndex(m_field) >= 0;
-    setText(readable ? m_cursor.fieldText(m_field) : QString());
+    setText(m_reads.read<QString>(0, [this] {
+        return m_cursor.isOpen() && m_cursor.fieldIndex(m_field) >= 0 ? m_cursor.fieldText(m_field) : QString();
+    }));
     setCursorPosition(0);
 }

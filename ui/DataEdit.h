@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GuardedReads.h"
+
 #include <QLineEdit>
 
 class TableCursor;
@@ -16,4 +18,5 @@ private:
 
     TableCursor &m_cursor;
     QString m_field;
+    GuardedReads m_reads; // a failing read shows nothing and is reported once
 };

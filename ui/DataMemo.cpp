@@ -2,28 +2,47 @@
 
 #include "Guard.h"
 #include "TableCursor.h"
+#include "TextLimits.h"
 
 DataMemo::DataMemo(TableCursor &cursor, const QString &field, QWidget *parent)
     : QPlainTextEdit(parent)
     , m_cursor(cursor)
     , m_field(field)
+    , m_shownLimit(Rtf::MaxTextChars)
 {
     connect(&m_cursor, &TableCursor::currentChanged, this, &DataMemo::showField);
-    connect(&m_cursor, &TableCursor::contentReset, this, &DataMemo::showField);
+    connect(&m_cursor, &TableCursor::contentReset, this, [this] {
+        m_reads.rearm();
+        showField();
+    });
     connect(this, &QPlainTextEdit::textChanged, this, &DataMemo::storeTyping);
     showField();
 }
 
 void DataMemo::showField()
 {
-    QString text;
-    if (m_cursor.isOpen() && m_cursor.fieldIndex(m_field) >= 0)
-        text = m_cursor.fieldText(m_field);
+    QString text = m_reads.read<QString>(0, [this] {
+        return m_cursor.isOpen() && m_cursor.fieldIndex(m_field) >= 0 ? m_cursor.fieldText(m_field) : QString();
+    });
+    if (isReadOnly())
+        text = Rtf::displayablePlainText(text, m_shownLimit);
     if (text == toPlainText())
         return;
     m_showing = true;
     setPlainText(text);
     m_showing = false;
+}
+
+void DataMemo::setEditable(bool editable)
+{
+    setReadOnly(!editable);
+    showField();
+}
+
+void DataMemo::setShownLimit(qsizetype maxChars)
+{
+    m_shownLimit = maxChars;
+    showField();
 }
 
 void DataMemo::storeTyping()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GuardedReads.h"
+
 #include <QPlainTextEdit>
 
 class TableCursor;
@@ -12,7 +14,10 @@ class DataMemo : public QPlainTextEdit
 public:
     DataMemo(TableCursor &cursor, const QString &field, QWidget *parent = nullptr);
 
-    void setEditable(bool editable) { setReadOnly(!editable); }
+    void setEditable(bool editable);
+    // A read-only view shows at most `maxChars` characters, long words broken so that the text
+    // lays out quickly; an editable one shows the text as stored.
+    void setShownLimit(qsizetype maxChars);
     // Drops a note change not yet saved; the stored text shows again.
     void abandonChange();
 
@@ -22,5 +27,7 @@ private:
 
     TableCursor &m_cursor;
     QString m_field;
+    GuardedReads m_reads; // a failing read shows nothing and is reported once
     bool m_showing = false;
+    qsizetype m_shownLimit;
 };

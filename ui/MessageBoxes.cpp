@@ -29,6 +29,13 @@ Answer ask(const Request &request)
 {
     if (responder())
         return responder()(request);
+    return askOnScreen(request);
+}
+
+} // namespace
+
+Answer askOnScreen(const Request &request)
+{
     QMessageBox *box = build(request, QApplication::activeWindow());
     box->exec();
     const bool yes = box->clickedButton() && box->clickedButton()->property("answerYes").toBool();
@@ -37,8 +44,6 @@ Answer ask(const Request &request)
         return Answer::Ok;
     return yes ? Answer::Yes : Answer::No;
 }
-
-} // namespace
 
 QMessageBox *build(const Request &request, QWidget *parent)
 {

@@ -32,6 +32,9 @@ bool confirm(const QString &text);
 // The box itself, built for a request (explicit button texts, centred on the screen).
 QMessageBox *build(const Request &request, QWidget *parent = nullptr);
 
+// The real box, shown modally, whatever responder is installed; its answer.
+Answer askOnScreen(const Request &request);
+
 // Tests install a responder: requests are then answered by it instead of a shown box.
 using Responder = std::function<Answer(const Request &)>;
 void setResponder(Responder responder);

@@ -4,6 +4,7 @@
 #include "MessageBoxes.h"
 #include "RtfCodepage.h"
 #include "RtfReader.h"
+#include "TextLimits.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -34,7 +35,7 @@ void load(QTextEdit &view, const QString &fileName, const QString &failureMessag
         return;
     }
     if (!Rtf::readInto(bytes, *view.document()))
-        view.setPlainText(decodePlainText(bytes));
+        view.setPlainText(Rtf::displayablePlainText(decodePlainText(bytes)));
     view.moveCursor(QTextCursor::Start);
 }
 

@@ -3,14 +3,9 @@
 #include "BlankText.h"
 #include "Guard.h"
 #include "MessageBoxes.h"
+#include "Fields.h"
 #include "TableCursor.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit4.h"
-#include "Unit5.h"
-#include "Unit7.h"
 #include "WindowLook.h"
-#include "Windows.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -153,8 +148,9 @@ const QString Description = QStringLiteral(
 
 // ---------------------------------------------------------------- Form1
 
-Form1::Form1(QWidget *parent)
-    : QWidget(parent)
+Form1::Form1(TableCursor &registerCursor, QWidget *parent)
+    : FormWindow<QWidget>(parent)
+    , Table1(&registerCursor)
 {
     WindowLook::registerPictures();
     WindowLook::setUp(this, QStringLiteral("Многоуровневый личностный опросник \"УСТОЯНЬ\""));
@@ -163,8 +159,6 @@ Form1::Form1(QWidget *parent)
     setPalette(black);
     setFixedSize(ClientWidth, ClientHeight);
     setMouseTracking(true);
-
-    Table1 = new TableCursor(QStringLiteral("FIO"), this);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -289,28 +283,6 @@ void Form1::emptyCard()
 
 // ---------------------------------------------------------------- events
 
-void Form1::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
-void Form1::closeEvent(QCloseEvent *event)
-{
-    event->accept();
-    FormClose();
-}
-
-void Form1::mouseMoveEvent(QMouseEvent *event)
-{
-    // Only the window's free area counts: a move over a control reaches here when the control
-    // lets it pass, and then it changes nothing.
-    if (!childAt(event->position().toPoint()))
-        FormMouseMove();
-    QWidget::mouseMoveEvent(event);
-}
-
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Label1) {
@@ -336,28 +308,22 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         Edit5DblClick();
         return true;
     }
-    return QWidget::eventFilter(watched, event);
+    return FormWindow<QWidget>::eventFilter(watched, event);
 }
 
 void Form1::FormShow()
 {
-    Guard::guarded([&] { emptyCard(); });
+    emptyCard();
 }
 
 // The end of the run: the three tables are closed (once), then the program ends.
 void Form1::FormClose()
 {
-    Guard::guarded([&] {
-        if (!m_tablesClosed) {
-            m_tablesClosed = true;
-            Table1->close();
-            if (Form2 *questions = windows().form2) {
-                questions->Table1->close();
-                questions->Table2->close();
-            }
-        }
-        emit runEnded();
-    });
+    if (!m_closed) {
+        m_closed = true;
+        emit closed();
+    }
+    emit runEnded();
 }
 
 // "Обследуемый": the register window in selection mode; the person current when it closes
@@ -365,7 +331,7 @@ void Form1::FormClose()
 void Form1::SpeedButton1Click()
 {
     Guard::guarded([&] {
-        windows().form4->ShowForSelection();
+        emit examineeChoiceRequested();
         emptyCard();
         try {
             fillCardFromRegister();
@@ -379,11 +345,15 @@ void Form1::fillCardFromRegister()
 {
     const struct
     {
-        const char *field;
+        QLatin1String field;
         QLineEdit *box;
-    } pairs[] = {{"F", Edit1}, {"I", Edit2}, {"O", Edit3}, {"CH", Edit4}, {"Prim", Edit5}};
+    } pairs[] = {{RegisterField::F, Edit1},
+                 {RegisterField::I, Edit2},
+                 {RegisterField::O, Edit3},
+                 {RegisterField::CH, Edit4},
+                 {RegisterField::Prim, Edit5}};
     for (const auto &pair : pairs) {
-        const QString field = QString::fromLatin1(pair.field);
+        const QString field = pair.field;
         if (Table1->fieldIsNull(field))
             continue;
         const QString value = Table1->fieldText(field);
@@ -403,18 +373,14 @@ void Form1::SpeedButton2Click()
                 return;
             }
         }
-        hide();
-        windows().form3->show();
+        emit testRequested();
     });
 }
 
 // "Обработка": on to the results.
 void Form1::SpeedButton3Click()
 {
-    Guard::guarded([&] {
-        hide();
-        windows().form5->show();
-    });
+    Guard::guarded([&] { emit resultsRequested(); });
 }
 
 void Form1::Edit5DblClick()
@@ -424,7 +390,7 @@ void Form1::Edit5DblClick()
 
 void Form1::Label1Click()
 {
-    Guard::guarded([&] { windows().form7->exec(); });
+    Guard::guarded([&] { emit aboutRequested(); });
 }
 
 void Form1::Label1MouseMove()
@@ -438,9 +404,7 @@ void Form1::Label1MouseMove()
 
 void Form1::FormMouseMove()
 {
-    Guard::guarded([&] {
-        QPalette credit = Label1->palette();
-        credit.setColor(QPalette::WindowText, CreditColour);
-        Label1->setPalette(credit);
-    });
+    QPalette credit = Label1->palette();
+    credit.setColor(QPalette::WindowText, CreditColour);
+    Label1->setPalette(credit);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FormWindow.h"
 #include "ResultRecorder.h"
 #include "SpeedButton.h"
 
@@ -12,12 +13,12 @@ class TableCursor;
 
 // The start window, the program's main window: the examinee card (filled only by choosing a
 // person from the register, except the note), and the ways onward to the test and the results.
-// It owns the register cursor.
-class Form1 : public QWidget
+// The register cursor it is given is its own (`Table1`); the program hands it in.
+class Form1 : public FormWindow<QWidget>
 {
     Q_OBJECT
 public:
-    explicit Form1(QWidget *parent = nullptr);
+    explicit Form1(TableCursor &registerCursor, QWidget *parent = nullptr);
     void FormCreate();
 
     // The five texts of the card, exactly as the boxes show them.
@@ -47,6 +48,13 @@ public:
     TableCursor *Table1 = nullptr; // the register cursor ("FIO")
 
 signals:
+    // What the user asked for; the program leads to the windows that answer it.
+    void examineeChoiceRequested(); // "Обследуемый": the register, modal, for choosing
+    void testRequested();           // "Старт" with a complete card
+    void resultsRequested();        // "Обработка"
+    void aboutRequested();          // the credit line clicked
+    // The window was closed: the tables are to be closed (sent once), then the run ends.
+    void closed();
     void runEnded();
 
 public slots:
@@ -56,14 +64,11 @@ public slots:
     void Edit5DblClick();
     void Label1Click();
     void Label1MouseMove();
-    void FormMouseMove();
-    void FormShow();
-    void FormClose();
+    void FormMouseMove() override;
+    void FormShow() override;
+    void FormClose() override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -73,7 +78,7 @@ private:
     void emptyCard();
     void fillCardFromRegister();
 
-    bool m_tablesClosed = false;
+    bool m_closed = false;
     int m_noteLength = 0;      // length of the note before the edit being checked
     bool m_fillingNote = false; // a note copied from the register is taken whole
 };

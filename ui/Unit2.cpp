@@ -8,19 +8,19 @@
 #include "ResultRecorder.h"
 #include "ScoreState.h"
 #include "SpeedButton.h"
+#include "Fields.h"
 #include "TableCursor.h"
-#include "Unit1.h"
-#include "Unit5.h"
 #include "WindowLook.h"
-#include "Windows.h"
 
-#include <QCloseEvent>
 #include <QDate>
 
 namespace {
 
 constexpr int ClientWidth = 531;
 constexpr int ClientHeight = 155;
+
+// Far more than any question needs; a longer text is cut so that it cannot hold up the window.
+constexpr qsizetype QuestionShownLimit = 20'000;
 
 const QString StoringFailed = QStringLiteral("Ошибка сохоанениия результатов в БД");
 
@@ -55,21 +55,25 @@ SpeedButton *answerButton(const QString &caption, const char *name, int x, QWidg
 
 } // namespace
 
-Form2::Form2(QWidget *parent)
-    : QWidget(parent)
+Form2::Form2(TableCursor &registerCursor, TableCursor &questions, TableCursor &results, CardSource card,
+             QWidget *parent)
+    : FormWindow<QWidget>(parent)
+    , Table1(&questions)
+    , Table2(&results)
+    , m_registerCursor(registerCursor)
+    , m_card(std::move(card))
 {
     WindowLook::setUp(this, QStringLiteral("Выберите наиболее подходящий вам ответ"));
     setFixedSize(ClientWidth, ClientHeight);
     setMouseTracking(true);
 
-    Table1 = new TableCursor(QStringLiteral("Vopros"), this);
-    Table2 = new TableCursor(QStringLiteral("Result"), this);
     m_examination = std::make_unique<Examination>(*Table1, Scores);
 
-    DBMemo1 = new DataMemo(*Table1, QStringLiteral("Vopros"), this);
+    DBMemo1 = new DataMemo(*Table1, QuestionField::Vopros, this);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
     DBMemo1->setGeometry(12, 12, 505, 93);
     DBMemo1->setEditable(false);
+    DBMemo1->setShownLimit(QuestionShownLimit);
     DBMemo1->setFrameShape(QFrame::NoFrame);
     DBMemo1->setContextMenuPolicy(Qt::NoContextMenu);
     QFont questionFont(QStringLiteral("Courier New"));
@@ -98,7 +102,7 @@ Form2::~Form2() = default;
 void Form2::FormCreate()
 {
     const QString folder = DataFolder::path();
-    TableCursor *registerCursor = windows().form1->Table1;
+    TableCursor *registerCursor = &m_registerCursor;
     registerCursor->setLocation(folder);
     registerCursor->open();
     Table1->setLocation(folder);
@@ -109,27 +113,6 @@ void Form2::FormCreate()
 
 // ---------------------------------------------------------------- events
 
-void Form2::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
-void Form2::closeEvent(QCloseEvent *event)
-{
-    event->accept();
-    FormClose();
-}
-
-void Form2::mouseMoveEvent(QMouseEvent *event)
-{
-    // The free area only: the question text does not belong to it.
-    if (!childAt(event->position().toPoint()))
-        FormMouseMove();
-    QWidget::mouseMoveEvent(event);
-}
-
 bool Form2::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseMove) {
@@ -138,19 +121,19 @@ bool Form2::eventFilter(QObject *watched, QEvent *event)
         else if (watched == SpeedButton2)
             SpeedButton2MouseMove();
     }
-    return QWidget::eventFilter(watched, event);
+    return FormWindow<QWidget>::eventFilter(watched, event);
 }
 
 // Every showing starts a fresh examination: the scores are reset, then the first question.
 void Form2::FormShow()
 {
-    Guard::guarded([&] { m_examination->start(); });
+    m_examination->start();
 }
 
 // Closed by the user before the end: back to the start window; nothing is stored.
 void Form2::FormClose()
 {
-    Guard::guarded([&] { windows().form1->show(); });
+    emit closed();
 }
 
 void Form2::SpeedButton1Click()
@@ -175,18 +158,17 @@ void Form2::processAnswer()
         recordResult();
 }
 
-// The finished examination is stored with the card; whatever happens, the results window
-// takes over from this one.
+// The finished examination is stored with the card; whatever happens, the program then leads
+// on to the results.
 void Form2::recordResult()
 {
     try {
-        ResultRecorder::record(*Table2, windows().form1->card(), Scores, m_examination->protocol().toText(),
+        ResultRecorder::record(*Table2, m_card(), Scores, m_examination->protocol().toText(),
                                QDate::currentDate());
     } catch (...) {
         MessageBoxes::showPlain(StoringFailed);
     }
-    hide();
-    windows().form5->show();
+    emit examinationFinished();
 }
 
 void Form2::SpeedButton1MouseMove()
@@ -207,8 +189,6 @@ void Form2::SpeedButton2MouseMove()
 
 void Form2::FormMouseMove()
 {
-    Guard::guarded([&] {
-        setCaptionColour(SpeedButton1, AnswerColour);
-        setCaptionColour(SpeedButton2, AnswerColour);
-    });
+    setCaptionColour(SpeedButton1, AnswerColour);
+    setCaptionColour(SpeedButton2, AnswerColour);
 }

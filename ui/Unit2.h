@@ -1,7 +1,11 @@
 #pragma once
 
+#include "FormWindow.h"
+#include "ResultRecorder.h"
+
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class DataMemo;
@@ -11,11 +15,16 @@ class TableCursor;
 
 // The question window: one question at a time, answered "Да" or "Нет" with the mouse only.
 // It owns the question cursor and the result cursor, and opens the three tables at start-up.
-class Form2 : public QWidget
+// The cursors and the examinee card to record with are handed in by the program.
+class Form2 : public FormWindow<QWidget>
 {
     Q_OBJECT
 public:
-    explicit Form2(QWidget *parent = nullptr);
+    // The card of the examinee being examined, read when the result is recorded.
+    using CardSource = std::function<ExamineeCard()>;
+
+    Form2(TableCursor &registerCursor, TableCursor &questions, TableCursor &results, CardSource card,
+          QWidget *parent = nullptr);
     ~Form2() override;
     void FormCreate();
 
@@ -29,24 +38,29 @@ public:
     // The examination in progress (its answer protocol goes into the result record).
     const Examination &examination() const { return *m_examination; }
 
+signals:
+    // The last question was answered and the result recording tried.
+    void examinationFinished();
+    // Closed by the user before the end.
+    void closed();
+
 public slots:
     void SpeedButton1Click();
     void SpeedButton2Click();
     void SpeedButton1MouseMove();
     void SpeedButton2MouseMove();
-    void FormMouseMove();
-    void FormShow();
-    void FormClose();
+    void FormMouseMove() override;
+    void FormShow() override;
+    void FormClose() override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void processAnswer();
     void recordResult();
 
+    TableCursor &m_registerCursor;
+    CardSource m_card;
     std::unique_ptr<Examination> m_examination;
 };

@@ -2,12 +2,8 @@
 
 #include "Guard.h"
 #include "SpeedButton.h"
-#include "Unit1.h"
-#include "Unit2.h"
 #include "WindowLook.h"
-#include "Windows.h"
 
-#include <QCloseEvent>
 #include <QPlainTextEdit>
 
 namespace {
@@ -28,7 +24,7 @@ const QString Instruction = QStringLiteral(
 } // namespace
 
 Form3::Form3(QWidget *parent)
-    : QWidget(parent)
+    : FormWindow<QWidget>(parent)
 {
     WindowLook::registerPictures();
     WindowLook::setUp(this, QStringLiteral("Инструкция"));
@@ -58,23 +54,14 @@ void Form3::FormCreate()
 {
 }
 
-void Form3::closeEvent(QCloseEvent *event)
-{
-    event->accept();
-    FormClose();
-}
-
 // "Начать тест": on to the questions.
 void Form3::SpeedButton1Click()
 {
-    Guard::guarded([&] {
-        hide();
-        windows().form2->show();
-    });
+    Guard::guarded([&] { emit testStartRequested(); });
 }
 
 // Closed by the user: back to the start window, nothing has been scored.
 void Form3::FormClose()
 {
-    Guard::guarded([&] { windows().form1->show(); });
+    emit closed();
 }

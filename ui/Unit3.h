@@ -1,12 +1,14 @@
 #pragma once
 
+#include "FormWindow.h"
+
 #include <QWidget>
 
 class QPlainTextEdit;
 class SpeedButton;
 
 // The instruction window, read by the examinee before the questions.
-class Form3 : public QWidget
+class Form3 : public FormWindow<QWidget>
 {
     Q_OBJECT
 public:
@@ -16,10 +18,11 @@ public:
     QPlainTextEdit *Memo1 = nullptr;     // the instruction
     SpeedButton *SpeedButton1 = nullptr; // "Начать тест"
 
+signals:
+    void testStartRequested(); // "Начать тест"
+    void closed();             // closed by the user
+
 public slots:
     void SpeedButton1Click();
-    void FormClose();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
+    void FormClose() override;
 };

@@ -6,13 +6,12 @@
 #include "Guard.h"
 #include "MessageBoxes.h"
 #include "SpeedButton.h"
+#include "Fields.h"
 #include "TableCursor.h"
-#include "Unit1.h"
 #include "WindowLook.h"
-#include "Windows.h"
 
-#include <QCloseEvent>
 #include <QFrame>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +19,8 @@
 namespace {
 
 constexpr int ClientWidth = 469;
+// The row marker's column of the grid, fixed so that the columns can line up with the boxes.
+constexpr int MarkerWidth = 14;
 
 const QString PersonIncomplete = QStringLiteral("Не вписаны обязательные сведения об обследуемом");
 const QString DeleteQuestion = QStringLiteral("Удалить текущюю запись об обследуемом");
@@ -36,25 +37,26 @@ bool isWithin(const QObject *object, const QWidget *widget)
 
 } // namespace
 
-Form4::Form4(QWidget *parent)
-    : QDialog(parent)
+Form4::Form4(TableCursor &examinees, QWidget *parent)
+    : FormWindow<QDialog>(parent)
+    , m_registerCursor(examinees)
 {
     WindowLook::registerPictures();
     WindowLook::setUp(this, QStringLiteral("Обследуемые лица"), {}, Qt::Dialog);
     setFixedSize(ClientWidth, AddingHeight - FrameHeight);
 
     DBGrid1 = new DataGrid(registerCursor(),
-                           {{QStringLiteral("Фамилия"), QStringLiteral("F")},
-                            {QStringLiteral("Имя"), QStringLiteral("I")},
-                            {QStringLiteral("Отчество"), QStringLiteral("O")},
-                            {QStringLiteral("№ В/Ч"), QStringLiteral("CH")}},
+                           {{QStringLiteral("Фамилия"), RegisterField::F},
+                            {QStringLiteral("Имя"), RegisterField::I},
+                            {QStringLiteral("Отчество"), RegisterField::O},
+                            {QStringLiteral("№ В/Ч"), RegisterField::CH}},
                            this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setGeometry(0, 0, ClientWidth, 217);
 
     Label1 = WindowLook::noteCaption(this, {4, 228});
 
-    DBMemo1 = new DataMemo(registerCursor(), QStringLiteral("Prim"), this);
+    DBMemo1 = new DataMemo(registerCursor(), RegisterField::Prim, this);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
     DBMemo1->setGeometry(0, 248, ClientWidth, 69);
 
@@ -68,22 +70,26 @@ Form4::Form4(QWidget *parent)
     {
         QLineEdit *&edit;
         const char *name;
+        QString placeholder;
         int x;
         int width;
         int maxLength;
     } boxes[] = {
-        {Edit1, "Edit1", 4, 121, 20},
-        {Edit2, "Edit2", 136, 121, 20},
-        {Edit3, "Edit3", 268, 121, 20},
-        {Edit4, "Edit4", 404, 61, 0},
+        {Edit1, "Edit1", QStringLiteral("Фамилия"), 4, 121, 20},
+        {Edit2, "Edit2", QStringLiteral("Имя"), 136, 121, 20},
+        {Edit3, "Edit3", QStringLiteral("Отчество"), 268, 121, 20},
+        {Edit4, "Edit4", QStringLiteral("№ В/Ч"), 404, 61, 0},
     };
     for (const auto &box : boxes) {
         box.edit = new QLineEdit(Panel1);
         box.edit->setObjectName(QString::fromLatin1(box.name));
+        box.edit->setPlaceholderText(box.placeholder);
         box.edit->setGeometry(QRect(QPoint(box.x, 328) - panel, QSize(box.width, 21)));
         if (box.maxLength > 0)
             box.edit->setMaxLength(box.maxLength);
     }
+
+    lineUpColumns();
 
     SpeedButton2 = new SpeedButton(QStringLiteral("Удалить"), Panel1);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
@@ -97,8 +103,7 @@ Form4::Form4(QWidget *parent)
     connect(SpeedButton2, &QToolButton::clicked, this, &Form4::SpeedButton2Click);
 
     // The window sees every key before its controls do.
-    for (QWidget *child : findChildren<QWidget *>())
-        child->installEventFilter(this);
+    previewKeys();
 
     setTabOrder(DBGrid1, DBMemo1);
     setTabOrder(DBMemo1, Edit1);
@@ -111,9 +116,20 @@ void Form4::FormCreate()
 {
 }
 
-TableCursor &Form4::registerCursor() const
+// Each column of the grid stands above its input box: a column ends where the next box begins,
+// the last one with its box.
+void Form4::lineUpColumns()
 {
-    return *windows().form1->Table1;
+    DBGrid1->verticalHeader()->setFixedWidth(MarkerWidth);
+    const QList<QLineEdit *> boxes{Edit1, Edit2, Edit3, Edit4};
+    int left = DBGrid1->frameWidth() + MarkerWidth;
+    for (int column = 0; column < boxes.size(); ++column) {
+        const QRect box(boxes[column]->mapTo(this, QPoint(0, 0)), boxes[column]->size());
+        const int right = column + 1 < boxes.size() ? boxes[column + 1]->mapTo(this, QPoint(0, 0)).x()
+                                                    : box.right() + 1;
+        DBGrid1->horizontalHeader()->resizeSection(column, right - left);
+        left = right;
+    }
 }
 
 void Form4::ShowForSelection()
@@ -139,50 +155,24 @@ void Form4::showInMode(int outerHeight, bool adding)
 
 // ---------------------------------------------------------------- events
 
-void Form4::closeEvent(QCloseEvent *event)
-{
-    FormClose();
-    QDialog::closeEvent(event);
-}
-
 // Closed by its close box: a note change still pending is saved now.
 void Form4::FormClose()
 {
-    Guard::guarded([&] {
-        TableCursor &cursor = registerCursor();
-        if (cursor.state() == TableCursor::State::Edit)
-            cursor.post();
-    });
-}
-
-void Form4::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        FormKeyPress(this);
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-bool Form4::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
-        && isVisible()) {
-        FormKeyPress(watched);
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
+    TableCursor &cursor = registerCursor();
+    if (cursor.state() == TableCursor::State::Edit)
+        cursor.post();
 }
 
 // Esc closes the window; from the note view or the grid a note change not yet saved is
 // abandoned first, so the stored note shows again.
-void Form4::FormKeyPress(QObject *receiver)
+bool Form4::FormKeyPress(QObject *receiver, const QKeyEvent &key)
 {
-    Guard::guarded([&] {
-        if (isWithin(receiver, DBMemo1) || isWithin(receiver, DBGrid1))
-            DBMemo1->abandonChange();
-        reject();
-    });
+    if (key.key() != Qt::Key_Escape)
+        return false;
+    if (isWithin(receiver, DBMemo1) || isWithin(receiver, DBGrid1))
+        DBMemo1->abandonChange();
+    reject();
+    return true;
 }
 
 // "Добавить": a new person with the four boxes exactly as typed; the boxes are emptied for the
@@ -198,10 +188,10 @@ void Form4::SpeedButton1Click()
         }
         TableCursor &cursor = registerCursor();
         cursor.append();
-        cursor.setFieldText(QStringLiteral("F"), Edit1->text());
-        cursor.setFieldText(QStringLiteral("I"), Edit2->text());
-        cursor.setFieldText(QStringLiteral("O"), Edit3->text());
-        cursor.setFieldText(QStringLiteral("CH"), Edit4->text());
+        cursor.setFieldText(RegisterField::F, Edit1->text());
+        cursor.setFieldText(RegisterField::I, Edit2->text());
+        cursor.setFieldText(RegisterField::O, Edit3->text());
+        cursor.setFieldText(RegisterField::CH, Edit4->text());
         cursor.post();
         for (QLineEdit *box : {Edit1, Edit2, Edit3, Edit4})
             box->clear();

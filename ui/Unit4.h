@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FormWindow.h"
+
 #include <QDialog>
 
 class DataGrid;
@@ -12,13 +14,13 @@ class TableCursor;
 
 // The examinee register window, shown modally in one of two modes: selection (the start
 // window's chooser: grid and note only, the note read-only) and adding (the results window's
-// editor: the adding panel below, the note editable). It works on the start window's register
-// cursor.
-class Form4 : public QDialog
+// editor: the adding panel below, the note editable). It works on the register cursor it is
+// given (the start window's).
+class Form4 : public FormWindow<QDialog>
 {
     Q_OBJECT
 public:
-    explicit Form4(QWidget *parent = nullptr);
+    explicit Form4(TableCursor &registerCursor, QWidget *parent = nullptr);
     void FormCreate();
 
     // The callers give the window's outer height; the designed title bar and borders take
@@ -46,16 +48,16 @@ public:
 public slots:
     void SpeedButton1Click();
     void SpeedButton2Click();
-    void FormClose();
+    void FormClose() override;
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The Esc key, seen by the window before any of its controls.
+    bool FormKeyPress(QObject *receiver, const QKeyEvent &key) override;
 
 private:
     void showInMode(int outerHeight, bool adding);
-    // The Esc key, seen by the window before any of its controls.
-    void FormKeyPress(QObject *receiver);
-    TableCursor &registerCursor() const;
+    void lineUpColumns();
+    TableCursor &registerCursor() const { return m_registerCursor; }
+
+    TableCursor &m_registerCursor;
 };

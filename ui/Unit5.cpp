@@ -3,16 +3,10 @@
 #include "DataEdit.h"
 #include "DataGrid.h"
 #include "Guard.h"
+#include "Fields.h"
 #include "TableCursor.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit4.h"
-#include "Unit8.h"
-#include "Unit9.h"
 #include "WindowLook.h"
-#include "Windows.h"
 
-#include <QCloseEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QIcon>
@@ -33,24 +27,24 @@ constexpr int ButtonHeight = 36;
 struct GridColumn
 {
     const char16_t *caption;
-    const char16_t *field;
+    QLatin1String field;
     int width;        // fixed width in pixels, or 0 for the field's default width
     int displayWidth; // the field's display width in digits, for the default width
 };
 
 // Texts are 20 characters at entry; integer fields show up to 11 digits.
 constexpr GridColumn Columns[] = {
-    {u"Фамилия", u"F", 0, 20},
-    {u"Имя", u"I", 0, 20},
-    {u"Отчество", u"O", 0, 20},
-    {u"№ В/Ч", u"CH", 44, 0},
-    {u"Дата обслед.", u"DAT", 68, 0},
-    {u"Бал лжи", u"LOG", 51, 0},
-    {u"Повед. регуляция", u"PRSTEN", 72, 0},
-    {u"Коммуникативный потенциал", u"KPSTEN", 0, 11},
-    {u"М-н нормативность", u"MNSTEN", 0, 11},
-    {u"Балы 4-ого уровня", u"LEG4STEN", 0, 11},
-    {u"Уровень боеготовности", u"LEG4GRUP", 0, 11},
+    {u"Фамилия", ResultField::F, 0, 20},
+    {u"Имя", ResultField::I, 0, 20},
+    {u"Отчество", ResultField::O, 0, 20},
+    {u"№ В/Ч", ResultField::CH, 44, 0},
+    {u"Дата обслед.", ResultField::DAT, 68, 0},
+    {u"Бал лжи", ResultField::LOG, 51, 0},
+    {u"Повед. регуляция", ResultField::PRSten, 72, 0},
+    {u"Коммуникативный потенциал", ResultField::KPSten, 0, 11},
+    {u"М-н нормативность", ResultField::MNSten, 0, 11},
+    {u"Балы 4-ого уровня", ResultField::Leg4Sten, 0, 11},
+    {u"Уровень боеготовности", ResultField::Leg4Grup, 0, 11},
 };
 
 QString text(const char16_t *literal)
@@ -58,26 +52,20 @@ QString text(const char16_t *literal)
     return QString::fromUtf16(literal);
 }
 
-// The result cursor: the question window owns it and is created before this window.
-TableCursor &resultCursor()
-{
-    return *windows().form2->Table2;
-}
-
 } // namespace
 
-Form5::Form5(QWidget *parent)
-    : QWidget(parent)
+Form5::Form5(TableCursor &results, QWidget *parent)
+    : FormWindow<QWidget>(parent)
 {
     WindowLook::registerPictures();
     WindowLook::setUp(this, QStringLiteral("Обработка результатов"));
     setFixedSize(ClientWidth, ClientHeight);
 
-    buildGrid();
+    buildGrid(results);
 
     Label1 = WindowLook::noteCaption(this, {4, 176});
 
-    DBEdit1 = new DataEdit(resultCursor(), QStringLiteral("PRIM"), this);
+    DBEdit1 = new DataEdit(results, ResultField::PRIM, this);
     DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
     DBEdit1->setGeometry(114, 172, 691, 21);
     QPalette notePalette = DBEdit1->palette();
@@ -92,12 +80,12 @@ void Form5::FormCreate()
 {
 }
 
-void Form5::buildGrid()
+void Form5::buildGrid(TableCursor &results)
 {
     QVector<CursorTableModel::Column> columns;
     for (const GridColumn &column : Columns)
-        columns.append({text(column.caption), text(column.field)});
-    DBGrid1 = new DataGrid(resultCursor(), columns, this);
+        columns.append({text(column.caption), column.field});
+    DBGrid1 = new DataGrid(results, columns, this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setGeometry(0, 0, ClientWidth, GridHeight);
     DBGrid1->setShowGrid(true);
@@ -188,40 +176,25 @@ void Form5::ToolButton1Click()
 // "Выполнить тестирование": back to the start window, which shows an empty card.
 void Form5::ToolButton2Click()
 {
-    Guard::guarded([&] {
-        hide();
-        windows().form1->show();
-    });
+    Guard::guarded([&] { emit testRequested(); });
 }
 
 // "Добавит обследуемого": the register window, modal, in adding mode.
 void Form5::ToolButton3Click()
 {
-    Guard::guarded([&] { windows().form4->ShowForAdding(); });
+    Guard::guarded([&] { emit registerRequested(); });
 }
 
 // "Инструкция": the instruction on correction methods.
 void Form5::ToolButton4Click()
 {
-    Guard::guarded([&] {
-        hide();
-        windows().form9->show();
-    });
+    Guard::guarded([&] { emit instructionRequested(); });
 }
 
 // "Оценка результата": the explanation of the conclusion.
 void Form5::ToolButton5Click()
 {
-    Guard::guarded([&] {
-        hide();
-        windows().form8->show();
-    });
-}
-
-void Form5::closeEvent(QCloseEvent *event)
-{
-    event->accept();
-    FormClose();
+    Guard::guarded([&] { emit explanationRequested(); });
 }
 
 // Closing the results window closes the start window, which closes the tables and ends the run,
@@ -231,10 +204,6 @@ void Form5::FormClose()
     if (m_closing)
         return;
     m_closing = true;
-    Guard::guarded([&] {
-        emit closing();
-        if (Form1 *start = windows().form1)
-            start->close();
-    });
+    Guard::guarded([&] { emit closed(); });
     m_closing = false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FormWindow.h"
+
 #include <QWidget>
 
 class DataEdit;
@@ -7,15 +9,16 @@ class DataGrid;
 class QFrame;
 class QLabel;
 class QToolButton;
+class TableCursor;
 
 // The results window: every stored examination in a grid over the result cursor, the note of the
 // selected one, and a tool bar leading to a new test, the register, the conclusion and the two
-// reference texts. Closing it ends the program.
-class Form5 : public QWidget
+// reference texts. Closing it ends the program. The result cursor is handed in by the program.
+class Form5 : public FormWindow<QWidget>
 {
     Q_OBJECT
 public:
-    explicit Form5(QWidget *parent = nullptr);
+    explicit Form5(TableCursor &results, QWidget *parent = nullptr);
     void FormCreate();
 
     DataGrid *DBGrid1 = nullptr;
@@ -29,15 +32,17 @@ public:
     QToolButton *ToolButton5 = nullptr; // "Оценка результата"
 
 signals:
-    void conclusionRequested();
-    // The window is being closed, just before it closes the start window and so ends the run.
-    void closing();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
+    // What the user asked for; the program leads to the windows that answer it.
+    void testRequested();        // "Выполнить тестирование"
+    void registerRequested();    // "Добавит обследуемого"
+    void conclusionRequested();  // "Заключение"
+    void explanationRequested(); // "Оценка результата"
+    void instructionRequested(); // "Инструкция"
+    // The window was closed; the start window is to be closed, which ends the run.
+    void closed();
 
 private:
-    void buildGrid();
+    void buildGrid(TableCursor &results);
     void buildToolBar();
     QToolButton *addToolButton(int index, const QString &caption, const QString &hint, const QString &picture);
 
@@ -46,7 +51,7 @@ private:
     void ToolButton3Click();
     void ToolButton4Click();
     void ToolButton5Click();
-    void FormClose();
+    void FormClose() override;
 
     bool m_closing = false;
 };

@@ -4,7 +4,6 @@
 #include "WindowLook.h"
 
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -34,7 +33,7 @@ QLabel *colouredLabel(const QString &text, const QFont &font, const QColor &colo
 } // namespace
 
 Form7::Form7(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    : FormWindow<QDialog>(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     WindowLook::setBaseFont(this);
     setFixedSize(599, 238);
@@ -87,11 +86,7 @@ void Form7::Button1Click()
 }
 
 // No keys of its own: Esc in particular does not close the window.
-void Form7::keyPressEvent(QKeyEvent *event)
+bool Form7::FormKeyPress(QObject *, const QKeyEvent &key)
 {
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    return key.key() == Qt::Key_Escape;
 }

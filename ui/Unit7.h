@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FormWindow.h"
+
 #include <QDialog>
 
 class QFrame;
@@ -8,7 +10,7 @@ class QPushButton;
 
 // The about window, shown modally from the start window's credit line. It has no frame of its own
 // besides its raised panel and no key handling: only "Закрыть" closes it.
-class Form7 : public QDialog
+class Form7 : public FormWindow<QDialog>
 {
     Q_OBJECT
 public:
@@ -22,7 +24,7 @@ public:
     QPushButton *Button1 = nullptr;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    bool FormKeyPress(QObject *receiver, const QKeyEvent &key) override;
 
 private:
     void Button1Click();

@@ -16,7 +16,7 @@ Form8::Form8(QWidget *parent)
     RichEdit1->setGeometry(16, 8, 409, 429);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit1->setAcceptRichText(true);
-    watchKeysOf(RichEdit1);
+    previewKeys();
 
     WindowLook::centreOnScreen(this);
 }

@@ -16,7 +16,7 @@ Form9::Form9(QWidget *parent)
     RichEdit1->setGeometry(rect());
     RichEdit1->setReadOnly(true);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    watchKeysOf(RichEdit1);
+    previewKeys();
 
     WindowLook::centreOnScreen(this);
 }

@@ -1,5 +1,6 @@
 #include "GuiHelpers.h"
 
+#include "Fields.h"
 #include "TableCursor.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -48,11 +49,14 @@ void addPerson(const std::optional<QString> &surname, const std::optional<QStrin
 {
     TableCursor *cursor = windows().form1->Table1;
     cursor->append();
-    const std::pair<const char *, const std::optional<QString> &> fields[] = {
-        {"F", surname}, {"I", name}, {"O", patronymic}, {"CH", unit}, {"Prim", note}};
+    const std::pair<QLatin1String, const std::optional<QString> &> fields[] = {{RegisterField::F, surname},
+                                                                               {RegisterField::I, name},
+                                                                               {RegisterField::O, patronymic},
+                                                                               {RegisterField::CH, unit},
+                                                                               {RegisterField::Prim, note}};
     for (const auto &[field, value] : fields)
         if (value)
-            cursor->setFieldText(QString::fromLatin1(field), *value);
+            cursor->setFieldText(field, *value);
     cursor->post();
 }
 
@@ -60,22 +64,16 @@ void addResult(const ResultFields &fields)
 {
     TableCursor &results = *windows().form2->Table2;
     results.append();
-    results.setFieldText(QStringLiteral("F"), fields.F);
-    results.setFieldText(QStringLiteral("I"), fields.I);
-    results.setFieldText(QStringLiteral("O"), fields.O);
-    results.setFieldText(QStringLiteral("CH"), fields.CH);
-    results.setFieldText(QStringLiteral("PRIM"), fields.PRIM);
-    results.setFieldDate(QStringLiteral("DAT"), fields.DAT);
-    results.setFieldInteger(QStringLiteral("LOG"), fields.LOG);
-    results.setFieldInteger(QStringLiteral("PR"), fields.PR);
-    results.setFieldInteger(QStringLiteral("KP"), fields.KP);
-    results.setFieldInteger(QStringLiteral("MN"), fields.MN);
-    results.setFieldInteger(QStringLiteral("Leg4"), fields.Leg4);
-    results.setFieldInteger(QStringLiteral("Leg4Sten"), fields.Leg4Sten);
-    results.setFieldInteger(QStringLiteral("Leg4Grup"), fields.Leg4Grup);
-    results.setFieldInteger(QStringLiteral("PRSten"), fields.PRSten);
-    results.setFieldInteger(QStringLiteral("KPSten"), fields.KPSten);
-    results.setFieldInteger(QStringLiteral("MNSten"), fields.MNSten);
+    using namespace ResultField;
+    for (const auto &[field, text] : {std::pair{F, fields.F}, {I, fields.I}, {O, fields.O}, {CH, fields.CH},
+                                      {PRIM, fields.PRIM}})
+        results.setFieldText(field, text);
+    results.setFieldDate(DAT, fields.DAT);
+    const int scores[] = {fields.LOG,      fields.PR,       fields.KP,     fields.MN,     fields.Leg4,
+                          fields.Leg4Sten, fields.Leg4Grup, fields.PRSten, fields.KPSten, fields.MNSten};
+    static_assert(std::size(scores) == ResultField::Scores.size());
+    for (std::size_t i = 0; i < ResultField::Scores.size(); ++i)
+        results.setFieldInteger(ResultField::Scores[i], scores[i]);
     results.post();
 }
 

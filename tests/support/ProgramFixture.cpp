@@ -33,6 +33,8 @@ MessageRecorder::MessageRecorder()
         requests << request;
         if (!request.yesNo)
             return MessageBoxes::Answer::Ok;
+        if (realQuestionBoxes)
+            return MessageBoxes::askOnScreen(request);
         return answers.isEmpty() ? MessageBoxes::Answer::Yes : answers.takeFirst();
     });
 }

@@ -17,6 +17,8 @@ public:
 
     QList<MessageBoxes::Request> requests;
     QList<MessageBoxes::Answer> answers; // consumed in order for yes/no boxes; Yes when empty
+    // Yes/no questions are recorded, then put to the real box (which the test ends itself).
+    bool realQuestionBoxes = false;
 
     QStringList texts() const;
     void clear() { requests.clear(); }

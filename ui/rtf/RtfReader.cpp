@@ -1,6 +1,7 @@
 #include "RtfReader.h"
 
 #include "RtfCodepage.h"
+#include "TextLimits.h"
 
 #include <QColor>
 #include <QFont>
@@ -27,10 +28,9 @@ using detail::TextDecoder;
 
 // Limits that keep hostile input from costing more than a sensible document would.
 constexpr std::size_t kMaxDepth = 256;          // saved group states
-constexpr qsizetype kMaxTextChars = 4'000'000;  // characters put into the document
+constexpr qsizetype kMaxTextChars = MaxTextChars; // characters put into the document
 constexpr int kMaxBlocks = 100'000;             // paragraphs
 constexpr int kMaxRunsPerBlock = 1000;          // formatting runs in one paragraph
-constexpr int kMaxWordLength = 1000;            // longer unbroken text gets a break opportunity
 constexpr int kMaxFonts = 1024;
 constexpr int kMaxColors = 1024;
 constexpr int kMaxTabs = 32;
@@ -800,7 +800,7 @@ private:
         if (m_pending.isEmpty())
             return;
         sanitize(m_pending);
-        breakLongWords(m_pending);
+        m_words.breakIn(m_pending);
         if (!m_pending.isEmpty()) {
             m_cursor.insertText(m_pending, charFormat(m_pendingFormat));
             ++m_blockRuns;
@@ -808,37 +808,11 @@ private:
         m_pending.resize(0);
     }
 
-    // Text layout time grows with the square of a word's length; absurdly long "words" get
-    // invisible break opportunities so that the document stays displayable.
-    void breakLongWords(QString &text)
-    {
-        QString broken;
-        bool changed = false;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar ch = text.at(i);
-            if (ch.isSpace() || ch == QChar(0x200B)) {
-                m_wordLength = 0;
-            } else if (++m_wordLength > kMaxWordLength && !ch.isLowSurrogate()) {
-                if (!changed) {
-                    broken = text.left(i);
-                    broken.reserve(text.size() + text.size() / kMaxWordLength + 1);
-                    changed = true;
-                }
-                broken += QChar(0x200B);
-                m_wordLength = 1;
-            }
-            if (changed)
-                broken += ch;
-        }
-        if (changed)
-            text = broken;
-    }
-
     void newBlock()
     {
         m_pendingBreak = false;
         m_blockRuns = 0;
-        m_wordLength = 0;
+        m_words.endWord();
         m_cursor.insertBlock();
         if (++m_blocks >= kMaxBlocks)
             m_stop = true;
@@ -1003,7 +977,7 @@ private:
     qsizetype m_totalChars = 0;
     int m_blocks = 1;
     int m_blockRuns = 0;
-    int m_wordLength = 0;
+    LongWordBreaker m_words;
 
     CharState m_cachedState;
     QTextCharFormat m_cachedFormat;

@@ -10,7 +10,8 @@ class Form7;
 class Form8;
 class Form9;
 
-// The nine windows of the program, each created once at start-up and reachable from any other.
+// The nine windows of the program, each created once at start-up; the program (and its tests)
+// reach them here, the windows themselves do not.
 struct Windows
 {
     Form1 *form1 = nullptr; // start window, the main window
