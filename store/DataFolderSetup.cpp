@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "DataFolder.h"
+#include "Fields.h"
 #include "QuestionFile.h"
 #include "Schema.h"
 #include "StoreError.h"
@@ -54,8 +55,9 @@ void init(const QString &folder, const QString &questionFile)
     QFile::remove(temporary);
     try {
         QSqlDatabase db = Connection::openForCreation(temporary);
+        Database database(db, temporary);
         inTransaction(db, [&] {
-            Schema::create(db);
+            Schema::create(database);
             writeQuestions(db, questions);
         });
     } catch (...) {
@@ -74,7 +76,7 @@ void importQuestions(const QString &folder, const QString &questionFile)
 {
     const std::map<int, QString> questions = readQuestions(questionFile);
     const QString path = DataFolder::databaseFile(folder);
-    QSqlDatabase db = Connection::acquire(path, QStringLiteral("Vopros"));
+    QSqlDatabase db = Connection::acquire(path, Tables::Questions).connection();
     try {
         inTransaction(db, [&] { writeQuestions(db, questions); });
     } catch (...) {

@@ -80,7 +80,7 @@ void DataToolTest::initCreatesDataFolder()
                                       "FROM (SELECT NumVopros FROM Vopros ORDER BY rowid)").toInt(), 1);
     QCOMPARE(SqlHelpers::scalar(file, "SELECT Vopros FROM Vopros WHERE NumVopros = 7").toString(),
              QStringLiteral("Вопрос 7. Текст вопроса поставляется вместе с методикой."));
-    QCOMPARE(SqlHelpers::scalar(file, "PRAGMA user_version").toInt(), 2);
+    QCOMPARE(SqlHelpers::scalar(file, "PRAGMA user_version").toInt(), 3);
     QVERIFY(!QFile::exists(file + ".new"));
 }
 

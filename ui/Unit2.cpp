@@ -23,6 +23,7 @@ constexpr int ClientWidth = 531;
 constexpr int ClientHeight = 155;
 
 const QString StoringFailed = QStringLiteral("Ошибка сохоанениия результатов в БД");
+const QString ResultKept = QStringLiteral("Результат обследования сохранён и будет записан в базу данных позже.");
 
 const QColor AnswerColour(Qt::blue);
 const QColor AnswerHoverColour(Qt::red);
@@ -105,6 +106,7 @@ void Form2::FormCreate()
     Table1->open();
     Table2->setLocation(folder);
     Table2->open();
+    ResultOutbox::standard().deliverTo(*Table2); // results kept when they could not be stored
 }
 
 // ---------------------------------------------------------------- events
@@ -179,11 +181,12 @@ void Form2::processAnswer()
 // takes over from this one.
 void Form2::recordResult()
 {
-    try {
-        ResultRecorder::record(*Table2, windows().form1->card(), Scores, m_examination->protocol().toText(),
-                               QDate::currentDate());
-    } catch (...) {
+    const RecordingOutcome outcome = ResultRecorder::record(*Table2, ResultOutbox::standard(), windows().form1->card(), Scores,
+                                                            m_examination->protocol().toText(), QDate::currentDate());
+    if (!outcome.stored) {
         MessageBoxes::showPlain(StoringFailed);
+        if (outcome.kept)
+            MessageBoxes::showPlain(ResultKept);
     }
     hide();
     windows().form5->show();
