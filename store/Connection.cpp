@@ -93,7 +93,7 @@ Database openExisting(const QString &filePath, const QString &tableName)
         db.run(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, tableName, Opening);
         const int version = Schema::userVersion(db);
         if (version > Schema::Version)
-            throw StoreError::newerVersion(filePath, version);
+            throw StoreError::newerVersion(tableName, filePath, version);
         requireWritableFiles(filePath, tableName);
         applyDurability(db, tableName);
         probeWritable(db, version, tableName);

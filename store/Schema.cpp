@@ -164,9 +164,7 @@ void create(Database &db)
 void upgrade(Database &db)
 {
     const int version = userVersion(db);
-    if (version > Version)
-        throw StoreError::newerVersion(db.location(), version);
-    if (version == Version)
+    if (version >= Version)
         return;
     try {
         inTransaction(db.connection(), [&] {

@@ -38,7 +38,8 @@ const TableDef *table(const QString &name); // case-insensitive; nullptr when un
 // Creates every table in an empty database and stamps the version (inside the caller's transaction).
 void create(Database &db);
 
-// Brings an older database up to Version in one transaction; refuses a newer one.
+// Brings an older database up to Version in one transaction; leaves a newer one alone (the
+// connection refuses it before).
 void upgrade(Database &db);
 
 int userVersion(Database &db); // -1 when it cannot be read

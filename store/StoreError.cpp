@@ -63,10 +63,11 @@ StoreError StoreError::missingTable(const QString &table, const QString &file)
     return StoreError(QStringLiteral("Не удалось открыть таблицу «%1»: её нет в базе данных «%2».").arg(table, native(file)));
 }
 
-StoreError StoreError::newerVersion(const QString &file, int version)
+StoreError StoreError::newerVersion(const QString &table, const QString &file, int version)
 {
-    return StoreError(QStringLiteral("База данных «%1» создана более новой версией программы (версия %2).")
-                          .arg(native(file))
+    return StoreError(QStringLiteral("Не удалось открыть таблицу «%1»: база данных «%2» создана более новой версией "
+                                     "программы (версия %3).")
+                          .arg(table, native(file))
                           .arg(version));
 }
 

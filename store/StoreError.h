@@ -20,7 +20,7 @@ public:
     static StoreError missingFolder(const QString &table, const QString &folder);
     static StoreError missingFile(const QString &table, const QString &file);
     static StoreError missingTable(const QString &table, const QString &file);
-    static StoreError newerVersion(const QString &file, int version);
+    static StoreError newerVersion(const QString &table, const QString &file, int version);
     static StoreError upgradeFailed(const QString &file, const QString &detail);
 
     // What went wrong on a table, while opening it or later.

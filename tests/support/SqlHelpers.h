@@ -13,8 +13,24 @@ void exec(const QString &databaseFile, const QString &sql, const QVariantList &v
 // All rows of a query, each a list of column values.
 QVector<QVariantList> rows(const QString &databaseFile, const QString &sql);
 QVariant scalar(const QString &databaseFile, const QString &sql);
+// Runs one statement that may be refused; true when it was accepted.
+bool tryExec(const QString &databaseFile, const QString &sql);
 
 // Appends `count` generated result records in one transaction.
 void fillResults(const QString &databaseFile, int count);
+
+// A second, real connection to the file holding its exclusive lock until destroyed: no other
+// connection may read or write meanwhile.
+class ExclusiveLock
+{
+public:
+    explicit ExclusiveLock(const QString &databaseFile);
+    ~ExclusiveLock();
+    ExclusiveLock(const ExclusiveLock &) = delete;
+    ExclusiveLock &operator=(const ExclusiveLock &) = delete;
+
+private:
+    QString m_name;
+};
 
 } // namespace SqlHelpers
