@@ -184,7 +184,7 @@ void DataToolTest::importNamesTheRealCause_data()
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<QString>("expected");
     QTest::newRow("locked by another program") << Fault([](const QString &file) {
-        return std::make_shared<SqlHelpers::ExclusiveLock>(file);
+        return std::make_shared<SqlHelpers::LockHolder>(file);
     }) << "заблокирована";
     QTest::newRow("not a database") << Fault([](const QString &file) {
         QFile f(file);

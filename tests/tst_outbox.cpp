@@ -60,7 +60,7 @@ void OutboxTest::resultIsKeptWhenItCannotBeStored_data()
 {
     QTest::addColumn<StoringFault>("fault");
     QTest::newRow("database locked by another program") << StoringFault([](const TempDataFolder &folder, TableCursor &) {
-        return std::make_shared<SqlHelpers::ExclusiveLock>(folder.databaseFile());
+        return std::make_shared<SqlHelpers::LockHolder>(folder.databaseFile());
     });
     QTest::newRow("result table closed") << StoringFault([](const TempDataFolder &, TableCursor &results) {
         results.close();
@@ -114,7 +114,7 @@ void OutboxTest::keptResultIsDeliveredOnce()
     TempDataFolder folder(TempDataFolder::DatabaseOnly);
     auto results = openCursor(folder, "Result");
     {
-        SqlHelpers::ExclusiveLock lock(folder.databaseFile());
+        SqlHelpers::LockHolder lock(folder.databaseFile());
         QVERIFY(recordOne(*results, folder).kept);
     }
     const ResultOutbox outbox(folder.outboxFile());
@@ -153,7 +153,7 @@ void OutboxTest::nextRecordingDeliversTheOutboxFirst()
     TempDataFolder folder(TempDataFolder::DatabaseOnly);
     auto results = openCursor(folder, "Result");
     {
-        SqlHelpers::ExclusiveLock lock(folder.databaseFile());
+        SqlHelpers::LockHolder lock(folder.databaseFile());
         QVERIFY(recordOne(*results, folder, {"Первый", "", "", "", ""}).kept);
     }
     const RecordingOutcome next = recordOne(*results, folder, {"Второй", "", "", "", ""});

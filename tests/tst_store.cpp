@@ -74,6 +74,7 @@ private slots:
     void postFindsItsOwnRecordWhateverOthersDo_data();
     void postFindsItsOwnRecordWhateverOthersDo();
     void refreshAndDeleteFollowTheKey();
+    void rowsAddedByOthersWaitForTheNextRefresh();
     void changeOfARecordDeletedByAnotherWriterChangesNothing_data();
     void changeOfARecordDeletedByAnotherWriterChangesNothing();
     void registerKeysAreNeverReused();
@@ -150,8 +151,12 @@ void StoreTest::openingFailuresNameTableAndPath_data()
         return nothing();
     }, {}} << "Result" << "повреждена";
     QTest::newRow("locked by another program") << Fault{TempDataFolder::DatabaseOnly, [](TempDataFolder &folder) -> std::optional<std::shared_ptr<void>> {
-        return std::make_shared<SqlHelpers::ExclusiveLock>(folder.databaseFile());
+        return std::make_shared<SqlHelpers::LockHolder>(folder.databaseFile());
     }, {}} << "FIO" << "заблокирована";
+    // Reading works, writing does not: opening means writable too.
+    QTest::newRow("being written by another program") << Fault{TempDataFolder::DatabaseOnly, [](TempDataFolder &folder) -> std::optional<std::shared_ptr<void>> {
+        return std::make_shared<SqlHelpers::LockHolder>(folder.databaseFile(), SqlHelpers::LockHolder::Write);
+    }, {}} << "Result" << "заблокирована";
     QTest::newRow("read-only file") << Fault{TempDataFolder::DatabaseOnly, [](TempDataFolder &folder) {
         return withoutWritePermission(folder.databaseFile());
     }, {}} << "FIO" << "файл защищён от записи";
@@ -625,6 +630,28 @@ void StoreTest::refreshAndDeleteFollowTheKey()
     SqlHelpers::exec(file, "DELETE FROM FIO WHERE F = 'Д'");
     people->refresh();
     QCOMPARE(people->fieldText("F"), QStringLiteral("Е"));
+}
+
+// Rows read from the end after another writer appended are still the rows counted at opening.
+void StoreTest::rowsAddedByOthersWaitForTheNextRefresh()
+{
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    const QString file = folder.databaseFile();
+    SqlHelpers::fillResults(file, 1000);
+    auto results = openCursor(folder, "Result");
+    const int surname = results->fieldIndex("F");
+    SqlHelpers::exec(file, "INSERT INTO Result (F) VALUES ('Чужой')");
+    results->moveTo(999);
+    QCOMPARE(results->fieldText("F"), QStringLiteral("Фамилия1000"));
+    QCOMPARE(results->valueAt(999, surname).toString(), QStringLiteral("Фамилия1000"));
+    QCOMPARE(results->valueAt(998, surname).toString(), QStringLiteral("Фамилия999"));
+    QCOMPARE(results->recordCount(), 1000);
+
+    results->refresh();
+    QCOMPARE(results->recordCount(), 1001);
+    QCOMPARE(results->fieldText("F"), QStringLiteral("Фамилия1000"));
+    QCOMPARE(results->currentRow(), 999);
+    QCOMPARE(results->valueAt(1000, surname).toString(), QStringLiteral("Чужой"));
 }
 
 using CursorChange = std::function<void(TableCursor &)>;

@@ -82,7 +82,7 @@ void fillResults(const QString &databaseFile, int count)
              .arg(count));
 }
 
-ExclusiveLock::ExclusiveLock(const QString &databaseFile)
+LockHolder::LockHolder(const QString &databaseFile, Kind kind)
 {
     static int serial = 0;
     m_name = QStringLiteral("test-lock-%1").arg(++serial);
@@ -91,11 +91,11 @@ ExclusiveLock::ExclusiveLock(const QString &databaseFile)
     if (!db.open())
         qFatal("cannot open %s", qPrintable(databaseFile));
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("BEGIN EXCLUSIVE")))
+    if (!query.exec(kind == Exclusive ? QStringLiteral("BEGIN EXCLUSIVE") : QStringLiteral("BEGIN IMMEDIATE")))
         qFatal("cannot lock %s: %s", qPrintable(databaseFile), qPrintable(query.lastError().text()));
 }
 
-ExclusiveLock::~ExclusiveLock()
+LockHolder::~LockHolder()
 {
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);

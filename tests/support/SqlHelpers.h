@@ -19,15 +19,16 @@ bool tryExec(const QString &databaseFile, const QString &sql);
 // Appends `count` generated result records in one transaction.
 void fillResults(const QString &databaseFile, int count);
 
-// A second, real connection to the file holding its exclusive lock until destroyed: no other
-// connection may read or write meanwhile.
-class ExclusiveLock
+// A second, real connection to the file holding a lock until destroyed. Exclusive: no other
+// connection may read or write meanwhile. Write: others may read but not write.
+class LockHolder
 {
 public:
-    explicit ExclusiveLock(const QString &databaseFile);
-    ~ExclusiveLock();
-    ExclusiveLock(const ExclusiveLock &) = delete;
-    ExclusiveLock &operator=(const ExclusiveLock &) = delete;
+    enum Kind { Exclusive, Write };
+    explicit LockHolder(const QString &databaseFile, Kind kind = Exclusive);
+    ~LockHolder();
+    LockHolder(const LockHolder &) = delete;
+    LockHolder &operator=(const LockHolder &) = delete;
 
 private:
     QString m_name;
