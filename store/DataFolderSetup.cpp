@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "DataFolder.h"
+#include "Dialect.h"
 #include "Fields.h"
 #include "QuestionFile.h"
 #include "Schema.h"
@@ -28,10 +29,12 @@ std::map<int, QString> readQuestions(const QString &questionFile)
 void writeQuestions(QSqlDatabase &db, const std::map<int, QString> &questions)
 {
     QSqlQuery clear(db);
-    if (!clear.exec(QStringLiteral("DELETE FROM Vopros")))
+    if (!clear.exec(QStringLiteral("DELETE FROM ") + Dialect::quoted(Tables::Questions)))
         throw StoreError::database(clear.lastError().text());
     QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("INSERT INTO Vopros (NumVopros, Vopros) VALUES (?, ?)"));
+    insert.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                       .arg(Dialect::quoted(Tables::Questions), Dialect::quoted(QuestionField::NumVopros),
+                            Dialect::quoted(QuestionField::Vopros)));
     for (const auto &[number, text] : questions) {
         insert.addBindValue(number);
         insert.addBindValue(text);
