@@ -90,7 +90,7 @@ Database openExisting(const QString &filePath, const QString &tableName)
     try {
         if (!connection.open())
             db.fail(connection.lastError(), tableName, Opening);
-        db.run(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, tableName, Opening);
+        db.run(db.dialect().readProbeSql(), {}, tableName, Opening);
         const int version = Schema::userVersion(db);
         if (version > Schema::Version)
             throw StoreError::newerVersion(tableName, filePath, version);

@@ -6,7 +6,8 @@
 #include <QString>
 
 // One connection per database file, shared by every cursor on that file and released when the
-// last of them closes. Opening means readable and writable: a database that cannot be written is
+// last of them closes. This is the opener of the embedded SQLite file; an opener for a database
+// server belongs beside it, giving the cursors the same Database with its own dialect. Opening means readable and writable: a database that cannot be written is
 // refused at once, with the reason, rather than when the first record is stored.
 namespace Connection {
 

@@ -44,6 +44,8 @@ public:
     };
     virtual QList<Setting> durabilitySettings() const = 0;
 
+    // Reads the database's own catalogue: fails when the file is not a database, is damaged or locked.
+    virtual QString readProbeSql() const = 0;
     // Takes the write lock and writes nothing lasting: fails when the database cannot be written.
     virtual QStringList writeProbeSql(int schemaVersion) const = 0;
 

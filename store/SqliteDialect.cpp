@@ -68,6 +68,11 @@ QList<Dialect::Setting> SqliteDialect::durabilitySettings() const
             {QStringLiteral("PRAGMA synchronous = FULL"), QStringLiteral("PRAGMA synchronous"), QStringLiteral("2")}};
 }
 
+QString SqliteDialect::readProbeSql() const
+{
+    return QStringLiteral("SELECT count(*) FROM sqlite_master");
+}
+
 // Writing the version number it already has makes SQLite take the write lock and create its
 // journal (so a read-only file or folder fails here), and the rollback leaves the file as it was.
 QStringList SqliteDialect::writeProbeSql(int schemaVersion) const

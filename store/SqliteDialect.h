@@ -12,6 +12,7 @@ public:
     QString schemaVersionSql() const override;
     QStringList setSchemaVersionSql(int version) const override;
     QList<Setting> durabilitySettings() const override;
+    QString readProbeSql() const override;
     QStringList writeProbeSql(int schemaVersion) const override;
     QStringList beginSnapshotSql() const override;
     QString endSnapshotSql() const override;
