@@ -1,38 +1,106 @@
 #include "ResultRecorder.h"
 
 #include "BlankText.h"
+#include "Fields.h"
 #include "TableCursor.h"
 
-namespace ResultRecorder {
+#include <QUuid>
 
-void record(TableCursor &results, const ExamineeCard &card, const ScoreState &scores,
-            const QString &answerProtocol, const QDate &today)
+namespace ResultRecorder {
+namespace {
+
+QString errorText(const std::exception &error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+// Fields an older result table may lack; the record is stored without them.
+bool isOptional(const QString &field)
+{
+    return field == ResultField::Answers || field == ResultField::Uuid;
+}
+
+} // namespace
+
+PendingResult compose(const ExamineeCard &card, const ScoreState &scores, const QString &answerProtocol,
+                      const QDate &today)
+{
+    namespace F = ResultField;
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const auto score = [](int value) { return QVariant(qint64(value)); };
+    return {uuid,
+            {{F::F, card.surname},
+             {F::I, card.firstName},
+             {F::O, card.patronymic},
+             {F::CH, card.unit},
+             {F::PRIM, BlankText::trimmed(card.note)},
+             {F::DAT, today},
+             {F::LOG, score(scores.LOG)},
+             {F::PR, score(scores.PR)},
+             {F::KP, score(scores.KP)},
+             {F::MN, score(scores.MN)},
+             {F::Leg4, score(scores.Leg4)},
+             {F::Leg4Sten, score(scores.Leg4Sten)},
+             {F::Leg4Grup, score(scores.Leg4Grup)},
+             {F::PRSten, score(scores.PRSten)},
+             {F::KPSten, score(scores.KPSten)},
+             {F::MNSten, score(scores.MNSten)},
+             {F::Answers, answerProtocol},
+             {F::Uuid, uuid}}};
+}
+
+void store(TableCursor &results, const PendingResult &result)
 {
     results.append();
     try {
-        results.setFieldText(QStringLiteral("F"), card.surname);
-        results.setFieldText(QStringLiteral("I"), card.firstName);
-        results.setFieldText(QStringLiteral("O"), card.patronymic);
-        results.setFieldText(QStringLiteral("CH"), card.unit);
-        results.setFieldText(QStringLiteral("PRIM"), BlankText::trimmed(card.note));
-        results.setFieldDate(QStringLiteral("DAT"), today);
-        results.setFieldInteger(QStringLiteral("LOG"), scores.LOG);
-        results.setFieldInteger(QStringLiteral("PR"), scores.PR);
-        results.setFieldInteger(QStringLiteral("KP"), scores.KP);
-        results.setFieldInteger(QStringLiteral("MN"), scores.MN);
-        results.setFieldInteger(QStringLiteral("Leg4"), scores.Leg4);
-        results.setFieldInteger(QStringLiteral("Leg4Sten"), scores.Leg4Sten);
-        results.setFieldInteger(QStringLiteral("Leg4Grup"), scores.Leg4Grup);
-        results.setFieldInteger(QStringLiteral("PRSten"), scores.PRSten);
-        results.setFieldInteger(QStringLiteral("KPSten"), scores.KPSten);
-        results.setFieldInteger(QStringLiteral("MNSten"), scores.MNSten);
-        if (results.fieldIndex(QStringLiteral("Answers")) >= 0)
-            results.setFieldText(QStringLiteral("Answers"), answerProtocol);
+        for (const auto &[field, value] : result.fields) {
+            if (isOptional(field) && results.fieldIndex(field) < 0)
+                continue;
+            if (value.typeId() == QMetaType::QDate)
+                results.setFieldDate(field, value.toDate());
+            else if (value.typeId() == QMetaType::LongLong)
+                results.setFieldInteger(field, value.toLongLong());
+            else
+                results.setFieldText(field, value.toString());
+        }
         results.post();
     } catch (...) {
         results.cancel();
         throw;
     }
+}
+
+void store(TableCursor &results, const ExamineeCard &card, const ScoreState &scores, const QString &answerProtocol,
+           const QDate &today)
+{
+    store(results, compose(card, scores, answerProtocol, today));
+}
+
+RecordingOutcome record(TableCursor &results, const ResultOutbox &outbox, const ExamineeCard &card,
+                        const ScoreState &scores, const QString &answerProtocol, const QDate &today)
+{
+    const PendingResult result = compose(card, scores, answerProtocol, today);
+    RecordingOutcome outcome;
+    try {
+        // Older results first, so the table keeps the order they were taken in; one that cannot be
+        // delivered stays kept and does not stop this one.
+        outbox.deliverTo(results);
+    } catch (const std::exception &) {
+    }
+    try {
+        store(results, result);
+        outcome.stored = true;
+        return outcome;
+    } catch (const std::exception &error) {
+        outcome.error = errorText(error);
+    }
+    try {
+        outbox.keep(result);
+        outcome.kept = true;
+    } catch (const std::exception &error) {
+        outcome.error += QLatin1Char(' ') + errorText(error);
+    }
+    return outcome;
 }
 
 } // namespace ResultRecorder

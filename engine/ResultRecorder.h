@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ResultOutbox.h"
 #include "ScoreState.h"
 
 #include <QDate>
@@ -17,11 +18,30 @@ struct ExamineeCard
     QString note;
 };
 
+// What became of a finished examination: stored in the result table, or else kept in the outbox
+// to be stored later (kept is false only when even the outbox could not be written).
+struct RecordingOutcome
+{
+    bool stored = false;
+    bool kept = false;
+    QString error; // why it was not stored
+};
+
 namespace ResultRecorder {
 
-// Appends one result record with the card, the date and every score, and posts it.
-// On any failure the started record is dropped, so the cursor stays usable, and the error is raised.
-void record(TableCursor &results, const ExamineeCard &card, const ScoreState &scores,
-            const QString &answerProtocol, const QDate &today);
+// The result record of a finished examination, with a new unique identifier.
+PendingResult compose(const ExamineeCard &card, const ScoreState &scores, const QString &answerProtocol,
+                      const QDate &today);
+
+// Appends the record, sets its fields in recording order and posts it. On any failure the started
+// record is dropped, so the cursor stays usable, and the error is raised.
+void store(TableCursor &results, const PendingResult &result);
+void store(TableCursor &results, const ExamineeCard &card, const ScoreState &scores,
+           const QString &answerProtocol, const QDate &today);
+
+// Stores a finished examination, delivering the outbox's older results first; when storing
+// fails for any reason the result is kept in the outbox instead. Never raises.
+RecordingOutcome record(TableCursor &results, const ResultOutbox &outbox, const ExamineeCard &card,
+                        const ScoreState &scores, const QString &answerProtocol, const QDate &today);
 
 } // namespace ResultRecorder

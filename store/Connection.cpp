@@ -3,6 +3,7 @@
 #include "Schema.h"
 #include "StoreError.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlError>
@@ -10,6 +11,9 @@
 #include <QUrl>
 
 namespace {
+
+using Cause = StoreError::Cause;
+constexpr auto Opening = StoreError::Moment::Opening;
 
 QHash<QString, int> &useCounts()
 {
@@ -36,40 +40,71 @@ void closeConnection(const QString &name)
     QSqlDatabase::removeDatabase(name);
 }
 
-void applyDurability(QSqlDatabase &db)
+void applyDurability(Database &db, const QString &table)
 {
-    QSqlQuery query(db);
-    query.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-    query.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    for (const Dialect::Setting &setting : db.dialect().durabilitySettings()) {
+        db.run(setting.set, {}, table, Opening);
+        const QString value = db.scalar(setting.check, {}, table).toString().toLower();
+        if (value != setting.expected)
+            throw StoreError::fault(Cause::Other, Opening, table, db.location(),
+                                    QStringLiteral("настройка «%1» не принята (%2)").arg(setting.set, value));
+    }
 }
 
-QSqlDatabase openExisting(const QString &filePath, const QString &tableName)
+// The cheap checks of the file system first: they name the reason better than the engine does.
+void requireWritableFiles(const QString &filePath, const QString &table)
+{
+    const QFileInfo file(filePath);
+    if (!file.isWritable())
+        throw StoreError::fault(Cause::ReadOnly, Opening, table, filePath, QStringLiteral("файл защищён от записи"));
+    const QString folder = file.absolutePath();
+    if (!QFileInfo(folder).isWritable())
+        throw StoreError::fault(Cause::ReadOnly, Opening, table, filePath,
+                                QStringLiteral("нет права записи в папку «%1», где создаётся журнал изменений")
+                                    .arg(QDir::toNativeSeparators(folder)));
+}
+
+void probeWritable(Database &db, int version, const QString &table)
+{
+    QSqlQuery query(db.connection());
+    for (const QString &sql : db.dialect().writeProbeSql(version)) {
+        if (!query.exec(sql)) {
+            const QSqlError error = query.lastError();
+            QSqlQuery(db.connection()).exec(QStringLiteral("ROLLBACK"));
+            if (db.dialect().classify(error) == Cause::ReadOnly)
+                throw StoreError::fault(Cause::ReadOnly, Opening, table, db.location(),
+                                        QStringLiteral("файл или папка защищены от записи (%1)").arg(error.databaseText()));
+            db.fail(error, table, Opening);
+        }
+    }
+}
+
+Database openExisting(const QString &filePath, const QString &tableName)
 {
     const QString name = connectionName(filePath);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     // mode=rw: SQLite must not create a missing file.
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-    db.setDatabaseName(QUrl::fromLocalFile(filePath).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
-    const auto fail = [&](const QString &text) {
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-        throw StoreError(text);
-    };
-    if (!db.open())
-        fail(QStringLiteral("Не удалось открыть таблицу «%1»: файл базы данных «%2» недоступен (%3).")
-                 .arg(tableName, filePath, db.lastError().text()));
-    QSqlQuery probe(db);
-    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-        fail(QStringLiteral("Не удалось открыть таблицу «%1»: файл «%2» не является базой данных.")
-                 .arg(tableName, filePath));
-    probe.finish();
+    connection.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    connection.setDatabaseName(QUrl::fromLocalFile(filePath).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
+    Database db(connection, filePath);
     try {
-        if (Schema::userVersion(db) >= 1)
-            Schema::upgrade(db, filePath);
-    } catch (const StoreError &error) {
-        fail(error.text());
+        if (!connection.open())
+            db.fail(connection.lastError(), tableName, Opening);
+        db.run(db.dialect().readProbeSql(), {}, tableName, Opening);
+        const int version = Schema::userVersion(db);
+        if (version > Schema::Version)
+            throw StoreError::newerVersion(tableName, filePath, version);
+        requireWritableFiles(filePath, tableName);
+        applyDurability(db, tableName);
+        probeWritable(db, version, tableName);
+        if (version >= 1)
+            Schema::upgrade(db);
+    } catch (...) {
+        db = Database();
+        connection = QSqlDatabase();
+        closeConnection(name);
+        throw;
     }
-    applyDurability(db);
     return db;
 }
 
@@ -77,17 +112,16 @@ QSqlDatabase openExisting(const QString &filePath, const QString &tableName)
 
 namespace Connection {
 
-QSqlDatabase acquire(const QString &filePath, const QString &tableName)
+Database acquire(const QString &filePath, const QString &tableName)
 {
     if (!QFileInfo::exists(filePath))
-        throw StoreError(QStringLiteral("Не удалось открыть таблицу «%1»: нет файла базы данных «%2».")
-                             .arg(tableName, filePath));
+        throw StoreError::missingFile(tableName, filePath);
     int &count = useCounts()[filePath];
     if (count > 0) {
         ++count;
-        return QSqlDatabase::database(connectionName(filePath), false);
+        return Database(QSqlDatabase::database(connectionName(filePath), false), filePath);
     }
-    QSqlDatabase db;
+    Database db;
     try {
         db = openExisting(filePath, tableName);
     } catch (...) {
@@ -112,12 +146,14 @@ void release(const QString &filePath)
 QSqlDatabase openForCreation(const QString &filePath)
 {
     const QString name = creationName(filePath);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(filePath);
-    if (!db.open())
-        throw StoreError(QStringLiteral("Не удалось создать базу данных «%1»: %2").arg(filePath, db.lastError().text()));
-    applyDurability(db);
-    return db;
+    QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    connection.setDatabaseName(filePath);
+    if (!connection.open())
+        throw StoreError(QStringLiteral("Не удалось создать базу данных «%1»: %2")
+                             .arg(QDir::toNativeSeparators(filePath), connection.lastError().text()));
+    Database db(connection, filePath);
+    applyDurability(db, QString());
+    return connection;
 }
 
 void closeCreated(const QString &filePath)

@@ -2,6 +2,8 @@
 
 #include "Connection.h"
 #include "DataFolder.h"
+#include "Dialect.h"
+#include "Fields.h"
 #include "QuestionFile.h"
 #include "Schema.h"
 #include "StoreError.h"
@@ -27,10 +29,12 @@ std::map<int, QString> readQuestions(const QString &questionFile)
 void writeQuestions(QSqlDatabase &db, const std::map<int, QString> &questions)
 {
     QSqlQuery clear(db);
-    if (!clear.exec(QStringLiteral("DELETE FROM Vopros")))
+    if (!clear.exec(QStringLiteral("DELETE FROM ") + Dialect::quoted(Tables::Questions)))
         throw StoreError::database(clear.lastError().text());
     QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("INSERT INTO Vopros (NumVopros, Vopros) VALUES (?, ?)"));
+    insert.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                       .arg(Dialect::quoted(Tables::Questions), Dialect::quoted(QuestionField::NumVopros),
+                            Dialect::quoted(QuestionField::Vopros)));
     for (const auto &[number, text] : questions) {
         insert.addBindValue(number);
         insert.addBindValue(text);
@@ -54,8 +58,9 @@ void init(const QString &folder, const QString &questionFile)
     QFile::remove(temporary);
     try {
         QSqlDatabase db = Connection::openForCreation(temporary);
+        Database database(db, temporary);
         inTransaction(db, [&] {
-            Schema::create(db);
+            Schema::create(database);
             writeQuestions(db, questions);
         });
     } catch (...) {
@@ -74,7 +79,7 @@ void importQuestions(const QString &folder, const QString &questionFile)
 {
     const std::map<int, QString> questions = readQuestions(questionFile);
     const QString path = DataFolder::databaseFile(folder);
-    QSqlDatabase db = Connection::acquire(path, QStringLiteral("Vopros"));
+    QSqlDatabase db = Connection::acquire(path, Tables::Questions).connection();
     try {
         inTransaction(db, [&] { writeQuestions(db, questions); });
     } catch (...) {

@@ -10,7 +10,14 @@ namespace Tables {
 inline constexpr QLatin1String Register{"FIO"};
 inline constexpr QLatin1String Questions{"Vopros"};
 inline constexpr QLatin1String Results{"Result"};
+// The kept record count of every table, maintained in the same transaction as each insert and delete.
+inline constexpr QLatin1String RowCounts{"RowCounts"};
 } // namespace Tables
+
+namespace RowCountField {
+inline constexpr QLatin1String TableName{"TableName"};
+inline constexpr QLatin1String N{"N"};
+} // namespace RowCountField
 
 // The examinee register.
 namespace RegisterField {
@@ -19,6 +26,7 @@ inline constexpr QLatin1String I{"I"};
 inline constexpr QLatin1String O{"O"};
 inline constexpr QLatin1String CH{"CH"};
 inline constexpr QLatin1String Prim{"Prim"};
+inline constexpr QLatin1String Id{"Id"}; // the never-reused key; no view shows it
 } // namespace RegisterField
 
 // The questionnaire.

@@ -5,7 +5,23 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace QuestionFile {
+namespace {
+
+// The start of a refused line as an error message may quote it: short, without control characters.
+QString shown(const QString &line)
+{
+    constexpr int Quoted = 60;
+    QString start = line.left(Quoted);
+    for (QChar &c : start)
+        if (c.category() == QChar::Other_Control)
+            c = QChar(0xFFFD);
+    return line.size() > Quoted ? start + QStringLiteral("…") : start;
+}
+
+} // namespace
 
 std::map<int, QString> parse(const QByteArray &content, const QString &fileName, int expectedCount)
 {
@@ -25,7 +41,7 @@ std::map<int, QString> parse(const QByteArray &content, const QString &fileName,
         if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         const auto fail = [&](const QString &why) {
-            throw StoreError(QStringLiteral("Файл «%1», строка %2: %3: «%4»").arg(fileName).arg(i + 1).arg(why, line));
+            throw StoreError(QStringLiteral("Файл «%1», строка %2: %3: «%4»").arg(fileName).arg(i + 1).arg(why, shown(line)));
         };
         const qsizetype tab = line.indexOf(QLatin1Char('\t'));
         if (tab < 0)
@@ -39,6 +55,11 @@ std::map<int, QString> parse(const QByteArray &content, const QString &fileName,
         const QString question = line.mid(tab + 1).trimmed();
         if (question.isEmpty())
             fail(QStringLiteral("пустой текст вопроса"));
+        if (question.size() > MaxTextLength)
+            fail(QStringLiteral("текст вопроса длиннее %1 знаков (%2)").arg(MaxTextLength).arg(question.size()));
+        const auto control = std::find_if(question.begin(), question.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+        if (control != question.end())
+            fail(QStringLiteral("в тексте вопроса управляющий символ с кодом %1").arg(control->unicode()));
         if (!questions.emplace(number, question).second)
             fail(QStringLiteral("вопрос %1 встречается повторно").arg(number));
     }

@@ -1,62 +1,135 @@
 #include "Schema.h"
 
+#include "Database.h"
+#include "Fields.h"
 #include "StoreError.h"
+#include "Transaction.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
+#include <optional>
 
 namespace {
 
 std::vector<TableDef> makeTables()
 {
     using K = FieldKind;
+    namespace R = ResultField;
+    namespace P = RegisterField;
+    namespace Q = QuestionField;
+    const auto def = [](QLatin1String name, K kind) { return FieldDef{name, kind}; };
     return {
-        {QStringLiteral("FIO"),
-         {{"F", K::Text}, {"I", K::Text}, {"O", K::Text}, {"CH", K::Text}, {"Prim", K::Text}},
-         QStringLiteral("CREATE TABLE FIO (F TEXT, I TEXT, O TEXT, CH TEXT, Prim TEXT)")},
-        {QStringLiteral("Vopros"),
-         {{"NumVopros", K::Integer}, {"Vopros", K::Text}},
-         QStringLiteral("CREATE TABLE Vopros (NumVopros INTEGER, Vopros TEXT)")},
-        {QStringLiteral("Result"),
-         {{"NN", K::Integer}, {"F", K::Text}, {"I", K::Text}, {"O", K::Text}, {"CH", K::Text},
-          {"PRIM", K::Text}, {"DAT", K::Date}, {"LOG", K::Integer}, {"PR", K::Integer},
-          {"KP", K::Integer}, {"MN", K::Integer}, {"Leg4", K::Integer}, {"Leg4Sten", K::Integer},
-          {"Leg4Grup", K::Integer}, {"PRSten", K::Integer}, {"KPSten", K::Integer},
-          {"MNSten", K::Integer}},
-         QStringLiteral("CREATE TABLE Result (NN INTEGER PRIMARY KEY AUTOINCREMENT, "
-                        "F TEXT, I TEXT, O TEXT, CH TEXT, PRIM TEXT, DAT DATE, "
-                        "LOG INTEGER, PR INTEGER, KP INTEGER, MN INTEGER, Leg4 INTEGER, "
-                        "Leg4Sten INTEGER, Leg4Grup INTEGER, PRSten INTEGER, KPSten INTEGER, "
-                        "MNSten INTEGER, Answers TEXT)")},
+        {Tables::Register, P::Id,
+         {def(P::F, K::Text), def(P::I, K::Text), def(P::O, K::Text), def(P::CH, K::Text), def(P::Prim, K::Text)},
+         QString()},
+        {Tables::Questions, QString(), {def(Q::NumVopros, K::Integer), def(Q::Vopros, K::Text)}, QString()},
+        {Tables::Results, R::NN,
+         {def(R::NN, K::Integer), def(R::F, K::Text), def(R::I, K::Text), def(R::O, K::Text), def(R::CH, K::Text),
+          def(R::PRIM, K::Text), def(R::DAT, K::Date), def(R::LOG, K::Integer), def(R::PR, K::Integer),
+          def(R::KP, K::Integer), def(R::MN, K::Integer), def(R::Leg4, K::Integer), def(R::Leg4Sten, K::Integer),
+          def(R::Leg4Grup, K::Integer), def(R::PRSten, K::Integer), def(R::KPSten, K::Integer),
+          def(R::MNSten, K::Integer), def(R::Answers, K::Text), def(R::Uuid, K::Text)},
+         R::Uuid},
     };
 }
 
-void exec(QSqlDatabase &db, const QString &sql)
+struct Column
 {
-    QSqlQuery query(db);
-    if (!query.exec(sql))
-        throw StoreError::database(query.lastError().text());
+    QString name;
+    QString type;
+};
+
+std::optional<QString> storedName(Database &db, const QString &table)
+{
+    const QVariant name = db.scalar(db.dialect().tableLookupSql(), {table}, table);
+    return name.isNull() ? std::nullopt : std::optional<QString>(name.toString());
 }
 
-bool hasColumn(QSqlDatabase &db, const QString &table, const QString &column)
+std::vector<Column> columnsOf(Database &db, const QString &stored)
 {
-    QSqlQuery query(db);
-    query.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table));
+    std::vector<Column> columns;
+    QSqlQuery query = db.run(db.dialect().columnsSql(), {stored}, stored);
     while (query.next())
-        if (query.value(1).toString().compare(column, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+        columns.push_back({query.value(0).toString(), query.value(1).toString()});
+    return columns;
 }
 
-bool hasTable(QSqlDatabase &db, const QString &table)
+bool hasColumn(const std::vector<Column> &columns, const QString &name)
 {
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"));
-    query.addBindValue(table);
-    return query.exec() && query.next();
+    return std::any_of(columns.begin(), columns.end(),
+                       [&](const Column &column) { return column.name.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+// The steps below bring databases made by earlier versions of the program, which were all SQLite
+// files, up to date; a database on another engine is created at the present version.
+
+void addAnswers(Database &db)
+{
+    const auto results = storedName(db, Tables::Results);
+    if (results && !hasColumn(columnsOf(db, *results), ResultField::Answers))
+        db.run(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(Dialect::quoted(*results), Dialect::quoted(ResultField::Answers)));
+}
+
+// The register gets a key of its own that is never reused; the old row ids become the keys, so
+// the natural order stays as it was.
+void keyTheRegister(Database &db)
+{
+    const auto stored = storedName(db, Tables::Register);
+    if (!stored)
+        return;
+    const std::vector<Column> columns = columnsOf(db, *stored);
+    if (hasColumn(columns, RegisterField::Id))
+        return;
+    const QString rebuilt = Dialect::quoted(*stored + QStringLiteral("_rebuilt"));
+    QStringList definitions{Dialect::quoted(RegisterField::Id) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT")};
+    QStringList names;
+    for (const Column &column : columns) {
+        definitions << (Dialect::quoted(column.name) + QLatin1Char(' ') + column.type).trimmed();
+        names << Dialect::quoted(column.name);
+    }
+    const QString copied = names.join(QLatin1Char(','));
+    db.run(QStringLiteral("CREATE TABLE %1 (%2)").arg(rebuilt, definitions.join(QStringLiteral(", "))));
+    db.run(QStringLiteral("INSERT INTO %1 (%2, %3) SELECT rowid, %3 FROM %4 ORDER BY rowid")
+               .arg(rebuilt, Dialect::quoted(RegisterField::Id), copied, Dialect::quoted(*stored)));
+    db.run(QStringLiteral("DROP TABLE %1").arg(Dialect::quoted(*stored)));
+    db.run(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(rebuilt, Dialect::quoted(*stored)));
+}
+
+// Every result gets its unique identifier; existing ones get random ones.
+void identifyResults(Database &db)
+{
+    const auto stored = storedName(db, Tables::Results);
+    if (!stored)
+        return;
+    const QString table = Dialect::quoted(*stored);
+    const QString uuid = Dialect::quoted(ResultField::Uuid);
+    if (!hasColumn(columnsOf(db, *stored), ResultField::Uuid))
+        db.run(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(table, uuid));
+    db.run(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NULL").arg(table, uuid, db.dialect().uuidExpression()));
+    db.run(db.dialect().uniqueIndexSql(*stored, ResultField::Uuid));
+}
+
+void keepCounts(Database &db)
+{
+    for (const TableDef &def : Schema::tables())
+        if (const auto stored = storedName(db, def.name))
+            for (const QString &sql : db.dialect().keptCountSetupSql(def.name, *stored))
+                db.run(sql);
+}
+
+void setVersion(Database &db)
+{
+    for (const QString &sql : db.dialect().setSchemaVersionSql(Schema::Version))
+        db.run(sql);
 }
 
 } // namespace
+
+const FieldDef *TableDef::field(const QString &fieldName) const
+{
+    for (const FieldDef &def : fields)
+        if (def.name.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return &def;
+    return nullptr;
+}
 
 namespace Schema {
 
@@ -74,44 +147,39 @@ const TableDef *table(const QString &name)
     return nullptr;
 }
 
-int userVersion(QSqlDatabase &db)
+int userVersion(Database &db)
 {
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
-        return -1;
-    return query.value(0).toInt();
+    const QVariant version = db.scalar(db.dialect().schemaVersionSql());
+    return version.isNull() ? -1 : version.toInt();
 }
 
-void create(QSqlDatabase &db)
+void create(Database &db)
 {
     for (const TableDef &def : tables())
-        exec(db, def.createSql);
-    exec(db, QStringLiteral("PRAGMA user_version = %1").arg(Version));
+        for (const QString &sql : db.dialect().createTableSql(def))
+            db.run(sql);
+    setVersion(db);
 }
 
-void upgrade(QSqlDatabase &db, const QString &filePath)
+void upgrade(Database &db)
 {
     const int version = userVersion(db);
-    if (version > Version)
-        throw StoreError(QStringLiteral("База данных «%1» создана более новой версией программы (версия %2).")
-                             .arg(filePath)
-                             .arg(version));
-    if (version == Version)
+    if (version >= Version)
         return;
-    if (!db.transaction())
-        throw StoreError(QStringLiteral("Базу данных «%1» не удалось обновить: %2")
-                             .arg(filePath, db.lastError().text()));
     try {
-        if (hasTable(db, QStringLiteral("Result")) && !hasColumn(db, QStringLiteral("Result"), QStringLiteral("Answers")))
-            exec(db, QStringLiteral("ALTER TABLE Result ADD COLUMN Answers TEXT"));
-        exec(db, QStringLiteral("PRAGMA user_version = %1").arg(Version));
-    } catch (...) {
-        db.rollback();
-        throw;
+        inTransaction(db.connection(), [&] {
+            if (version < 2)
+                addAnswers(db);
+            if (version < 3) {
+                keyTheRegister(db);
+                identifyResults(db);
+                keepCounts(db);
+            }
+            setVersion(db);
+        });
+    } catch (const StoreError &error) {
+        throw StoreError::upgradeFailed(db.location(), error.text());
     }
-    if (!db.commit())
-        throw StoreError(QStringLiteral("Базу данных «%1» не удалось обновить: %2")
-                             .arg(filePath, db.lastError().text()));
 }
 
 } // namespace Schema

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QSqlDatabase>
 #include <QString>
 #include <vector>
+
+class Database;
 
 enum class FieldKind { Text, Integer, Date };
 
@@ -15,24 +16,32 @@ struct FieldDef
 struct TableDef
 {
     QString name;
-    std::vector<FieldDef> requiredFields;
-    QString createSql;
+    // The table's own key column when it has one ("NN", "Id"); it is hidden from the views unless
+    // it is also one of the fields. Empty: the engine's own row key serves.
+    QString key;
+    std::vector<FieldDef> fields; // every field the program knows, in table order
+    QString uniqueField;          // a field whose values are unique, or empty
+
+    const FieldDef *field(const QString &fieldName) const; // case-insensitive
 };
 
 namespace Schema {
 
 // Version 1: FIO, Vopros and Result. Version 2: Result keeps the answer protocol in "Answers".
-inline constexpr int Version = 2;
+// Version 3: FIO gets a key that is never reused ("Id"), every result a unique "Uuid", and every
+// table a record count kept with each insert and delete.
+inline constexpr int Version = 3;
 
 const std::vector<TableDef> &tables();
 const TableDef *table(const QString &name); // case-insensitive; nullptr when unknown
 
 // Creates every table in an empty database and stamps the version (inside the caller's transaction).
-void create(QSqlDatabase &db);
+void create(Database &db);
 
-// Brings an older database up to Version in one transaction; refuses a newer one.
-void upgrade(QSqlDatabase &db, const QString &filePath);
+// Brings an older database up to Version in one transaction; leaves a newer one alone (the
+// connection refuses it before).
+void upgrade(Database &db);
 
-int userVersion(QSqlDatabase &db);
+int userVersion(Database &db); // -1 when it cannot be read
 
 } // namespace Schema

@@ -2,40 +2,20 @@
 
 #include "Connection.h"
 #include "DataFolder.h"
+#include "FieldValues.h"
+#include "RowCache.h"
+#include "RowFilter.h"
 #include "StoreError.h"
+#include "TableRows.h"
 
 #include <QDir>
-#include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
-
-#include <algorithm>
 
 namespace {
 
-constexpr int BlockSize = 128;
-constexpr size_t MaxCachedBlocks = 64;
-
-QString quoted(const QString &identifier)
+std::function<void()> &beforeRepositioning()
 {
-    QString text = identifier;
-    text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-FieldKind kindFromDeclaredType(const QString &type)
-{
-    const QString upper = type.toUpper();
-    if (upper.contains(QLatin1String("INT")))
-        return FieldKind::Integer;
-    if (upper.contains(QLatin1String("DATE")))
-        return FieldKind::Date;
-    return FieldKind::Text;
-}
-
-[[noreturn]] void failQuery(const QSqlQuery &query, const QString &table)
-{
-    throw StoreError(QStringLiteral("Ошибка при работе с таблицей «%1»: %2").arg(table, query.lastError().text()));
+    static std::function<void()> hook;
+    return hook;
 }
 
 } // namespace
@@ -43,6 +23,7 @@ FieldKind kindFromDeclaredType(const QString &type)
 TableCursor::TableCursor(const QString &tableName, QObject *parent)
     : QObject(parent)
     , m_tableName(tableName)
+    , m_def(Schema::table(tableName))
 {
 }
 
@@ -57,6 +38,11 @@ void TableCursor::setLocation(const QString &folder)
     m_location = folder;
 }
 
+void TableCursor::setBeforeRepositioning(std::function<void()> hook)
+{
+    beforeRepositioning() = std::move(hook);
+}
+
 // ---------------------------------------------------------------- opening
 
 void TableCursor::open()
@@ -65,84 +51,67 @@ void TableCursor::open()
         return;
     const QString folder = m_location.isEmpty() ? DataFolder::path() : m_location;
     if (!QDir(folder).exists())
-        throw StoreError(QStringLiteral("Не удалось открыть таблицу «%1»: нет папки данных «%2».")
-                             .arg(m_tableName, QDir::toNativeSeparators(folder)));
-    m_filePath = DataFolder::databaseFile(folder);
-    m_db = Connection::acquire(m_filePath, m_tableName);
+        throw StoreError::missingFolder(m_tableName, folder);
+    const QString file = DataFolder::databaseFile(folder);
+    Database db = Connection::acquire(file, m_tableName);
     try {
-        loadColumns();
-        checkRequiredFields(m_filePath);
+        loadColumns(db);
     } catch (...) {
-        m_db = QSqlDatabase();
-        Connection::release(m_filePath);
-        m_fieldNames.clear();
-        m_fieldKinds.clear();
+        db = Database();
+        Connection::release(file);
         throw;
     }
+    m_db = db;
+    m_cache = std::make_unique<RowCache>(*m_rows);
     m_state = State::Browse;
     m_filtered = false;
-    m_activeFilter = {};
-    reloadRows();
-    setCurrent(m_rowCount > 0 ? 0 : -1);
+    reloadAt(std::nullopt, Missing::FirstRow);
 }
 
-void TableCursor::loadColumns()
+// The table's columns, less its own key where that is not one of the program's fields.
+void TableCursor::loadColumns(Database &db)
 {
-    QSqlQuery lookup(m_db);
-    lookup.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"));
-    lookup.addBindValue(m_tableName);
-    if (!lookup.exec() || !lookup.next())
-        throw StoreError(QStringLiteral("Не удалось открыть таблицу «%1»: её нет в базе данных «%2».")
-                             .arg(m_tableName, QDir::toNativeSeparators(m_filePath)));
-    const QString storedName = lookup.value(0).toString();
-    const TableDef *def = Schema::table(m_tableName);
+    const QVariant stored = db.scalar(db.dialect().tableLookupSql(), {m_tableName}, m_tableName);
+    if (stored.isNull())
+        throw StoreError::missingTable(m_tableName, db.location());
+    const QString storedName = stored.toString();
+    const TableDef fallback{m_tableName, QString(), {}, QString()};
+    const TableDef &def = m_def ? *m_def : fallback;
+    const QString key = db.dialect().keyColumn(def);
+    const auto hidden = [&](const QString &name) {
+        return !def.field(name) && (name.compare(key, Qt::CaseInsensitive) == 0 || name.compare(def.key, Qt::CaseInsensitive) == 0);
+    };
 
-    QSqlQuery info(m_db);
-    if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(storedName))))
-        failQuery(info, m_tableName);
     m_fieldNames.clear();
     m_fieldKinds.clear();
-    while (info.next()) {
-        const QString name = info.value(1).toString();
-        FieldKind kind = kindFromDeclaredType(info.value(2).toString());
-        if (def)
-            for (const FieldDef &field : def->requiredFields)
-                if (field.name.compare(name, Qt::CaseInsensitive) == 0)
-                    kind = field.kind;
+    QSqlQuery columns = db.run(db.dialect().columnsSql(), {storedName}, m_tableName, StoreError::Moment::Opening);
+    while (columns.next()) {
+        const QString name = columns.value(0).toString();
+        if (hidden(name))
+            continue;
+        const FieldDef *known = def.field(name);
         m_fieldNames << name;
-        m_fieldKinds << kind;
+        m_fieldKinds << (known ? known->kind : FieldValues::kindFromDeclaredType(columns.value(1).toString()));
     }
-    m_storedName = storedName;
-}
-
-void TableCursor::checkRequiredFields(const QString &file) const
-{
-    const TableDef *def = Schema::table(m_tableName);
-    if (!def)
-        return;
-    for (const FieldDef &field : def->requiredFields)
-        if (fieldIndex(field.name) < 0)
-            throw StoreError(QStringLiteral("Не удалось открыть таблицу «%1»: в базе данных «%2» у неё нет поля «%3».")
-                                 .arg(m_tableName, QDir::toNativeSeparators(file), field.name));
+    m_rows = std::make_unique<TableRows>(db, m_tableName, storedName, key, m_fieldNames);
 }
 
 void TableCursor::close()
 {
     if (!isOpen())
         return;
-    m_buffer.clear();
-    m_modified.clear();
+    dropPending();
     m_state = State::Inactive;
-    invalidateRows();
-    m_rowCount = 0;
+    m_cache.reset();
+    m_rows.reset();
     m_currentRow = -1;
-    m_currentRowid = -1;
+    m_currentKey.reset();
     m_current.clear();
     m_eof = true;
     m_filtered = false;
-    m_activeFilter = {};
-    m_db = QSqlDatabase();
-    Connection::release(m_filePath);
+    const QString file = m_db.location();
+    m_db = Database();
+    Connection::release(file);
     emit contentReset();
     emit currentChanged();
 }
@@ -152,14 +121,14 @@ void TableCursor::close()
 void TableCursor::requireOpen() const
 {
     if (!isOpen())
-        throw StoreError(QStringLiteral("Таблица «%1» не открыта.").arg(m_tableName));
+        throw StoreError::notOpen(m_tableName);
 }
 
 void TableCursor::requireRecord() const
 {
     requireOpen();
-    if (m_state == State::Browse && m_currentRow < 0)
-        throw StoreError(QStringLiteral("В таблице «%1» нет текущей записи.").arg(m_tableName));
+    if (m_state == State::Browse && !m_currentKey)
+        throw StoreError::noCurrentRecord(m_tableName);
 }
 
 int TableCursor::fieldIndex(const QString &field) const
@@ -175,171 +144,70 @@ int TableCursor::requireField(const QString &field) const
     requireOpen();
     const int index = fieldIndex(field);
     if (index < 0)
-        throw StoreError(QStringLiteral("В таблице «%1» нет поля «%2».").arg(m_tableName, field));
+        throw StoreError::missingField(m_tableName, m_db.location(), field);
     return index;
 }
 
 // ---------------------------------------------------------------- rows
 
-QString TableCursor::selectList() const
+// Reads the table's bounds again and makes the record with `key` current; when it is gone (or
+// filtered out), the one that followed it or the first row.
+void TableCursor::reloadAt(std::optional<qint64> key, Missing missing)
 {
-    QStringList columns{QStringLiteral("rowid")};
-    for (const QString &name : m_fieldNames)
-        columns << quoted(name);
-    return columns.join(QLatin1Char(','));
-}
-
-QString TableCursor::whereClause(const QString &extra) const
-{
-    QStringList terms;
-    if (m_activeFilter.column >= 0)
-        terms << quoted(m_fieldNames[m_activeFilter.column]) + QStringLiteral(" = :filterValue");
-    if (!extra.isEmpty())
-        terms << extra;
-    return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
-}
-
-void TableCursor::bindFilter(QSqlQuery &query) const
-{
-    if (m_activeFilter.column >= 0)
-        query.bindValue(QStringLiteral(":filterValue"), m_activeFilter.value);
-}
-
-void TableCursor::invalidateRows()
-{
-    m_blocks.clear();
-    m_blockUse.clear();
-    m_blockStarts.clear();
-}
-
-void TableCursor::reloadRows()
-{
-    invalidateRows();
-    countRows();
+    int position = 0;
+    std::optional<Row> found;
+    {
+        Database::Snapshot snapshot(m_db);
+        m_rows->takeBounds();
+        if (key) {
+            found = m_rows->byKey(*key);
+            position = m_rows->positionOf(*key);
+        }
+    }
+    m_cache->reset(m_rows->count());
     emit contentReset();
-}
-
-void TableCursor::countRows()
-{
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT count(*) FROM ") + quoted(m_storedName) + whereClause());
-    bindFilter(query);
-    if (!query.exec() || !query.next())
-        failQuery(query, m_tableName);
-    m_rowCount = query.value(0).toInt();
+    const int count = m_rows->count();
+    if (found) {
+        m_cache->replace(position, *found);
+        showRow(position, &*found);
+        return;
+    }
+    if (missing == Missing::FirstRow || !key)
+        position = 0;
+    setCurrent(count == 0 ? -1 : std::min(position, count - 1));
 }
 
 int TableCursor::recordCount() const
 {
     requireOpen();
-    return m_rowCount;
+    return m_cache->rowCount();
 }
 
 int TableCursor::visibleRowCount() const
 {
-    return isOpen() ? m_rowCount : 0;
-}
-
-TableCursor::Block TableCursor::fetchBlock(int index) const
-{
-    const int firstRow = index * BlockSize;
-    const int wanted = std::min(BlockSize, m_rowCount - firstRow);
-    QString sql = QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + quoted(m_storedName);
-    bool descending = false;
-    qint64 offset = 0;
-    const auto start = m_blockStarts.find(index);
-    if (start != m_blockStarts.end()) {
-        sql += whereClause(QStringLiteral("rowid >= :start")) + QStringLiteral(" ORDER BY rowid");
-    } else {
-        // Reach the block from whichever end of the table is nearer.
-        descending = firstRow > m_rowCount / 2;
-        offset = descending ? m_rowCount - firstRow - wanted : firstRow;
-        sql += whereClause() + (descending ? QStringLiteral(" ORDER BY rowid DESC") : QStringLiteral(" ORDER BY rowid"));
-    }
-    sql += QStringLiteral(" LIMIT %1 OFFSET %2").arg(wanted).arg(offset);
-
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    query.prepare(sql);
-    bindFilter(query);
-    if (start != m_blockStarts.end())
-        query.bindValue(QStringLiteral(":start"), start->second);
-    if (!query.exec())
-        failQuery(query, m_tableName);
-    Block block;
-    const int columns = m_fieldNames.size();
-    while (query.next()) {
-        block.rowids << query.value(0).toLongLong();
-        QVector<QVariant> record(columns);
-        for (int c = 0; c < columns; ++c)
-            record[c] = query.value(c + 1);
-        block.values << record;
-    }
-    if (descending) {
-        std::reverse(block.rowids.begin(), block.rowids.end());
-        std::reverse(block.values.begin(), block.values.end());
-    }
-    if (!block.rowids.isEmpty()) {
-        m_blockStarts[index] = block.rowids.first();
-        if (block.rowids.size() == BlockSize)
-            m_blockStarts[index + 1] = block.rowids.last() + 1;
-    }
-    return block;
-}
-
-const TableCursor::Block &TableCursor::block(int index) const
-{
-    auto found = m_blocks.find(index);
-    if (found != m_blocks.end()) {
-        m_blockUse.remove(index);
-        m_blockUse.push_front(index);
-        return found->second;
-    }
-    if (m_blocks.size() >= MaxCachedBlocks) {
-        m_blocks.erase(m_blockUse.back());
-        m_blockUse.pop_back();
-    }
-    m_blockUse.push_front(index);
-    return m_blocks.emplace(index, fetchBlock(index)).first->second;
+    return isOpen() ? m_cache->rowCount() : 0;
 }
 
 QVariant TableCursor::valueAt(int row, int column) const
 {
-    if (!isOpen() || row < 0 || row >= m_rowCount || column < 0 || column >= m_fieldNames.size())
+    if (!isOpen() || column < 0 || column >= m_fieldNames.size())
         return {};
-    const Block &rows = block(row / BlockSize);
-    const int inBlock = row % BlockSize;
-    if (inBlock >= rows.values.size())
-        return {};
-    return rows.values[inBlock][column];
+    const Row *stored = m_cache->row(row);
+    return stored ? stored->values.value(column) : QVariant();
 }
 
 void TableCursor::setCurrent(int row)
 {
-    m_currentRow = row;
-    m_eof = row < 0;
-    m_current.clear();
-    m_currentRowid = -1;
-    if (row >= 0) {
-        const Block &rows = block(row / BlockSize);
-        const int inBlock = row % BlockSize;
-        if (inBlock < rows.values.size()) {
-            m_current = rows.values[inBlock];
-            m_currentRowid = rows.rowids[inBlock];
-        }
-    }
-    emit currentChanged();
+    showRow(row, row >= 0 ? m_cache->row(row) : nullptr);
 }
 
-int TableCursor::rowOfRowid(qint64 rowid) const
+void TableCursor::showRow(int row, const Row *stored)
 {
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT count(*) FROM ") + quoted(m_storedName) + whereClause(QStringLiteral("rowid < :id")));
-    bindFilter(query);
-    query.bindValue(QStringLiteral(":id"), rowid);
-    if (!query.exec() || !query.next())
-        failQuery(query, m_tableName);
-    return query.value(0).toInt();
+    m_currentRow = row;
+    m_eof = row < 0;
+    m_current = stored ? stored->values : QVector<QVariant>();
+    m_currentKey = stored ? std::optional<qint64>(stored->key) : std::nullopt;
+    emit currentChanged();
 }
 
 // ---------------------------------------------------------------- navigation
@@ -354,27 +222,33 @@ void TableCursor::first()
 {
     requireOpen();
     savePending();
-    setCurrent(m_rowCount > 0 ? 0 : -1);
+    setCurrent(m_cache->rowCount() > 0 ? 0 : -1);
 }
 
 void TableCursor::next()
 {
     requireOpen();
     savePending();
-    if (m_currentRow + 1 < m_rowCount) {
+    if (m_currentRow + 1 < m_cache->rowCount())
         setCurrent(m_currentRow + 1);
-    } else {
+    else
         m_eof = true;
-    }
 }
 
 void TableCursor::moveTo(int row)
 {
     requireOpen();
-    if (row < 0 || row >= m_rowCount || (row == m_currentRow && m_state == State::Browse))
+    if (row < 0 || row >= m_cache->rowCount() || (row == m_currentRow && m_state == State::Browse))
         return;
     savePending();
     setCurrent(row);
+}
+
+void TableCursor::refresh()
+{
+    requireOpen();
+    savePending();
+    reloadAt(m_currentKey, Missing::Following);
 }
 
 // ---------------------------------------------------------------- changes
@@ -399,9 +273,8 @@ void TableCursor::beginChange()
     }
 }
 
-void TableCursor::setFieldVariant(const QString &field, const QVariant &value)
+void TableCursor::setFieldVariant(int column, const QVariant &value)
 {
-    const int column = requireField(field);
     beginChange();
     m_buffer[column] = value;
     m_modified[column] = true;
@@ -411,46 +284,38 @@ void TableCursor::setFieldVariant(const QString &field, const QVariant &value)
 void TableCursor::setFieldText(const QString &field, const QString &value)
 {
     const int column = requireField(field);
-    switch (m_fieldKinds[column]) {
-    case FieldKind::Integer: {
-        bool ok = false;
-        const qint64 number = value.trimmed().toLongLong(&ok);
-        if (!ok)
-            throw StoreError(QStringLiteral("Значение «%1» не является целым числом (поле «%2»).").arg(value, field));
-        setFieldVariant(field, number);
-        return;
-    }
-    case FieldKind::Date: {
-        QDate date = QDate::fromString(value, QStringLiteral("dd.MM.yyyy"));
-        if (!date.isValid())
-            date = QDate::fromString(value, Qt::ISODate);
-        if (!date.isValid())
-            throw StoreError(QStringLiteral("Значение «%1» не является датой (поле «%2»).").arg(value, field));
-        setFieldDate(field, date);
-        return;
-    }
-    case FieldKind::Text:
-        setFieldVariant(field, value);
-        return;
-    }
+    setFieldVariant(column, FieldValues::fromText(m_fieldKinds[column], value, field));
 }
 
 void TableCursor::setFieldInteger(const QString &field, qint64 value)
 {
     const int column = requireField(field);
-    if (m_fieldKinds[column] == FieldKind::Date)
-        throw StoreError(QStringLiteral("Поле «%1» не может принять число.").arg(field));
-    setFieldVariant(field, m_fieldKinds[column] == FieldKind::Text ? QVariant(QString::number(value)) : QVariant(value));
+    setFieldVariant(column, FieldValues::fromInteger(m_fieldKinds[column], value, field));
 }
 
 void TableCursor::setFieldDate(const QString &field, const QDate &value)
 {
     const int column = requireField(field);
-    if (m_fieldKinds[column] == FieldKind::Integer)
-        throw StoreError(QStringLiteral("Поле «%1» не может принять дату.").arg(field));
-    if (!value.isValid())
-        throw StoreError(QStringLiteral("Неверная дата для поля «%1».").arg(field));
-    setFieldVariant(field, value.toString(Qt::ISODate));
+    setFieldVariant(column, FieldValues::fromDate(m_fieldKinds[column], value, field));
+}
+
+std::pair<QStringList, QVariantList> TableCursor::modifiedValues() const
+{
+    std::pair<QStringList, QVariantList> result;
+    for (int c = 0; c < m_fieldNames.size(); ++c)
+        if (m_modified[c]) {
+            result.first << m_fieldNames[c];
+            result.second << m_buffer[c];
+        }
+    return result;
+}
+
+void TableCursor::dropPending()
+{
+    m_buffer.clear();
+    m_modified.clear();
+    if (m_state != State::Inactive)
+        m_state = State::Browse;
 }
 
 void TableCursor::post()
@@ -462,70 +327,48 @@ void TableCursor::post()
         postEdit();
 }
 
+// One statement in autocommit mode is one committed transaction (durable at return).
 void TableCursor::postInsert()
 {
-    QStringList names;
-    QStringList marks;
-    for (int c = 0; c < m_fieldNames.size(); ++c)
-        if (m_modified[c]) {
-            names << quoted(m_fieldNames[c]);
-            marks << QStringLiteral("?");
-        }
-    const QString sql = names.isEmpty()
-        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_storedName))
-        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(m_storedName), names.join(','), marks.join(','));
-    QSqlQuery query(m_db);
-    query.prepare(sql);
-    for (int c = 0; c < m_fieldNames.size(); ++c)
-        if (m_modified[c])
-            query.addBindValue(m_buffer[c]);
-    // One statement in autocommit mode is one committed transaction (synchronous=FULL).
-    if (!query.exec())
-        failQuery(query, m_tableName);
-    const qint64 rowid = query.lastInsertId().toLongLong();
-    m_state = State::Browse;
-    m_buffer.clear();
-    m_modified.clear();
-    reloadRows();
-    int row = rowOfRowid(rowid);
-    if (row >= m_rowCount) // filtered out: stay on the first visible record
-        row = m_rowCount > 0 ? 0 : -1;
-    setCurrent(row);
+    const auto [columns, values] = modifiedValues();
+    const qint64 key = m_rows->insert(columns, values);
+    dropPending();
+    if (beforeRepositioning())
+        beforeRepositioning()();
+    reloadAt(key, Missing::FirstRow);
 }
 
 void TableCursor::postEdit()
 {
-    QStringList assignments;
-    for (int c = 0; c < m_fieldNames.size(); ++c)
-        if (m_modified[c])
-            assignments << quoted(m_fieldNames[c]) + QStringLiteral(" = ?");
-    if (!assignments.isEmpty()) {
-        QSqlQuery query(m_db);
-        query.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoted(m_storedName), assignments.join(',')));
-        for (int c = 0; c < m_fieldNames.size(); ++c)
-            if (m_modified[c])
-                query.addBindValue(m_buffer[c]);
-        query.addBindValue(m_currentRowid);
-        if (!query.exec())
-            failQuery(query, m_tableName);
+    const auto [columns, values] = modifiedValues();
+    const qint64 key = *m_currentKey;
+    if (!columns.isEmpty() && m_rows->update(key, columns, values) == 0)
+        recordWasGone();
+    dropPending();
+    const std::optional<Row> stored = m_rows->byKey(key);
+    if (!stored) { // filtered out by the change, or deleted just after it
+        reloadAt(key, Missing::Following);
+        return;
     }
-    m_state = State::Browse;
-    m_buffer.clear();
-    m_modified.clear();
-    const int row = m_currentRow;
-    m_blocks.erase(row / BlockSize);
-    m_blockUse.remove(row / BlockSize);
-    setCurrent(row);
-    emit rowUpdated(row);
+    m_cache->replace(m_currentRow, *stored);
+    showRow(m_currentRow, &*stored);
+    emit rowUpdated(m_currentRow);
+}
+
+// Another writer deleted the record: the change is dropped, the cursor moves to the record that
+// followed it, and the user is told.
+void TableCursor::recordWasGone()
+{
+    dropPending();
+    reloadAt(m_currentKey, Missing::Following);
+    throw StoreError::recordGone(m_tableName, m_db.location());
 }
 
 void TableCursor::cancel()
 {
     if (m_state != State::Edit && m_state != State::Insert)
         return;
-    m_state = State::Browse;
-    m_buffer.clear();
-    m_modified.clear();
+    dropPending();
     emit currentChanged();
 }
 
@@ -538,14 +381,26 @@ void TableCursor::remove()
     }
     cancel();
     requireRecord();
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(m_storedName)));
-    query.addBindValue(m_currentRowid);
-    if (!query.exec())
-        failQuery(query, m_tableName);
-    const int row = m_currentRow;
-    reloadRows();
-    setCurrent(m_rowCount == 0 ? -1 : std::min(row, m_rowCount - 1));
+    if (m_rows->remove(*m_currentKey) == 0)
+        recordWasGone();
+    reloadAt(m_currentKey, Missing::Following);
+}
+
+bool TableCursor::insertIfAbsent(const QString &uniqueField, const QList<FieldValue> &values)
+{
+    requireOpen();
+    savePending();
+    QStringList columns;
+    QVariantList stored;
+    for (const auto &[field, value] : values) {
+        const int column = requireField(field);
+        columns << m_fieldNames[column];
+        stored << FieldValues::fromVariant(m_fieldKinds[column], value, field);
+    }
+    const bool inserted = m_rows->insertIfAbsent(columns, stored, m_fieldNames[requireField(uniqueField)]);
+    if (inserted)
+        reloadAt(m_currentKey, Missing::Following);
+    return inserted;
 }
 
 // ---------------------------------------------------------------- reading
@@ -560,21 +415,12 @@ QVariant TableCursor::fieldValue(const QString &field) const
     const int column = requireField(field);
     if (m_state == State::Edit || m_state == State::Insert)
         return m_buffer[column];
-    if (m_currentRow < 0)
-        return {};
     return m_current.value(column);
 }
 
 QString TableCursor::displayText(FieldKind kind, const QVariant &value)
 {
-    if (value.isNull())
-        return {};
-    if (kind == FieldKind::Date) {
-        const QDate date = QDate::fromString(value.toString(), Qt::ISODate);
-        if (date.isValid())
-            return date.toString(QStringLiteral("dd.MM.yyyy"));
-    }
-    return value.toString();
+    return FieldValues::displayText(kind, value);
 }
 
 QString TableCursor::fieldText(const QString &field) const
@@ -585,34 +431,10 @@ QString TableCursor::fieldText(const QString &field) const
 
 qint64 TableCursor::fieldInteger(const QString &field) const
 {
-    const QVariant value = fieldValue(field);
-    if (value.isNull())
-        throw StoreError(QStringLiteral("Поле «%1» таблицы «%2» пусто: ожидалось целое число.").arg(field, m_tableName));
-    bool ok = false;
-    const qint64 number = value.toString().trimmed().toLongLong(&ok);
-    if (!ok)
-        throw StoreError(QStringLiteral("Значение «%1» поля «%2» таблицы «%3» не является целым числом.")
-                             .arg(value.toString(), field, m_tableName));
-    return number;
+    return FieldValues::toInteger(fieldValue(field), field, m_tableName);
 }
 
 // ---------------------------------------------------------------- filtering
-
-TableCursor::Filter TableCursor::parseFilter(const QString &text) const
-{
-    // FIELD='value' with optional blanks around '='; inside the value a quote is written twice.
-    static const QRegularExpression form(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*'((?:[^']|'')*)'\\s*$"));
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch())
-        throw StoreError(QStringLiteral("Условие отбора «%1» таблицы «%2» не поддерживается: "
-                                        "допустима только запись ПОЛЕ='значение'.").arg(text, m_tableName));
-    Filter filter;
-    filter.column = fieldIndex(match.captured(1));
-    if (filter.column < 0)
-        throw StoreError(QStringLiteral("В таблице «%1» нет поля «%2».").arg(m_tableName, match.captured(1)));
-    filter.value = match.captured(2).replace(QStringLiteral("''"), QStringLiteral("'"));
-    return filter;
-}
 
 void TableCursor::setFilterText(const QString &filter)
 {
@@ -632,10 +454,13 @@ void TableCursor::setFiltered(bool on)
 void TableCursor::applyFilter(const QString &text, bool on)
 {
     requireOpen();
-    const Filter parsed = on && !text.trimmed().isEmpty() ? parseFilter(text) : Filter{};
+    std::optional<std::pair<QString, QVariant>> filter;
+    if (on && !text.trimmed().isEmpty()) {
+        const RowFilter parsed = RowFilter::parse(text, m_tableName);
+        filter = std::make_pair(m_fieldNames[requireField(parsed.field)], QVariant(parsed.value));
+    }
     savePending();
     m_filtered = on;
-    m_activeFilter = parsed;
-    reloadRows();
-    setCurrent(m_rowCount > 0 ? 0 : -1);
+    m_rows->setFilter(filter);
+    reloadAt(std::nullopt, Missing::FirstRow);
 }

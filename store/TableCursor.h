@@ -1,22 +1,30 @@
 #pragma once
 
+#include "Database.h"
 #include "Schema.h"
 
 #include <QDate>
 #include <QObject>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
 
-#include <list>
-#include <map>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
-// A cursor over one table of the data folder, in the table's natural order (insertion order).
-// It has one current record that every view bound to it follows. Rows are fetched lazily in
-// blocks, so a table of a million records opens without reading them all.
+class RowCache;
+struct Row;
+class TableRows;
+
+// A cursor over one table of the data folder, in the table's natural order (its key order).
+// It has one current record that every view bound to it follows. The current record is held by
+// its key: after a post, a delete, a filter or a refresh the cursor stands on the record it means,
+// whatever other writers did meanwhile. Changes reach a record by its key only, so they never
+// land on another one. Rows are fetched lazily in blocks, so a table of a million records opens
+// without reading them all.
 class TableCursor : public QObject
 {
     Q_OBJECT
@@ -30,6 +38,8 @@ public:
     QString location() const { return m_location; }
     QString tableName() const { return m_tableName; }
 
+    // Opens the table; it must exist and the database be readable and writable. A missing field
+    // does not stop the opening: it fails where it is used.
     void open();
     void close(); // a pending change is dropped, not saved
     bool isOpen() const { return m_state != State::Inactive; }
@@ -41,6 +51,9 @@ public:
     void moveTo(int row);
     bool eof() const { return m_eof; }
     int currentRow() const { return m_currentRow; }
+    // Reads the table again, showing other writers' changes; the current record stays current
+    // while it exists, else the one that followed it.
+    void refresh();
 
     int recordCount() const;       // raises on a closed table
     int visibleRowCount() const;   // 0 on a closed table; for views
@@ -50,9 +63,14 @@ public:
     void setFieldText(const QString &field, const QString &value);
     void setFieldInteger(const QString &field, qint64 value);
     void setFieldDate(const QString &field, const QDate &value);
-    void post();
+    void post();    // raises, changing nothing, when another writer deleted the record meanwhile
     void cancel();  // drops a pending change; the stored record shows again
     void remove();  // deletes the current record, or discards a pending new one
+
+    // Stores a record unless one with the same value in `uniqueField` is there already; values
+    // are given as text, integer or date. The current record stays current. True when stored.
+    using FieldValue = std::pair<QString, QVariant>;
+    bool insertIfAbsent(const QString &uniqueField, const QList<FieldValue> &values);
 
     // Reading the current record (including a pending change).
     bool fieldIsNull(const QString &field) const;
@@ -66,76 +84,60 @@ public:
     void setFiltered(bool on);
     bool isFiltered() const { return m_filtered; }
 
-    // Field metadata and row access for views.
+    // Field metadata and row access for views. The table's own key column, where it is not one
+    // of the program's fields, is not among them.
     int fieldIndex(const QString &field) const; // case-insensitive, -1 when absent
     QStringList fieldNames() const { return m_fieldNames; }
     FieldKind fieldKind(int column) const { return m_fieldKinds.value(column, FieldKind::Text); }
     QVariant valueAt(int row, int column) const;
     static QString displayText(FieldKind kind, const QVariant &value);
 
+    // Test hook: runs after a new record is stored and before the cursor finds it again.
+    static void setBeforeRepositioning(std::function<void()> hook);
+
 signals:
     void currentChanged();  // another record became current, or the current one changed
-    void contentReset();    // rows came or went: open, close, append, post, delete, filter
+    void contentReset();    // rows came or went: open, close, append, post, delete, filter, refresh
     void rowUpdated(int row);
 
 private:
-    struct Block
-    {
-        QVector<qint64> rowids;
-        QVector<QVector<QVariant>> values;
-    };
-    struct Filter
-    {
-        int column = -1;
-        QString value;
-    };
+    enum class Missing { FirstRow, Following };
 
     void requireOpen() const;
     void requireRecord() const;
     int requireField(const QString &field) const;
-    void loadColumns();
-    void checkRequiredFields(const QString &file) const;
-    QString selectList() const;
-    QString whereClause(const QString &extra = QString()) const;
-    void bindFilter(class QSqlQuery &query) const;
-    void invalidateRows();
-    void countRows();
-    void reloadRows();
-    void applyFilter(const QString &text, bool on);
-    const Block &block(int index) const;
-    Block fetchBlock(int index) const;
+    void loadColumns(Database &db);
+    void reloadAt(std::optional<qint64> key, Missing missing);
     void setCurrent(int row);
+    void showRow(int row, const Row *stored);
     void beginChange();
-    void setFieldVariant(const QString &field, const QVariant &value);
+    void setFieldVariant(int column, const QVariant &value);
     void postInsert();
     void postEdit();
-    int rowOfRowid(qint64 rowid) const;
+    void recordWasGone();
     void savePending();
-    Filter parseFilter(const QString &text) const;
+    void dropPending();
+    std::pair<QStringList, QVariantList> modifiedValues() const;
+    void applyFilter(const QString &text, bool on);
 
     QString m_tableName;
     QString m_location;
-    QString m_filePath;
-    QString m_storedName; // the table's name as the database spells it
-    QSqlDatabase m_db;
+    const TableDef *m_def = nullptr;
+    Database m_db;
     State m_state = State::Inactive;
 
     QStringList m_fieldNames;
     QVector<FieldKind> m_fieldKinds;
+    std::unique_ptr<TableRows> m_rows;
+    std::unique_ptr<RowCache> m_cache;
 
-    int m_rowCount = 0;
     int m_currentRow = -1;
     bool m_eof = true;
-    qint64 m_currentRowid = -1;
+    std::optional<qint64> m_currentKey;
     QVector<QVariant> m_current;   // the stored current record
     QVector<QVariant> m_buffer;    // the record being edited or inserted
     QVector<bool> m_modified;
 
     QString m_filterText;
     bool m_filtered = false;
-    Filter m_activeFilter;
-
-    mutable std::map<int, Block> m_blocks;
-    mutable std::map<int, qint64> m_blockStarts; // block index -> lowest rowid it can hold
-    mutable std::list<int> m_blockUse; // most recently used first
 };

@@ -7,6 +7,9 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 struct Run
@@ -62,7 +65,10 @@ private slots:
     void importReplacesQuestionTexts();
     void importRefusesBadFiles_data();
     void importRefusesBadFiles();
+    void importTakesTextsUpToTheLimit();
     void importNeedsExistingDatabase();
+    void importNamesTheRealCause_data();
+    void importNamesTheRealCause();
     void helpIsRussian();
 };
 
@@ -80,7 +86,7 @@ void DataToolTest::initCreatesDataFolder()
                                       "FROM (SELECT NumVopros FROM Vopros ORDER BY rowid)").toInt(), 1);
     QCOMPARE(SqlHelpers::scalar(file, "SELECT Vopros FROM Vopros WHERE NumVopros = 7").toString(),
              QStringLiteral("Вопрос 7. Текст вопроса поставляется вместе с методикой."));
-    QCOMPARE(SqlHelpers::scalar(file, "PRAGMA user_version").toInt(), 2);
+    QCOMPARE(SqlHelpers::scalar(file, "PRAGMA user_version").toInt(), 3);
     QVERIFY(!QFile::exists(file + ".new"));
 }
 
@@ -127,6 +133,11 @@ void DataToolTest::importRefusesBadFiles_data()
     QTest::newRow("out of range") << QByteArray("166\tтекст\n") << "вне пределов";
     QTest::newRow("empty text") << QByteArray("1\t   \n") << "пустой текст";
     QTest::newRow("not UTF-8") << QByteArray("1\t\xC2\xE0\xF1\n") << "UTF-8";
+    QTest::newRow("text over 1000 characters") << QByteArray("# длинный\n1\t" + QByteArray(1001, 'a') + "\n")
+                                                << "строка 2: текст вопроса длиннее 1000 знаков (1001)";
+    QTest::newRow("NUL in the text") << QByteArray("1\tтекст\0с нулём\n", 27) << "строка 1: в тексте вопроса управляющий символ с кодом 0";
+    QTest::newRow("tab in the text") << QByteArray("1\tтекст\tещё\n") << "управляющий символ с кодом 9";
+    QTest::newRow("bell in the text") << QByteArray("\n\n3\tзвонок\a\n") << "строка 3: в тексте вопроса управляющий символ с кодом 7";
 }
 
 void DataToolTest::importRefusesBadFiles()
@@ -142,6 +153,20 @@ void DataToolTest::importRefusesBadFiles()
     QCOMPARE(digest(folder.databaseFile()), before);
 }
 
+// The longest text allowed is taken whole.
+void DataToolTest::importTakesTextsUpToTheLimit()
+{
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    QTemporaryDir dir;
+    QByteArray content = goodQuestionFile();
+    const QByteArray longest(1000, 'z');
+    content.replace("\n5\tНастоящий текст 5\r", "\n5\t" + longest + "\r");
+    const Run run = runTool({"import-questions", folder.path(), writeFile(dir, content)});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(SqlHelpers::scalar(folder.databaseFile(), "SELECT Vopros FROM Vopros WHERE NumVopros = 5").toString(),
+             QString::fromLatin1(longest));
+}
+
 void DataToolTest::importNeedsExistingDatabase()
 {
     TempDataFolder folder(TempDataFolder::Empty);
@@ -149,6 +174,42 @@ void DataToolTest::importNeedsExistingDatabase()
     const Run run = runTool({"import-questions", folder.path(), writeFile(dir, goodQuestionFile())});
     QVERIFY(run.exitCode != 0);
     QVERIFY(!QFile::exists(folder.databaseFile()));
+}
+
+using Fault = std::function<std::shared_ptr<void>(const QString &databaseFile)>;
+Q_DECLARE_METATYPE(Fault)
+
+void DataToolTest::importNamesTheRealCause_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("locked by another program") << Fault([](const QString &file) {
+        return std::make_shared<SqlHelpers::LockHolder>(file);
+    }) << "заблокирована";
+    QTest::newRow("not a database") << Fault([](const QString &file) {
+        QFile f(file);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(QByteArray(8192, 'x'));
+        return std::shared_ptr<void>();
+    }) << "не является базой данных";
+    QTest::newRow("newer version") << Fault([](const QString &file) {
+        SqlHelpers::exec(file, "PRAGMA user_version = 42");
+        return std::shared_ptr<void>();
+    }) << "более новой версией программы (версия 42)";
+}
+
+// The tool reports the store's own texts: the cause, the table and the database.
+void DataToolTest::importNamesTheRealCause()
+{
+    QFETCH(Fault, fault);
+    QFETCH(QString, expected);
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    const auto kept = fault(folder.databaseFile());
+    QTemporaryDir dir;
+    const Run run = runTool({"import-questions", folder.path(), writeFile(dir, goodQuestionFile())});
+    QVERIFY(run.exitCode != 0);
+    QVERIFY2(run.err.contains(expected), qPrintable(run.err));
+    QVERIFY2(run.err.contains("«Vopros»") && run.err.contains(folder.databaseFile()), qPrintable(run.err));
 }
 
 void DataToolTest::helpIsRussian()

@@ -29,6 +29,7 @@ namespace {
 using GuiHelpers::fillCard;
 
 const QString StoringFailed = QStringLiteral("Ошибка сохоанениия результатов в БД");
+const QString ResultKept = QStringLiteral("Результат обследования сохранён и будет записан в базу данных позже.");
 constexpr int QuestionCount = 165;
 
 Form1 *start() { return windows().form1; }
@@ -580,9 +581,12 @@ void ExaminationWindowsTest::storingFails()
                                "BEGIN SELECT RAISE(ABORT, 'запись запрещена'); END")});
 
     QTest::mouseClick(questions()->SpeedButton2, Qt::LeftButton);
-    QCOMPARE(fixture.messages.texts(), QStringList{StoringFailed});
-    QCOMPARE(fixture.messages.requests[0].icon, MessageBoxes::Icon::None);
-    QCOMPARE(fixture.messages.requests[0].caption, QStringLiteral("Устоянь"));
+    // The result is kept to be stored later, and the user is told so in a second plain box.
+    QCOMPARE(fixture.messages.texts(), (QStringList{StoringFailed, ResultKept}));
+    for (const MessageBoxes::Request &request : fixture.messages.requests) {
+        QCOMPARE(request.icon, MessageBoxes::Icon::None);
+        QCOMPARE(request.caption, QStringLiteral("Устоянь"));
+    }
     QVERIFY(!questions()->isVisible());
     QVERIFY(windows().form5->isVisible());
     QVERIFY(scoresAre(AllNo));

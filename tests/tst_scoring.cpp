@@ -331,7 +331,7 @@ void ScoringTest::recordingStoresEveryField()
         scores.scoreAnswer(n, Answer::No);
     scores.finish();
     const ExamineeCard card{" Иванов ", "Иван", "Иванович", "12345", "  \t заметка о\nчеловеке  "};
-    ResultRecorder::record(*results, card, scores, "1Н 2Н", QDate(2026, 12, 15));
+    ResultRecorder::store(*results, card, scores, "1Н 2Н", QDate(2026, 12, 15));
 
     const auto rows = SqlHelpers::rows(folder.databaseFile(),
                                        "SELECT NN, F, I, O, CH, PRIM, DAT, LOG, PR, KP, MN, Leg4, Leg4Sten, "
@@ -345,7 +345,7 @@ void ScoringTest::recordingStoresEveryField()
     QCOMPARE(results->fieldText("NN"), QStringLiteral("1"));
 
     // An empty note stores an empty text, not a null.
-    ResultRecorder::record(*results, {"А", "Б", "В", "1", ""}, scores, "", QDate(2026, 12, 16));
+    ResultRecorder::store(*results, {"А", "Б", "В", "1", ""}, scores, "", QDate(2026, 12, 16));
     QCOMPARE(SqlHelpers::scalar(folder.databaseFile(), "SELECT PRIM IS NOT NULL AND PRIM = '' FROM Result WHERE NN = 2").toInt(), 1);
     QCOMPARE(results->currentRow(), 1);
 }
@@ -360,7 +360,7 @@ void ScoringTest::recordingFailureDropsTheRecord()
     const auto results = openCursor(folder, "Result");
     ScoreState scores;
     scores.finish();
-    QVERIFY_THROWS_EXCEPTION(StoreError, ResultRecorder::record(*results, {"А", "Б", "В", "1", ""}, scores, "", QDate::currentDate()));
+    QVERIFY_THROWS_EXCEPTION(StoreError, ResultRecorder::store(*results, {"А", "Б", "В", "1", ""}, scores, "", QDate::currentDate()));
     QCOMPARE(results->state(), TableCursor::State::Browse);
     QCOMPARE(results->recordCount(), 2);
     results->setFilterText("NN='1'");
@@ -368,7 +368,7 @@ void ScoringTest::recordingFailureDropsTheRecord()
     QCOMPARE(results->recordCount(), 1);
 
     TableCursor closed("Result");
-    QVERIFY_THROWS_EXCEPTION(StoreError, ResultRecorder::record(closed, {}, scores, "", QDate::currentDate()));
+    QVERIFY_THROWS_EXCEPTION(StoreError, ResultRecorder::store(closed, {}, scores, "", QDate::currentDate()));
 }
 
 void ScoringTest::blankTest_data()

@@ -8,7 +8,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -58,48 +66,145 @@ private slots:
     void refusedFilterForms_data();
     void refusedFilterForms();
     void closedTableOperationsFail();
+    void olderDatabaseIsUpgradedInPlace_data();
     void olderDatabaseIsUpgradedInPlace();
     void newerDatabaseIsRefused();
+    void openingWritesNothing();
+    void countIsKeptWithoutReadingTheTable();
+    void postFindsItsOwnRecordWhateverOthersDo_data();
+    void postFindsItsOwnRecordWhateverOthersDo();
+    void refreshAndDeleteFollowTheKey();
+    void rowsAddedByOthersWaitForTheNextRefresh();
+    void changeOfARecordDeletedByAnotherWriterChangesNothing_data();
+    void changeOfARecordDeletedByAnotherWriterChangesNothing();
+    void registerKeysAreNeverReused();
+    void registerKeyIsNotAField();
+    void processesPostingAtOnceEachFindTheirOwnRecord();
     void dataFolderIgnoresWorkingDirectory();
     void datesAreShownDayMonthYear();
 };
 
+// A fault made for real on a data folder; what it returns keeps the fault alive (a lock, a
+// permission) until the check is done. No value: the fault cannot be made here (file permissions
+// do not stop the superuser).
+struct Fault
+{
+    TempDataFolder::Contents contents = TempDataFolder::DatabaseOnly;
+    std::function<std::optional<std::shared_ptr<void>>(TempDataFolder &)> make;
+    // What fails: opening (the default) or a use of the open table.
+    std::function<void(TableCursor &)> use;
+};
+Q_DECLARE_METATYPE(Fault)
+
+namespace {
+
+std::shared_ptr<void> nothing()
+{
+    return std::make_shared<int>(0);
+}
+
+// Takes write permission away until the returned value goes; none when that does not stop writes.
+std::optional<std::shared_ptr<void>> withoutWritePermission(const QString &path)
+{
+    const QFile::Permissions before = QFile::permissions(path);
+    QFile::setPermissions(path, before & ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther));
+    std::shared_ptr<void> restore(nullptr, [path, before](void *) { QFile::setPermissions(path, before); });
+    if (QFileInfo(path).isWritable())
+        return std::nullopt;
+    return restore;
+}
+
+void overwrite(const QString &file, qint64 offset, const QByteArray &bytes)
+{
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    f.seek(offset);
+    f.write(bytes);
+}
+
+} // namespace
+
 void StoreTest::openingFailuresNameTableAndPath_data()
 {
-    QTest::addColumn<QString>("setup");
+    QTest::addColumn<Fault>("fault");
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("expectedPart");
 
-    QTest::newRow("missing folder") << "missing-folder" << "FIO" << "нет папки данных";
-    QTest::newRow("missing file") << "missing-file" << "FIO" << "нет файла базы данных";
-    QTest::newRow("not a database") << "garbage" << "Vopros" << "не является базой данных";
-    QTest::newRow("missing table") << "drop-table" << "Result" << "её нет в базе данных";
-    QTest::newRow("missing field") << "drop-field" << "FIO" << "нет поля «Prim»";
+    const auto sql = [](const char *statement) {
+        return [statement](TempDataFolder &folder) -> std::optional<std::shared_ptr<void>> {
+            SqlHelpers::exec(folder.databaseFile(), statement);
+            return nothing();
+        };
+    };
+    const auto none = [](TempDataFolder &) -> std::optional<std::shared_ptr<void>> { return nothing(); };
+
+    QTest::newRow("missing folder") << Fault{TempDataFolder::Missing, none, {}} << "FIO" << "нет папки данных";
+    QTest::newRow("missing file") << Fault{TempDataFolder::Empty, none, {}} << "FIO" << "нет файла базы данных";
+    QTest::newRow("not a database") << Fault{TempDataFolder::Empty, [](TempDataFolder &folder) -> std::optional<std::shared_ptr<void>> {
+        QFile file(folder.databaseFile());
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray(4096, 'x'));
+        return nothing();
+    }, {}} << "Vopros" << "не является базой данных";
+    QTest::newRow("damaged") << Fault{TempDataFolder::DatabaseOnly, [](TempDataFolder &folder) -> std::optional<std::shared_ptr<void>> {
+        overwrite(folder.databaseFile(), 100, QByteArray(400, '\x5a')); // the table list's page
+        return nothing();
+    }, {}} << "Result" << "повреждена";
+    QTest::newRow("locked by another program") << Fault{TempDataFolder::DatabaseOnly, [](TempDataFolder &folder) -> std::optional<std::shared_ptr<void>> {
+        return std::make_shared<SqlHelpers::LockHolder>(folder.databaseFile());
+    }, {}} << "FIO" << "заблокирована";
+    // Reading works, writing does not: opening means writable too.
+    QTest::newRow("being written by another program") << Fault{TempDataFolder::DatabaseOnly, [](TempDataFolder &folder) -> std::optional<std::shared_ptr<void>> {
+        return std::make_shared<SqlHelpers::LockHolder>(folder.databaseFile(), SqlHelpers::LockHolder::Write);
+    }, {}} << "Result" << "заблокирована";
+    QTest::newRow("read-only file") << Fault{TempDataFolder::DatabaseOnly, [](TempDataFolder &folder) {
+        return withoutWritePermission(folder.databaseFile());
+    }, {}} << "FIO" << "файл защищён от записи";
+    QTest::newRow("read-only folder") << Fault{TempDataFolder::DatabaseOnly, [](TempDataFolder &folder) {
+        return withoutWritePermission(folder.path());
+    }, {}} << "FIO" << "нет права записи в папку";
+    QTest::newRow("newer version") << Fault{TempDataFolder::DatabaseOnly, sql("PRAGMA user_version = 99"), {}}
+                                   << "Vopros" << "более новой версией";
+    QTest::newRow("missing table") << Fault{TempDataFolder::DatabaseOnly, sql("DROP TABLE Result"), {}} << "Result" << "её нет в базе данных";
+    QTest::newRow("missing field, at its use") << Fault{TempDataFolder::DatabaseOnly, sql("ALTER TABLE FIO DROP COLUMN Prim"),
+                                                       [](TableCursor &cursor) { cursor.fieldText("Prim"); }}
+                                               << "FIO" << "нет поля «Prim»";
+    QTest::newRow("missing field, when set") << Fault{TempDataFolder::DatabaseOnly, sql("ALTER TABLE Result DROP COLUMN LOG"),
+                                                     [](TableCursor &cursor) {
+                                                         cursor.append();
+                                                         cursor.setFieldInteger("LOG", 3);
+                                                     }}
+                                             << "Result" << "нет поля «LOG»";
 }
 
+// Every cause has its own text naming the table and the database; the fault is real.
 void StoreTest::openingFailuresNameTableAndPath()
 {
-    QFETCH(QString, setup);
+    QFETCH(Fault, fault);
     QFETCH(QString, table);
     QFETCH(QString, expectedPart);
 
-    TempDataFolder folder(setup == "missing-folder" ? TempDataFolder::Missing
-                          : setup == "missing-file" || setup == "garbage" ? TempDataFolder::Empty
-                                                                            : TempDataFolder::DatabaseOnly);
-    if (setup == "garbage") {
-        QFile file(folder.databaseFile());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(4096, 'x'));
-    } else if (setup == "drop-table") {
-        SqlHelpers::exec(folder.databaseFile(), "DROP TABLE Result");
-    } else if (setup == "drop-field") {
-        SqlHelpers::exec(folder.databaseFile(), "ALTER TABLE FIO DROP COLUMN Prim");
-    }
+    TempDataFolder folder(fault.contents);
+    const auto kept = fault.make(folder);
+    if (!kept)
+        QSKIP("file permissions do not stop this user from writing");
 
-    const QString error = openError(folder.path(), table);
+    QString error;
+    TableCursor cursor(table);
+    cursor.setLocation(folder.path());
+    try {
+        cursor.open();
+        QVERIFY2(fault.use, "the table opened");
+        fault.use(cursor);
+        QFAIL("the missing field was used without an error");
+    } catch (const StoreError &e) {
+        error = e.text();
+    }
+    QCOMPARE(cursor.isOpen(), bool(fault.use)); // a missing field does not stop the opening
     QVERIFY2(error.contains(expectedPart), qPrintable(error));
     QVERIFY2(error.contains("«" + table + "»"), qPrintable(error));
     QVERIFY2(error.contains(QDir::toNativeSeparators(folder.path().chopped(1))), qPrintable(error));
+    QVERIFY2(expectedPart.contains("не является") || !error.contains("не является базой данных"), qPrintable(error));
 }
 
 void StoreTest::openingNeverCreatesAnything()
@@ -331,19 +436,74 @@ void StoreTest::closedTableOperationsFail()
     QCOMPARE(results.visibleRowCount(), 0);
 }
 
+// Something done to a database file through a connection of its own.
+using FileAction = std::function<void(const QString &file)>;
+
+namespace {
+
+// The tables as the program's first versions made them: the register without a key of its own,
+// results without identifiers.
+void makeFileAction(const QString &file, int version)
+{
+    SqlHelpers::exec(file, "CREATE TABLE FIO (F TEXT, I TEXT, O TEXT, CH TEXT, Prim TEXT)");
+    SqlHelpers::exec(file, "CREATE TABLE Vopros (NumVopros INTEGER, Vopros TEXT)");
+    SqlHelpers::exec(file, QStringLiteral("CREATE TABLE Result (NN INTEGER PRIMARY KEY AUTOINCREMENT, F TEXT, I TEXT, O TEXT, "
+                                          "CH TEXT, PRIM TEXT, DAT DATE, LOG INTEGER, PR INTEGER, KP INTEGER, MN INTEGER, "
+                                          "Leg4 INTEGER, Leg4Sten INTEGER, Leg4Grup INTEGER, PRSten INTEGER, KPSten INTEGER, "
+                                          "MNSten INTEGER%1)").arg(version >= 2 ? ", Answers TEXT" : ""));
+    SqlHelpers::exec(file, "INSERT INTO Vopros VALUES (1, 'Вопрос 1'), (2, 'Вопрос 2')");
+    // Row ids 1 and 3 remain: the upgrade must keep them, and the order.
+    SqlHelpers::exec(file, "INSERT INTO FIO (F, Prim) VALUES ('Первый', 'заметка 1'), ('Удалённый', NULL), ('Третий', 'заметка 3')");
+    SqlHelpers::exec(file, "DELETE FROM FIO WHERE F = 'Удалённый'");
+    SqlHelpers::fillResults(file, 3);
+    SqlHelpers::exec(file, QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(FileAction)
+
+void StoreTest::olderDatabaseIsUpgradedInPlace_data()
+{
+    QTest::addColumn<FileAction>("make");
+    QTest::newRow("version 1") << FileAction([](const QString &file) { makeFileAction(file, 1); });
+    QTest::newRow("version 2") << FileAction([](const QString &file) { makeFileAction(file, 2); });
+}
+
 void StoreTest::olderDatabaseIsUpgradedInPlace()
 {
-    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    QFETCH(FileAction, make);
+    TempDataFolder folder(TempDataFolder::Empty);
     const QString file = folder.databaseFile();
-    SqlHelpers::exec(file, "ALTER TABLE Result DROP COLUMN Answers");
-    SqlHelpers::exec(file, "PRAGMA user_version = 1");
-    SqlHelpers::fillResults(file, 2);
+    make(file);
 
     auto results = openCursor(folder, "Result");
     QVERIFY(results->fieldIndex("Answers") >= 0);
-    QCOMPARE(results->recordCount(), 2);
+    QVERIFY(results->fieldIndex("Uuid") >= 0);
+    QCOMPARE(results->recordCount(), 3);
+    auto people = openCursor(folder, "FIO");
+    QCOMPARE(people->recordCount(), 2);
+    QCOMPARE(people->fieldText("F"), QStringLiteral("Первый"));
+    people->next();
+    QCOMPARE(people->fieldText("Prim"), QStringLiteral("заметка 3"));
     results->close();
-    QCOMPARE(SqlHelpers::scalar(file, "PRAGMA user_version").toInt(), 2);
+    people->close();
+
+    QCOMPARE(SqlHelpers::scalar(file, "PRAGMA user_version").toInt(), 3);
+    QCOMPARE(SqlHelpers::rows(file, "SELECT Id, F FROM FIO ORDER BY Id"),
+             (QVector<QVariantList>{{1, "Первый"}, {3, "Третий"}}));
+    const auto uuids = SqlHelpers::rows(file, "SELECT Uuid FROM Result");
+    const QRegularExpression v4("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+    QSet<QString> distinct;
+    for (const QVariantList &row : uuids) {
+        QVERIFY2(v4.match(row[0].toString()).hasMatch(), qPrintable(row[0].toString()));
+        distinct << row[0].toString();
+    }
+    QCOMPARE(distinct.size(), 3);
+    QCOMPARE(SqlHelpers::rows(file, "SELECT TableName, N FROM RowCounts ORDER BY TableName"),
+             (QVector<QVariantList>{{"FIO", 2}, {"Result", 3}, {"Vopros", 2}}));
+    // The identifier is unique: a second result with the same one is refused.
+    QVERIFY(!SqlHelpers::tryExec(file, "INSERT INTO Result (F, Uuid) SELECT 'Копия', Uuid FROM Result LIMIT 1"));
 }
 
 void StoreTest::newerDatabaseIsRefused()
@@ -351,6 +511,239 @@ void StoreTest::newerDatabaseIsRefused()
     TempDataFolder folder(TempDataFolder::DatabaseOnly);
     SqlHelpers::exec(folder.databaseFile(), "PRAGMA user_version = 99");
     QVERIFY(openError(folder.path(), "FIO").contains("более новой версией"));
+}
+
+void StoreTest::openingWritesNothing()
+{
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    SqlHelpers::fillResults(folder.databaseFile(), 10);
+    const auto digest = [&] {
+        QFile file(folder.databaseFile());
+        file.open(QIODevice::ReadOnly);
+        return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    };
+    const QByteArray before = digest();
+    auto results = openCursor(folder, "Result");
+    QCOMPARE(results->recordCount(), 10);
+    results->close();
+    QCOMPARE(digest(), before);
+    QVERIFY(!QFile::exists(folder.databaseFile() + "-journal"));
+}
+
+// The number of records comes from the count kept with every insert and delete, not from reading
+// the table: a count set by hand shows through, and every change keeps it exact.
+void StoreTest::countIsKeptWithoutReadingTheTable()
+{
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    const QString file = folder.databaseFile();
+    SqlHelpers::fillResults(file, 7);
+    SqlHelpers::exec(file, "DELETE FROM Result WHERE NN = 3");
+    QCOMPARE(SqlHelpers::scalar(file, "SELECT N FROM RowCounts WHERE TableName = 'Result'").toInt(), 6);
+    auto results = openCursor(folder, "Result");
+    QCOMPARE(results->recordCount(), 6);
+    results->append();
+    results->setFieldText("F", "Новый");
+    results->post();
+    results->remove();
+    results->remove();
+    QCOMPARE(results->recordCount(), 5);
+    QCOMPARE(SqlHelpers::scalar(file, "SELECT count(*) FROM Result").toInt(), 5);
+    QCOMPARE(SqlHelpers::scalar(file, "SELECT N FROM RowCounts WHERE TableName = 'Result'").toInt(), 5);
+    // A filter counts what it shows.
+    results->setFilterText("F='Фамилия6'");
+    results->setFiltered(true);
+    QCOMPARE(results->recordCount(), 1);
+    results->close();
+
+    SqlHelpers::exec(file, "UPDATE RowCounts SET N = 12345 WHERE TableName = 'Result'");
+    results->open();
+    QCOMPARE(results->recordCount(), 12345);
+}
+
+
+void StoreTest::postFindsItsOwnRecordWhateverOthersDo_data()
+{
+    QTest::addColumn<FileAction>("other");
+    QTest::addColumn<int>("expectedRow");
+    QTest::newRow("nobody else") << FileAction([](const QString &) {}) << 3;
+    QTest::newRow("another writer appends") << FileAction([](const QString &file) {
+        SqlHelpers::exec(file, "INSERT INTO Result (F) VALUES ('Чужой')");
+    }) << 3;
+    QTest::newRow("another writer appends many") << FileAction([](const QString &file) {
+        SqlHelpers::fillResults(file, 5000);
+    }) << 3;
+    QTest::newRow("another writer deletes an earlier record") << FileAction([](const QString &file) {
+        SqlHelpers::exec(file, "DELETE FROM Result WHERE NN = 1");
+    }) << 2;
+}
+
+// Between the post and the search for the new record another connection changes the table.
+void StoreTest::postFindsItsOwnRecordWhateverOthersDo()
+{
+    QFETCH(FileAction, other);
+    QFETCH(int, expectedRow);
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    const QString file = folder.databaseFile();
+    SqlHelpers::fillResults(file, 3);
+    auto results = openCursor(folder, "Result");
+    TableCursor::setBeforeRepositioning([&] { other(file); });
+    results->append();
+    results->setFieldText("F", "Свой");
+    results->post();
+    TableCursor::setBeforeRepositioning({});
+
+    QCOMPARE(results->fieldText("F"), QStringLiteral("Свой"));
+    QCOMPARE(results->fieldText("NN"), SqlHelpers::scalar(file, "SELECT NN FROM Result WHERE F = 'Свой'").toString());
+    QCOMPARE(results->currentRow(), expectedRow);
+    QCOMPARE(results->valueAt(results->currentRow(), results->fieldIndex("F")).toString(), QStringLiteral("Свой"));
+    // The report's restriction finds the same record.
+    results->setFilterText("NN='" + results->fieldText("NN") + "'");
+    results->setFiltered(true);
+    QCOMPARE(results->fieldText("F"), QStringLiteral("Свой"));
+}
+
+void StoreTest::refreshAndDeleteFollowTheKey()
+{
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    const QString file = folder.databaseFile();
+    auto people = openCursor(folder, "FIO");
+    for (const char *surname : {"А", "Б", "В", "Г", "Д"})
+        addPerson(*people, surname);
+    people->moveTo(2);
+    QCOMPARE(people->fieldText("F"), QStringLiteral("В"));
+
+    SqlHelpers::exec(file, "DELETE FROM FIO WHERE F IN ('А', 'Б')");
+    SqlHelpers::exec(file, "INSERT INTO FIO (F) VALUES ('Е')");
+    people->refresh();
+    QCOMPARE(people->fieldText("F"), QStringLiteral("В"));
+    QCOMPARE(people->currentRow(), 0);
+    QCOMPARE(people->recordCount(), 4);
+    QCOMPARE(people->valueAt(3, people->fieldIndex("F")).toString(), QStringLiteral("Е"));
+
+    // The record after "В" goes meanwhile: deleting "В" moves to the one after that.
+    SqlHelpers::exec(file, "DELETE FROM FIO WHERE F = 'Г'");
+    people->remove();
+    QCOMPARE(people->fieldText("F"), QStringLiteral("Д"));
+    QCOMPARE(SqlHelpers::scalar(file, "SELECT group_concat(F, ',') FROM FIO").toString(), QStringLiteral("Д,Е"));
+
+    // The current record deleted by another writer: a refresh moves to the one that followed it.
+    SqlHelpers::exec(file, "DELETE FROM FIO WHERE F = 'Д'");
+    people->refresh();
+    QCOMPARE(people->fieldText("F"), QStringLiteral("Е"));
+}
+
+// Rows read from the end after another writer appended are still the rows counted at opening.
+void StoreTest::rowsAddedByOthersWaitForTheNextRefresh()
+{
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    const QString file = folder.databaseFile();
+    SqlHelpers::fillResults(file, 1000);
+    auto results = openCursor(folder, "Result");
+    const int surname = results->fieldIndex("F");
+    SqlHelpers::exec(file, "INSERT INTO Result (F) VALUES ('Чужой')");
+    results->moveTo(999);
+    QCOMPARE(results->fieldText("F"), QStringLiteral("Фамилия1000"));
+    QCOMPARE(results->valueAt(999, surname).toString(), QStringLiteral("Фамилия1000"));
+    QCOMPARE(results->valueAt(998, surname).toString(), QStringLiteral("Фамилия999"));
+    QCOMPARE(results->recordCount(), 1000);
+
+    results->refresh();
+    QCOMPARE(results->recordCount(), 1001);
+    QCOMPARE(results->fieldText("F"), QStringLiteral("Фамилия1000"));
+    QCOMPARE(results->currentRow(), 999);
+    QCOMPARE(results->valueAt(1000, surname).toString(), QStringLiteral("Чужой"));
+}
+
+using CursorChange = std::function<void(TableCursor &)>;
+Q_DECLARE_METATYPE(CursorChange)
+
+void StoreTest::changeOfARecordDeletedByAnotherWriterChangesNothing_data()
+{
+    QTest::addColumn<CursorChange>("change");
+    QTest::newRow("note changed") << CursorChange([](TableCursor &people) {
+        people.setFieldText("Prim", "заметка");
+        people.post();
+    });
+    QTest::newRow("note changed, saved by a move") << CursorChange([](TableCursor &people) {
+        people.setFieldText("Prim", "заметка");
+        people.first();
+    });
+    QTest::newRow("deleted") << CursorChange([](TableCursor &people) { people.remove(); });
+}
+
+// The cursor stands on a person; another writer deletes that person and adds a new one. Nothing
+// the cursor does reaches the new person.
+void StoreTest::changeOfARecordDeletedByAnotherWriterChangesNothing()
+{
+    QFETCH(CursorChange, change);
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    const QString file = folder.databaseFile();
+    auto people = openCursor(folder, "FIO");
+    addPerson(*people, "Первый");
+    addPerson(*people, "Второй");
+    QCOMPARE(people->fieldText("F"), QStringLiteral("Второй"));
+    SqlHelpers::exec(file, "DELETE FROM FIO WHERE F = 'Второй'");
+    SqlHelpers::exec(file, "INSERT INTO FIO (F) VALUES ('Новый')");
+
+    try {
+        change(*people);
+        QFAIL("a change of a deleted record was accepted");
+    } catch (const StoreError &error) {
+        QVERIFY2(error.text().contains("была удалена другим пользователем"), qPrintable(error.text()));
+        QVERIFY2(error.text().contains("«FIO»"), qPrintable(error.text()));
+    }
+    QCOMPARE(SqlHelpers::rows(file, "SELECT F, Prim IS NULL FROM FIO ORDER BY Id"),
+             (QVector<QVariantList>{{"Первый", 1}, {"Новый", 1}}));
+    QCOMPARE(people->state(), TableCursor::State::Browse);
+    QCOMPARE(people->fieldText("F"), QStringLiteral("Новый"));
+    QCOMPARE(people->recordCount(), 2);
+}
+
+void StoreTest::registerKeysAreNeverReused()
+{
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    const QString file = folder.databaseFile();
+    auto people = openCursor(folder, "FIO");
+    addPerson(*people, "Первый");
+    addPerson(*people, "Второй");
+    people->remove();
+    addPerson(*people, "Третий");
+    QCOMPARE(SqlHelpers::rows(file, "SELECT Id, F FROM FIO ORDER BY Id"),
+             (QVector<QVariantList>{{1, "Первый"}, {3, "Третий"}}));
+}
+
+void StoreTest::registerKeyIsNotAField()
+{
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    auto people = openCursor(folder, "FIO");
+    QCOMPARE(people->fieldNames(), (QStringList{"F", "I", "O", "CH", "Prim"}));
+    QCOMPARE(people->fieldIndex("Id"), -1);
+    auto results = openCursor(folder, "Result");
+    QCOMPARE(results->fieldNames().first(), QStringLiteral("NN"));
+}
+
+// Several programs post at the same moment; each cursor ends on the record it posted.
+void StoreTest::processesPostingAtOnceEachFindTheirOwnRecord()
+{
+    constexpr int Processes = 4;
+    constexpr int Posts = 40;
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    std::vector<std::unique_ptr<QProcess>> posters;
+    for (int p = 0; p < Processes; ++p) {
+        posters.push_back(std::make_unique<QProcess>());
+        posters.back()->start(QCoreApplication::applicationFilePath(),
+                              {"--post-results", folder.path(), QStringLiteral("Программа%1").arg(p), QString::number(Posts)});
+    }
+    for (auto &poster : posters) {
+        QVERIFY(poster->waitForFinished(300000));
+        QVERIFY2(poster->exitStatus() == QProcess::NormalExit && poster->exitCode() == 0,
+                 poster->readAllStandardError().constData());
+    }
+    const QString file = folder.databaseFile();
+    QCOMPARE(SqlHelpers::scalar(file, "SELECT count(*) FROM Result").toInt(), Processes * Posts);
+    QCOMPARE(SqlHelpers::scalar(file, "SELECT count(DISTINCT NN) FROM Result").toInt(), Processes * Posts);
+    for (int p = 0; p < Processes; ++p)
+        QCOMPARE(SqlHelpers::scalar(file, QStringLiteral("SELECT count(DISTINCT I) FROM Result WHERE F = 'Программа%1'").arg(p)).toInt(), Posts);
 }
 
 void StoreTest::dataFolderIgnoresWorkingDirectory()
@@ -379,5 +772,40 @@ void StoreTest::datesAreShownDayMonthYear()
     QCOMPARE(SqlHelpers::scalar(folder.databaseFile(), "SELECT DAT FROM Result").toString(), QStringLiteral("2026-03-09"));
 }
 
-QTEST_GUILESS_MAIN(StoreTest)
+// The poster run by processesPostingAtOnceEachFindTheirOwnRecord: posts `count` results marked
+// with `tag` and checks after each that the cursor stands on it. Exit code: records missed.
+static int postResults(const QString &folder, const QString &tag, int count)
+{
+    int missed = 0;
+    try {
+        TableCursor results("Result");
+        results.setLocation(folder);
+        results.open();
+        for (int i = 0; i < count; ++i) {
+            results.append();
+            results.setFieldText("F", tag);
+            results.setFieldText("I", QString::number(i));
+            results.post();
+            const bool current = results.fieldText("F") == tag && results.fieldText("I") == QString::number(i);
+            const bool shown = results.valueAt(results.currentRow(), results.fieldIndex("I")).toString() == QString::number(i)
+                && results.valueAt(results.currentRow(), results.fieldIndex("F")).toString() == tag;
+            missed += current && shown ? 0 : 1;
+        }
+    } catch (const StoreError &error) {
+        qCritical("%s", error.what());
+        return 100;
+    }
+    return missed;
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    if (arguments.value(1) == QLatin1String("--post-results"))
+        return postResults(arguments.value(2), arguments.value(3), arguments.value(4).toInt());
+    StoreTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_store.moc"

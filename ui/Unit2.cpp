@@ -23,6 +23,7 @@ constexpr int ClientHeight = 155;
 constexpr qsizetype QuestionShownLimit = 20'000;
 
 const QString StoringFailed = QStringLiteral("Ошибка сохоанениия результатов в БД");
+const QString ResultKept = QStringLiteral("Результат обследования сохранён и будет записан в базу данных позже.");
 
 const QColor AnswerColour(Qt::blue);
 const QColor AnswerHoverColour(Qt::red);
@@ -109,6 +110,7 @@ void Form2::FormCreate()
     Table1->open();
     Table2->setLocation(folder);
     Table2->open();
+    ResultOutbox::standard().deliverTo(*Table2); // results kept when they could not be stored
 }
 
 // ---------------------------------------------------------------- events
@@ -162,11 +164,12 @@ void Form2::processAnswer()
 // on to the results.
 void Form2::recordResult()
 {
-    try {
-        ResultRecorder::record(*Table2, m_card(), Scores, m_examination->protocol().toText(),
-                               QDate::currentDate());
-    } catch (...) {
+    const RecordingOutcome outcome = ResultRecorder::record(*Table2, ResultOutbox::standard(), m_card(), Scores,
+                                                            m_examination->protocol().toText(), QDate::currentDate());
+    if (!outcome.stored) {
         MessageBoxes::showPlain(StoringFailed);
+        if (outcome.kept)
+            MessageBoxes::showPlain(ResultKept);
     }
     emit examinationFinished();
 }

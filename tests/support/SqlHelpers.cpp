@@ -43,6 +43,11 @@ void exec(const QString &databaseFile, const QString &sql, const QVariantList &v
     });
 }
 
+bool tryExec(const QString &databaseFile, const QString &sql)
+{
+    return withConnection(databaseFile, [&](QSqlDatabase &db) { return QSqlQuery(db).exec(sql); });
+}
+
 QVector<QVariantList> rows(const QString &databaseFile, const QString &sql)
 {
     return withConnection(databaseFile, [&](QSqlDatabase &db) {
@@ -75,6 +80,29 @@ void fillResults(const QString &databaseFile, int count)
                         "SELECT 'Фамилия' || i, 'Имя', 'Отчество', '1234', 'Примечание ' || i, '2026-01-15', "
                         "i % 14, 23, 11, 6, 40, 7, 1, 6, 7, 9 FROM n")
              .arg(count));
+}
+
+LockHolder::LockHolder(const QString &databaseFile, Kind kind)
+{
+    static int serial = 0;
+    m_name = QStringLiteral("test-lock-%1").arg(++serial);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    db.setDatabaseName(databaseFile);
+    if (!db.open())
+        qFatal("cannot open %s", qPrintable(databaseFile));
+    QSqlQuery query(db);
+    if (!query.exec(kind == Exclusive ? QStringLiteral("BEGIN EXCLUSIVE") : QStringLiteral("BEGIN IMMEDIATE")))
+        qFatal("cannot lock %s: %s", qPrintable(databaseFile), qPrintable(query.lastError().text()));
+}
+
+LockHolder::~LockHolder()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
 }
 
 } // namespace SqlHelpers

@@ -13,8 +13,25 @@ void exec(const QString &databaseFile, const QString &sql, const QVariantList &v
 // All rows of a query, each a list of column values.
 QVector<QVariantList> rows(const QString &databaseFile, const QString &sql);
 QVariant scalar(const QString &databaseFile, const QString &sql);
+// Runs one statement that may be refused; true when it was accepted.
+bool tryExec(const QString &databaseFile, const QString &sql);
 
 // Appends `count` generated result records in one transaction.
 void fillResults(const QString &databaseFile, int count);
+
+// A second, real connection to the file holding a lock until destroyed. Exclusive: no other
+// connection may read or write meanwhile. Write: others may read but not write.
+class LockHolder
+{
+public:
+    enum Kind { Exclusive, Write };
+    explicit LockHolder(const QString &databaseFile, Kind kind = Exclusive);
+    ~LockHolder();
+    LockHolder(const LockHolder &) = delete;
+    LockHolder &operator=(const LockHolder &) = delete;
+
+private:
+    QString m_name;
+};
 
 } // namespace SqlHelpers

@@ -1,13 +1,16 @@
 #include "TestSupport.h"
 
 #include "DataFolderSetup.h"
+#include "ResultOutbox.h"
 #include "TableCursor.h"
 
 #include <QDir>
 #include <QFile>
 
 TempDataFolder::TempDataFolder(Contents contents)
+    : m_previousOutbox(ResultOutbox::standardPath())
 {
+    ResultOutbox::overridePathForTesting(outboxFile());
     if (contents == Missing)
         return;
     QDir().mkpath(path());
@@ -17,6 +20,16 @@ TempDataFolder::TempDataFolder(Contents contents)
     if (contents == Full)
         for (const QString &name : {QStringLiteral("TextIn.rtf"), QStringLiteral("TextIn2.rtf")})
             QFile::copy(TestData::sourceDir() + QStringLiteral("/data/") + name, path() + name);
+}
+
+TempDataFolder::~TempDataFolder()
+{
+    ResultOutbox::overridePathForTesting(m_previousOutbox);
+}
+
+QString TempDataFolder::outboxFile() const
+{
+    return m_dir.path() + QStringLiteral("/outbox/outbox.sqlite");
 }
 
 QString TempDataFolder::path() const

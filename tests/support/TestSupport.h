@@ -10,19 +10,25 @@
 class TableCursor;
 
 // A data folder of its own for one test: a fresh database with the shipped placeholder
-// questions and, when asked, the two documents.
+// questions and, when asked, the two documents. While it lives, the outbox of results that could
+// not be stored is a file of its own too (outboxFile()), never the user's real one.
 class TempDataFolder
 {
 public:
     enum Contents { Missing, Empty, DatabaseOnly, Full }; // Missing: the folder does not exist
     explicit TempDataFolder(Contents contents = Full);
+    ~TempDataFolder();
+    TempDataFolder(const TempDataFolder &) = delete;
+    TempDataFolder &operator=(const TempDataFolder &) = delete;
 
     QString path() const; // ends with '/'
     QString databaseFile() const;
+    QString outboxFile() const;
     bool isValid() const { return m_dir.isValid(); }
 
 private:
     QTemporaryDir m_dir;
+    QString m_previousOutbox;
 };
 
 // A cursor over `table` of the folder's database, open.

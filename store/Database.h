@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Dialect.h"
+#include "StoreError.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+// An open connection with its dialect and the database it reaches. It runs statements and turns
+// an engine's failure into a StoreError naming the table, the database and the real cause.
+class Database
+{
+public:
+    Database() = default;
+    Database(const QSqlDatabase &connection, const QString &location);
+
+    bool isValid() const { return m_connection.isValid(); }
+    QSqlDatabase &connection() { return m_connection; }
+    const Dialect &dialect() const { return *m_dialect; }
+    QString location() const { return m_location; } // the database file, for messages
+
+    // Prepares `sql`, binds `values` in order and runs it, forward only.
+    QSqlQuery run(const QString &sql, const QVariantList &values = {}, const QString &table = {},
+                  StoreError::Moment moment = StoreError::Moment::Using) const;
+    // The first column of the first row, or a null value when there is no row.
+    QVariant scalar(const QString &sql, const QVariantList &values = {}, const QString &table = {}) const;
+
+    [[noreturn]] void fail(const QSqlError &error, const QString &table,
+                           StoreError::Moment moment = StoreError::Moment::Using) const;
+
+    // Several queries that see one state of the data: rows counted and rows read agree.
+    class Snapshot
+    {
+    public:
+        explicit Snapshot(Database &db);
+        ~Snapshot();
+        Snapshot(const Snapshot &) = delete;
+        Snapshot &operator=(const Snapshot &) = delete;
+
+    private:
+        Database &m_db;
+        bool m_begun = false;
+    };
+
+private:
+    QSqlDatabase m_connection;
+    const Dialect *m_dialect = nullptr;
+    QString m_location;
+};
