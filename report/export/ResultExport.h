@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ResultFilter.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+// The results of a data folder written to a spreadsheet file, with the item-level answers.
+namespace ResultExport {
+
+enum class Format { Csv, Xlsx };
+
+// The format a file name asks for by its extension (.csv or .xlsx, any letter case).
+std::optional<Format> formatOf(const QString &file);
+
+// Told now and then how many results are written out of how many; returning false cancels.
+using Progress = std::function<bool(qint64 written, qint64 total)>;
+
+struct Outcome
+{
+    bool completed = false; // false: cancelled, and no file was left
+    qint64 written = 0;
+};
+
+// Writes the results of `folder` that pass `filter` to `file`, read forward only and streamed
+// out. The file appears only when complete (an existing one is replaced then); on a failure or
+// a cancel nothing is left. Raises StoreError with a one-line Russian text.
+Outcome write(const QString &folder, const QString &file, Format format, const ResultFilter &filter,
+              const Progress &progress = {});
+
+} // namespace ResultExport
