@@ -82,10 +82,10 @@ int runCommand(const Tool::Command &command, const QStringList &arguments)
     case CommandLine::Problem::WrongCount:
         return usageError();
     case CommandLine::Problem::UnknownOption:
-        return Tool::fail(QStringLiteral("неизвестный параметр «%1» команды %2; справка: ustoyan-bd --help")
+        return Tool::fail(QStringLiteral("Неизвестный параметр «%1» команды %2; справка: ustoyan-bd --help")
                               .arg(line.offending(), command.spec.name));
     case CommandLine::Problem::MissingValue:
-        return Tool::fail(QStringLiteral("после параметра «%1» нужно значение").arg(line.offending()));
+        return Tool::fail(QStringLiteral("После параметра «%1» нужно значение").arg(line.offending()));
     }
     try {
         return command.run(line);

@@ -31,7 +31,7 @@ int exportResults(const CommandLine &line)
     filter.unit = line.option(QStringLiteral("--unit"));
     const std::optional<ResultExport::Format> format = ResultExport::formatOf(file);
     if (!format)
-        return Tool::fail(QStringLiteral("по имени файла «%1» не понять его тип; нужно расширение .xlsx или .csv").arg(file));
+        return Tool::fail(QStringLiteral("По имени файла «%1» не понять его тип; нужно расширение .xlsx или .csv").arg(file));
     ResultExport::Outcome outcome;
     {
         TerminalProgress progress(QStringLiteral("Выгружено результатов"));

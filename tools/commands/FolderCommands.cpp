@@ -25,7 +25,7 @@ int check(const CommandLine &line)
     }
     for (const QString &problem : report.problems)
         Tool::say(QStringLiteral("  ") + problem);
-    return Tool::fail(QStringLiteral("в папке данных %1 найдены нарушения: %2").arg(line.argument(0)).arg(report.problems.size()));
+    return Tool::fail(QStringLiteral("В папке данных %1 найдены нарушения: %2").arg(line.argument(0)).arg(report.problems.size()));
 }
 
 int merge(const CommandLine &line)
