@@ -6,31 +6,35 @@ namespace {
 const QChar YesMark(u'Д');
 const QChar NoMark(u'Н');
 const QChar Separator(u' ');
+// The marks as stored, in UTF-8: both two bytes with the same lead byte.
+constexpr char MarkLead = '\xD0';
+constexpr char YesTrail = '\x94';
+constexpr char NoTrail = '\x9D';
+constexpr int MostDigits = 9;
 
 // Calls visit(number, answer) for every token of the protocol in order; false at the first
-// token that is not a number followed by an answer mark.
+// token that is not decimal digits followed by an answer mark, or that visit refuses.
 template <typename Visit>
-bool forEachToken(QStringView text, Visit &&visit)
+bool forEachToken(QByteArrayView utf8, Visit &&visit)
 {
-    const qsizetype size = text.size();
-    qsizetype position = 0;
-    while (position < size) {
-        if (text[position] == Separator) {
+    const char *position = utf8.data();
+    const char *const end = position + utf8.size();
+    while (position < end) {
+        if (*position == ' ') {
             ++position;
             continue;
         }
-        const qsizetype start = position;
-        while (position < size && text[position] != Separator)
-            ++position;
-        const QStringView token = text.sliced(start, position - start);
-        if (token.size() < 2)
+        int number = 0;
+        int digits = 0;
+        for (; position < end && *position >= '0' && *position <= '9'; ++position, ++digits)
+            number = number * 10 + (*position - '0');
+        if (digits == 0 || digits > MostDigits || end - position < 2 || position[0] != MarkLead)
             return false;
-        const QChar mark = token.back();
-        if (mark != YesMark && mark != NoMark)
+        const char trail = position[1];
+        position += 2;
+        if ((trail != YesTrail && trail != NoTrail) || (position < end && *position != ' '))
             return false;
-        bool ok = false;
-        const int number = token.chopped(1).toInt(&ok);
-        if (!ok || !visit(number, mark == YesMark ? ScoringKey::Answer::Yes : ScoringKey::Answer::No))
+        if (!visit(number, trail == YesTrail ? ScoringKey::Answer::Yes : ScoringKey::Answer::No))
             return false;
     }
     return true;
@@ -50,7 +54,7 @@ QString AnswerProtocol::toText() const
 std::optional<AnswerProtocol> AnswerProtocol::fromText(const QString &text)
 {
     AnswerProtocol protocol;
-    const bool ok = forEachToken(text, [&](int number, ScoringKey::Answer answer) {
+    const bool ok = forEachToken(text.toUtf8(), [&](int number, ScoringKey::Answer answer) {
         protocol.add(number, answer);
         return true;
     });
@@ -59,10 +63,10 @@ std::optional<AnswerProtocol> AnswerProtocol::fromText(const QString &text)
     return protocol;
 }
 
-bool AnswerProtocol::decodeItems(QStringView text, ItemAnswers &items)
+bool AnswerProtocol::decodeItems(QByteArrayView utf8, ItemAnswers &items)
 {
     items.fill(std::nullopt);
-    const bool ok = forEachToken(text, [&](int number, ScoringKey::Answer answer) {
+    const bool ok = forEachToken(utf8, [&](int number, ScoringKey::Answer answer) {
         if (number < 1 || number > ScoringKey::QuestionCount)
             return false;
         items[static_cast<std::size_t>(number - 1)] = answer;

@@ -3,7 +3,7 @@
 #include "ScoringKey.h"
 
 #include <QString>
-#include <QStringView>
+#include <QByteArrayView>
 #include <array>
 #include <optional>
 #include <utility>
@@ -26,11 +26,11 @@ public:
     QString toText() const;
     static std::optional<AnswerProtocol> fromText(const QString &text);
 
-    // Decodes a protocol straight into per-question answers without building the entry list
-    // (export reads a million of them). A question asked twice keeps its last answer. Returns
-    // false, leaving every item empty, when the text is not a protocol or names a question
-    // outside 1..QuestionCount.
-    static bool decodeItems(QStringView text, ItemAnswers &items);
+    // Decodes a protocol in UTF-8, as stored, straight into per-question answers without
+    // building the entry list (export reads a million of them). A question asked twice keeps
+    // its last answer. Returns false, leaving every item empty, when the text is not a protocol
+    // or names a question outside 1..QuestionCount.
+    static bool decodeItems(QByteArrayView utf8, ItemAnswers &items);
 
 private:
     std::vector<Entry> m_entries;

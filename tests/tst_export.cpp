@@ -146,7 +146,7 @@ QList<qint64> readNumbers(const QString &folder, const ResultFilter &filter)
     ResultReader reader(connection.database(), {"NN"}, filter);
     QList<qint64> numbers;
     while (reader.next())
-        numbers << reader.value(0).toLongLong();
+        numbers << reader.value(0).integer;
     return numbers;
 }
 
@@ -297,7 +297,7 @@ void ExportTest::csvFieldsAreQuotedAndGuarded()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, field);
-    QCOMPARE(CsvWriter::field(text), field);
+    QCOMPARE(CsvWriter::field(text.toUtf8()), field);
 }
 
 void ExportTest::protocolDecodesIntoItems_data()
@@ -325,7 +325,7 @@ void ExportTest::protocolDecodesIntoItems()
     QFETCH(Items, items);
     AnswerProtocol::ItemAnswers decoded;
     decoded.fill(ScoringKey::Answer::Yes); // whatever was there before goes
-    QCOMPARE(AnswerProtocol::decodeItems(protocol, decoded), readable);
+    QCOMPARE(AnswerProtocol::decodeItems(protocol.toUtf8(), decoded), readable);
     for (int q = 1; q <= 165; ++q) {
         const auto expected = items.count(q) ? std::optional(items.at(q)) : std::nullopt;
         QVERIFY2(decoded[q - 1] == expected, qPrintable(QStringLiteral("question %1").arg(q)));

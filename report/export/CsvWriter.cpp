@@ -3,15 +3,17 @@
 #include "StoreError.h"
 #include "TargetFile.h"
 
+#include <charconv>
+
 namespace {
 
 constexpr char Separator = ';';
 constexpr qsizetype FlushSize = 1 << 20;
 
-bool needsQuotes(const QString &text)
+bool needsQuotes(QByteArrayView utf8)
 {
-    for (const QChar c : text)
-        if (c == QLatin1Char(Separator) || c == u'"' || c == u'\r' || c == u'\n')
+    for (const char c : utf8)
+        if (c == Separator || c == '"' || c == '\r' || c == '\n')
             return true;
     return false;
 }
@@ -22,20 +24,36 @@ CsvWriter::CsvWriter(const QString &file, const QString &shownName)
     : m_file(file)
     , m_shownName(shownName)
 {
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw StoreError(TargetFile::cannotWrite(m_shownName, TargetFile::systemReason()));
     m_buffer.reserve(FlushSize + 64 * 1024);
 }
 
-QByteArray CsvWriter::field(const QString &text)
+QByteArray CsvWriter::field(QByteArrayView utf8)
 {
+    std::string text;
+    appendField(text, utf8);
+    return QByteArray::fromStdString(text);
+}
+
+void CsvWriter::appendField(std::string &buffer, QByteArrayView utf8)
+{
+    const bool quoted = needsQuotes(utf8);
+    if (quoted)
+        buffer += '"';
     // OWASP's advice against formula injection: a leading apostrophe makes the cell text.
-    const QString guarded = startsLikeFormula(text) ? QLatin1Char('\'') + text : text;
-    if (!needsQuotes(guarded))
-        return guarded.toUtf8();
-    QString quoted = guarded;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return '"' + quoted.toUtf8() + '"';
+    if (startsLikeFormula(utf8))
+        buffer += '\'';
+    if (!quoted) {
+        buffer.append(utf8.data(), static_cast<std::size_t>(utf8.size()));
+    } else {
+        for (const char c : utf8) {
+            if (c == '"')
+                buffer += '"';
+            buffer += c;
+        }
+        buffer += '"';
+    }
 }
 
 void CsvWriter::writeHeader()
@@ -45,7 +63,7 @@ void CsvWriter::writeHeader()
     for (const ExportColumn &column : ExportColumns::all()) {
         if (!first)
             m_buffer += Separator;
-        m_buffer += field(column.field);
+        appendField(m_buffer, column.field.toUtf8());
         first = false;
     }
     m_buffer += "\r\n";
@@ -56,17 +74,18 @@ void CsvWriter::appendCell(const ExportCell &cell)
     switch (cell.type) {
     case ExportCell::Type::Empty:
         break;
-    case ExportCell::Type::Integer:
-        m_buffer += QByteArray::number(cell.integer);
+    case ExportCell::Type::Integer: {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, cell.integer).ptr;
+        m_buffer.append(digits, static_cast<std::size_t>(end - digits));
         break;
+    }
     case ExportCell::Type::Real:
-        m_buffer += QByteArray::number(cell.real, 'g', 17);
+        m_buffer += QByteArray::number(cell.real, 'g', 17).toStdString();
         break;
-    case ExportCell::Type::Date:
-        m_buffer += cell.date.toString(Qt::ISODate).toLatin1();
-        break;
+    case ExportCell::Type::Date: // as stored: yyyy-MM-dd
     case ExportCell::Type::Text:
-        m_buffer += field(cell.text);
+        appendField(m_buffer, cell.text);
         break;
     }
 }
@@ -80,24 +99,29 @@ void CsvWriter::writeRow(const ExportRow &row)
         appendCell(cell);
         first = false;
     }
+    // The items as one block: ";1" or ";0" per answered question, ";" per question not asked.
+    char items[2 * std::tuple_size_v<AnswerProtocol::ItemAnswers> + 2];
+    char *end = items;
     for (const auto &answer : row.items) {
-        m_buffer += Separator;
+        *end++ = Separator;
         if (answer)
-            m_buffer += *answer == ScoringKey::Answer::Yes ? '1' : '0';
+            *end++ = *answer == ScoringKey::Answer::Yes ? '1' : '0';
     }
-    m_buffer += "\r\n";
+    *end++ = '\r';
+    *end++ = '\n';
+    m_buffer.append(items, static_cast<std::size_t>(end - items));
     flushIfFull();
 }
 
 void CsvWriter::flushIfFull()
 {
-    if (m_buffer.size() >= FlushSize)
+    if (static_cast<qsizetype>(m_buffer.size()) >= FlushSize)
         flush();
 }
 
 void CsvWriter::flush()
 {
-    if (m_file.write(m_buffer) != m_buffer.size())
+    if (m_file.write(m_buffer.data(), static_cast<qint64>(m_buffer.size())) != static_cast<qint64>(m_buffer.size()))
         throw StoreError(TargetFile::cannotWrite(m_shownName, TargetFile::systemReason()));
     m_buffer.clear();
 }

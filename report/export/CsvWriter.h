@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <string>
 
 // Results as CSV for statistics packages and spreadsheet programs in a Russian locale: UTF-8
 // with a byte-order mark, ";" between fields, CRLF after each row, fields quoted as RFC 4180
@@ -19,15 +20,16 @@ public:
     void writeRow(const ExportRow &row) override;
     void finish() override;
 
-    // One field as it appears in the file (exposed for the tests of the quoting rules).
-    static QByteArray field(const QString &text);
+    // One text field (UTF-8) as it appears in the file (exposed for the tests of the quoting rules).
+    static QByteArray field(QByteArrayView utf8);
 
 private:
+    static void appendField(std::string &buffer, QByteArrayView utf8);
     void appendCell(const ExportCell &cell);
     void flushIfFull();
     void flush();
 
     QFile m_file;
     QString m_shownName;
-    QByteArray m_buffer;
+    std::string m_buffer; // std::string: a million rows of small appends stay inline
 };

@@ -1,46 +1,71 @@
 #include "ExportCell.h"
 
-ExportCell ExportCell::from(const QVariant &value, ColumnKind kind)
+#include <QDate>
+
+namespace {
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int digitsAt(QByteArrayView text, int from, int count)
+{
+    int number = 0;
+    for (int i = from; i < from + count; ++i)
+        number = number * 10 + (text[i] - '0');
+    return number;
+}
+
+// yyyy-MM-dd, read by hand: a million dates through QDate::fromString cost a second.
+bool readDate(QByteArrayView text, ExportCell &cell)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (!isDigit(text[i]))
+            return false;
+    cell.year = digitsAt(text, 0, 4);
+    cell.month = digitsAt(text, 5, 2);
+    cell.day = digitsAt(text, 8, 2);
+    return QDate::isValid(cell.year, cell.month, cell.day);
+}
+
+} // namespace
+
+ExportCell ExportCell::from(const StoredValue &value, ColumnKind kind)
 {
     ExportCell cell;
-    if (value.isNull())
+    switch (value.type) {
+    case StoredValue::Type::Null:
         return cell;
-    const int type = value.typeId();
-    const bool isInteger = type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::ULongLong
-                           || type == QMetaType::UInt;
-    if (kind == ColumnKind::Integer && isInteger) {
+    case StoredValue::Type::Integer:
         cell.type = Type::Integer;
-        cell.integer = value.toLongLong();
+        cell.integer = value.integer;
         return cell;
-    }
-    if (kind == ColumnKind::Integer && type == QMetaType::Double) {
+    case StoredValue::Type::Real:
         cell.type = Type::Real;
-        cell.real = value.toDouble();
+        cell.real = value.real;
+        return cell;
+    case StoredValue::Type::Text:
+        cell.text = value.text;
+        cell.type = kind == ColumnKind::Date && readDate(value.text, cell) ? Type::Date : Type::Text;
         return cell;
     }
-    cell.text = value.toString();
-    if (kind == ColumnKind::Date) {
-        cell.date = QDate::fromString(cell.text, Qt::ISODate);
-        if (cell.date.isValid() && cell.text.size() == 10) {
-            cell.type = Type::Date;
-            return cell;
-        }
-    }
-    cell.type = Type::Text;
     return cell;
 }
 
-bool startsLikeFormula(QStringView text)
+bool startsLikeFormula(QByteArrayView utf8)
 {
-    if (text.isEmpty())
+    if (utf8.isEmpty())
         return false;
-    switch (text.front().unicode()) {
-    case u'=':
-    case u'+':
-    case u'-':
-    case u'@':
-    case u'\t':
-    case u'\r':
+    switch (utf8.front()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
         return true;
     default:
         return false;

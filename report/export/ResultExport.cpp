@@ -38,7 +38,7 @@ public:
         for (std::size_t i = 0; i < m_kinds.size(); ++i)
             m_row.stored[i] = ExportCell::from(reader.value(static_cast<int>(i)), m_kinds[i]);
         const ExportCell &protocol = m_row.stored[static_cast<std::size_t>(m_answers)];
-        AnswerProtocol::decodeItems(protocol.text, m_row.items); // an empty or unreadable protocol leaves them empty
+        AnswerProtocol::decodeItems(protocol.text, m_row.items); // none or an unreadable one leaves them empty
         return m_row;
     }
 

@@ -102,17 +102,17 @@ void XlsxWriter::writeCell(int column, const ExportCell &cell)
         check(worksheet_write_number(m_results, m_row, col, cell.real, nullptr));
         return;
     case ExportCell::Type::Date: {
-        lxw_datetime date{cell.date.year(), cell.date.month(), cell.date.day(), 0, 0, 0};
+        lxw_datetime date{cell.year, cell.month, cell.day, 0, 0, 0};
         check(worksheet_write_datetime(m_results, m_row, col, &date, m_date));
         return;
     }
     case ExportCell::Type::Text:
-        if (cell.text.size() > MostCellCharacters)
+        if (cell.text.size() > MostCellCharacters && QString::fromUtf8(cell.text).size() > MostCellCharacters)
             throw StoreError(TargetFile::cannotWrite(
                 m_shownName, QStringLiteral("в строке %1 текст длиннее %2 знаков, которые вмещает ячейка")
                                  .arg(m_row + 1)
                                  .arg(MostCellCharacters)));
-        check(worksheet_write_string(m_results, m_row, col, cell.text.toUtf8().constData(), nullptr));
+        check(worksheet_write_string(m_results, m_row, col, cell.text.data(), nullptr)); // NUL-terminated by the reader
         return;
     }
 }

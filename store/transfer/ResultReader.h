@@ -2,34 +2,49 @@
 
 #include "ResultFilter.h"
 
+#include <QByteArrayView>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One stored value of the current row. A text is UTF-8 exactly as stored, followed by a NUL
+// byte, and valid until the reader moves on.
+struct StoredValue
+{
+    enum class Type { Null, Integer, Real, Text };
+    Type type = Type::Null;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArrayView text;
+};
 
 // Reads the results of a database forward only, one row at a time, so a million results take
-// no more memory than one. The caller names the fields it wants in the order it wants them;
-// a field the table lacks (an older database) reads as null. Rows come in record-number order.
+// no more memory than one. The caller names the fields it wants in the order it wants them; a
+// field the table lacks (an older database) reads as null. Rows come in record-number order.
+// It steps SQLite's own statement on the connection's handle: a million rows through QSqlQuery
+// spend most of their time turning every text into UTF-16 and back.
 class ResultReader
 {
 public:
     ResultReader(QSqlDatabase &db, const QStringList &fields, const ResultFilter &filter);
+    ~ResultReader();
+    ResultReader(const ResultReader &) = delete;
+    ResultReader &operator=(const ResultReader &) = delete;
 
     // How many results pass the filter (a query of its own, for progress).
     qint64 count();
 
     bool next();
-    QVariant value(int field) const { return m_query.value(field); }
+    StoredValue value(int field) const;
 
 private:
+    sqlite3_stmt *prepare(const QString &sql) const;
     QString whereClause() const;
-    void bindFilter(QSqlQuery &query) const;
-    QSqlQuery prepared(const QString &sql) const;
 
-    QSqlDatabase m_db;
+    sqlite3 *m_handle = nullptr;
     ResultFilter m_filter;
-    QSqlQuery m_query;
-    bool m_started = false;
-    QString m_selectSql;
+    sqlite3_stmt *m_rows = nullptr;
 };
