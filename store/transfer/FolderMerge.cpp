@@ -2,7 +2,6 @@
 
 #include "Fields.h"
 #include "FolderConnection.h"
-#include "Schema.h"
 #include "SqliteCatalog.h"
 #include "StoreError.h"
 #include "Transaction.h"
@@ -66,19 +65,23 @@ private:
 class TableCopy
 {
 public:
-    TableCopy(QSqlDatabase &db, const QString &table, const QString &otherFolder)
+    TableCopy(QSqlDatabase &db, const QString &table, const QString &folder, const QString &otherFolder)
         : m_db(db)
         , m_table(table)
     {
+        // The keys stay behind: this database numbers its own rows.
         const QStringList here = SqliteCatalog::columns(db, table);
         const QString key = SqliteCatalog::rowIdColumn(db, table);
+        const QString otherKey = SqliteCatalog::rowIdColumn(db, table, Other);
         for (const QString &column : SqliteCatalog::columns(db, table, Other)) {
+            if (column.compare(key, Qt::CaseInsensitive) == 0 || column.compare(otherKey, Qt::CaseInsensitive) == 0)
+                continue;
             if (!here.contains(column, Qt::CaseInsensitive))
-                throw StoreError(QStringLiteral("Папка «%1» записана более новой версией программы: в таблице «%2» есть "
-                                                "поле «%3», которого здесь нет.")
-                                     .arg(otherFolder, table, column));
-            if (column.compare(key, Qt::CaseInsensitive) != 0)
-                m_columns << column;
+                throw StoreError(QStringLiteral("Папка «%1» записана более новой версией программы, чем папка «%2» (в таблице "
+                                                "«%3» есть поле «%4»): откройте папку «%2» программой, чтобы она обновила "
+                                                "базу данных, и повторите.")
+                                     .arg(otherFolder, folder, table, column));
+            m_columns << column;
         }
     }
 
@@ -153,11 +156,11 @@ QVariantList rowValues(const QSqlQuery &query, int count)
     return values;
 }
 
-void mergeRegister(QSqlDatabase &db, const QString &otherFolder, Counts &counts)
+void mergeRegister(QSqlDatabase &db, const QString &folder, const QString &otherFolder, Counts &counts)
 {
     if (!SqliteCatalog::hasTable(db, Tables::Register, Other))
         return;
-    const TableCopy copy(db, Tables::Register, otherFolder);
+    const TableCopy copy(db, Tables::Register, folder, otherFolder);
     const QStringList identity = {RegisterField::F, RegisterField::I, RegisterField::O, RegisterField::CH};
     QList<int> identityIndexes;
     for (const QString &field : identity)
@@ -177,9 +180,9 @@ void mergeRegister(QSqlDatabase &db, const QString &otherFolder, Counts &counts)
     }
 }
 
-void mergeResults(QSqlDatabase &db, const QString &otherFolder, Counts &counts)
+void mergeResults(QSqlDatabase &db, const QString &folder, const QString &otherFolder, Counts &counts)
 {
-    const TableCopy copy(db, Tables::Results, otherFolder);
+    const TableCopy copy(db, Tables::Results, folder, otherFolder);
     QStringList columns = copy.columns();
     const bool keepsUuid = SqliteCatalog::columns(db, Tables::Results).contains(ResultField::Uuid, Qt::CaseInsensitive);
     const int uuidIndex = copy.indexOf(ResultField::Uuid);
@@ -222,12 +225,6 @@ void mergeResults(QSqlDatabase &db, const QString &otherFolder, Counts &counts)
     }
 }
 
-void upgradeHere(QSqlDatabase &db, const QString &file)
-{
-    if (Schema::userVersion(db) >= 1)
-        Schema::upgrade(db, file);
-}
-
 } // namespace
 
 Counts run(const QString &folder, const QString &otherFolder)
@@ -237,12 +234,11 @@ Counts run(const QString &folder, const QString &otherFolder)
     if (here.databaseFile() == otherFile)
         throw StoreError(QStringLiteral("Папки «%1» и «%2» — это одна и та же папка данных.").arg(folder, otherFolder));
     QSqlDatabase &db = here.database();
-    upgradeHere(db, here.databaseFile());
     const Attachment attachment(db, otherFile);
     Counts counts;
     inTransaction(db, [&] {
-        mergeRegister(db, otherFolder, counts);
-        mergeResults(db, otherFolder, counts);
+        mergeRegister(db, folder, otherFolder, counts);
+        mergeResults(db, folder, otherFolder, counts);
     });
     return counts;
 }
