@@ -21,10 +21,15 @@ TerminalProgress::~TerminalProgress()
         QTextStream(stderr) << '\n';
 }
 
-bool TerminalProgress::operator()(qint64 done, qint64 total)
+std::function<bool(qint64, qint64)> TerminalProgress::callback()
 {
     if (!m_onTerminal)
-        return true;
+        return {};
+    return [this](qint64 done, qint64 total) { return show(done, total); };
+}
+
+bool TerminalProgress::show(qint64 done, qint64 total)
+{
     const bool last = done >= total;
     if (m_shown && !last && m_sinceShown.elapsed() < RedrawMilliseconds)
         return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "ResultFilter.h"
 
 #include <QString>
 
@@ -28,4 +29,8 @@ int exportResults(const CommandLine &line);
 int backup(const CommandLine &line);
 int check(const CommandLine &line);
 int merge(const CommandLine &line);
+int conclusions(const CommandLine &line); // built where the report's page drawing is
+
+// The --from, --to and --unit options; raises StoreError for a date that is not a date.
+ResultFilter filterOf(const CommandLine &line);
 } // namespace Commands

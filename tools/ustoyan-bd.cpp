@@ -6,7 +6,12 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include <array>
+#include <memory>
+#include <vector>
+
+#ifdef USTOYAN_CONCLUSIONS
+#include <QGuiApplication>
+#endif
 
 namespace {
 
@@ -42,6 +47,11 @@ const char *const Usage =
     "      ДРУГАЯ_ПАПКА (она не меняется): результат, который уже есть, не повторяется;\n"
     "      обследуемый, чьи фамилия, имя, отчество и В/Ч уже есть, не добавляется.\n"
     "      Сообщает, сколько добавлено и сколько пропущено.\n"
+#ifdef USTOYAN_CONCLUSIONS
+    "  ustoyan-bd conclusions ПАПКА ФАЙЛ.pdf [--from ДАТА] [--to ДАТА] [--unit В/Ч]\n"
+    "      Записывает в один PDF заключения по результатам папки ПАПКА, по странице на\n"
+    "      результат, как их печатает программа; отбор — как у export.\n"
+#endif
     "  ustoyan-bd --help\n"
     "      Эта справка.\n"
     "\n"
@@ -50,14 +60,33 @@ const char *const Usage =
 
 const QStringList Filters = {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--unit")};
 
-const std::array<Tool::Command, 6> AllCommands = {{
+const QString Conclusions = QStringLiteral("conclusions");
+
+const std::vector<Tool::Command> AllCommands = {
     {{QStringLiteral("init"), 1, {}}, Commands::init},
     {{QStringLiteral("import-questions"), 2, {}}, Commands::importQuestions},
     {{QStringLiteral("export"), 2, Filters}, Commands::exportResults},
     {{QStringLiteral("backup"), 2, {}}, Commands::backup},
     {{QStringLiteral("check"), 1, {}}, Commands::check},
     {{QStringLiteral("merge"), 2, {}}, Commands::merge},
-}};
+#ifdef USTOYAN_CONCLUSIONS
+    {{Conclusions, 2, Filters}, Commands::conclusions},
+#endif
+};
+
+// Drawing pages needs fonts, so conclusions run in a GUI application, with no screen unless
+// the caller chose a platform.
+std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
+{
+#ifdef USTOYAN_CONCLUSIONS
+    if (argc > 1 && QString::fromLocal8Bit(argv[1]) == Conclusions) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QGuiApplication>(argc, argv);
+    }
+#endif
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
 
 const Tool::Command *findCommand(const QString &name)
 {
@@ -113,7 +142,7 @@ void say(const QString &text)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication application(argc, argv);
+    const std::unique_ptr<QCoreApplication> application = makeApplication(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.value(0) == QLatin1String("--help") || arguments.value(0) == QLatin1String("-h")) {
         QTextStream(stdout) << QString::fromUtf8(Usage);

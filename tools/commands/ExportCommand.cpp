@@ -21,21 +21,27 @@ std::optional<QDate> dateOption(const CommandLine &line, const QString &name)
 
 namespace Commands {
 
-int exportResults(const CommandLine &line)
+ResultFilter filterOf(const CommandLine &line)
 {
-    const QString folder = line.argument(0);
-    const QString file = line.argument(1);
     ResultFilter filter;
     filter.from = dateOption(line, QStringLiteral("--from"));
     filter.to = dateOption(line, QStringLiteral("--to"));
     filter.unit = line.option(QStringLiteral("--unit"));
+    return filter;
+}
+
+int exportResults(const CommandLine &line)
+{
+    const QString folder = line.argument(0);
+    const QString file = line.argument(1);
+    const ResultFilter filter = filterOf(line);
     const std::optional<ResultExport::Format> format = ResultExport::formatOf(file);
     if (!format)
         return Tool::fail(QStringLiteral("По имени файла «%1» не понять его тип; нужно расширение .xlsx или .csv").arg(file));
     ResultExport::Outcome outcome;
     {
         TerminalProgress progress(QStringLiteral("Выгружено результатов"));
-        outcome = ResultExport::write(folder, file, *format, filter, std::ref(progress));
+        outcome = ResultExport::write(folder, file, *format, filter, progress.callback());
     }
     Tool::say(QStringLiteral("Выгружено результатов: %1, файл %2").arg(outcome.written).arg(file));
     return 0;
