@@ -74,6 +74,15 @@ const std::vector<Tool::Command> AllCommands = {
 #endif
 };
 
+#ifdef USTOYAN_CONCLUSIONS
+// The tool's output is its own lines: Qt's remarks about the session it runs in stay out.
+void onlySeriousQtMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        QTextStream(stderr) << message << '\n';
+}
+#endif
+
 // Drawing pages needs fonts, so conclusions run in a GUI application, with no screen unless
 // the caller chose a platform.
 std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
@@ -82,6 +91,7 @@ std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
     if (argc > 1 && QString::fromLocal8Bit(argv[1]) == Conclusions) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(onlySeriousQtMessages);
         return std::make_unique<QGuiApplication>(argc, argv);
     }
 #endif
