@@ -54,9 +54,8 @@ ResultExport::Outcome write(const QString &folder, const QString &file, const Re
 {
     FolderConnection source(folder, FolderConnection::Access::ReadOnly);
     ResultReader reader(source.database(), printedFields(), filter);
-    const qint64 total = progress ? reader.count() : 0;
+    ResultExport::ProgressCount count(progress, progress ? reader.count() : 0, ProgressEveryPages);
     TargetFile target(file);
-    ResultExport::Outcome outcome;
     {
         QPdfWriter writer(target.temporaryPath());
         writer.setCreator(QStringLiteral("Устоянь"));
@@ -65,23 +64,19 @@ ResultExport::Outcome write(const QString &folder, const QString &file, const Re
         if (!painter.begin(&writer))
             throw StoreError(TargetFile::cannotWrite(file, QStringLiteral("не удалось начать PDF")));
         while (reader.next()) {
-            if (outcome.written > 0 && !writer.newPage())
+            if (count.done() > 0 && !writer.newPage())
                 throw StoreError(TargetFile::cannotWrite(file, QStringLiteral("не удалось начать страницу")));
             drawPage(painter, reader);
-            ++outcome.written;
-            if (progress && outcome.written % ProgressEveryPages == 0 && !progress(outcome.written, total))
-                return outcome;
+            if (!count.step())
+                return count.cancelled();
         }
-        if (outcome.written == 0)
+        if (count.done() == 0)
             throw StoreError(QStringLiteral("Нет результатов для заключений: файл «%1» не записан.").arg(file));
         if (!painter.end())
             throw StoreError(TargetFile::cannotWrite(file, QStringLiteral("не удалось завершить PDF")));
     }
     target.commit();
-    if (progress)
-        progress(outcome.written, total);
-    outcome.completed = true;
-    return outcome;
+    return count.finish();
 }
 
 } // namespace ConclusionsPdf

@@ -73,26 +73,41 @@ Outcome write(const QString &folder, const QString &file, Format format, const R
 {
     FolderConnection source(folder, FolderConnection::Access::ReadOnly);
     ResultReader reader(source.database(), ExportColumns::storedFields(), filter);
-    const qint64 total = progress ? reader.count() : 0;
+    ProgressCount count(progress, progress ? reader.count() : 0, ProgressEveryRows);
     TargetFile target(file);
-    Outcome outcome;
     {
         const std::unique_ptr<ResultSink> sink = makeSink(format, target.temporaryPath(), file);
         sink->writeHeader();
         RowAssembler assembler;
         while (reader.next()) {
             sink->writeRow(assembler.read(reader));
-            ++outcome.written;
-            if (progress && outcome.written % ProgressEveryRows == 0 && !progress(outcome.written, total))
-                return outcome;
+            if (!count.step())
+                return count.cancelled();
         }
         sink->finish();
     }
     target.commit();
-    if (progress)
-        progress(outcome.written, total);
-    outcome.completed = true;
-    return outcome;
+    return count.finish();
+}
+
+ProgressCount::ProgressCount(const Progress &progress, qint64 total, qint64 every)
+    : m_progress(progress)
+    , m_total(total)
+    , m_every(every)
+{
+}
+
+bool ProgressCount::step()
+{
+    ++m_done;
+    return !m_progress || m_done % m_every != 0 || m_progress(m_done, m_total);
+}
+
+Outcome ProgressCount::finish()
+{
+    if (m_progress)
+        m_progress(m_done, m_total);
+    return {true, m_done};
 }
 
 } // namespace ResultExport

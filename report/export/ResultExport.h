@@ -23,6 +23,26 @@ struct Outcome
     qint64 written = 0;
 };
 
+// Counts what a writer has written and tells `progress` every `every` items and at the end.
+class ProgressCount
+{
+public:
+    ProgressCount(const Progress &progress, qint64 total, qint64 every);
+
+    // Counts one more; false when the callback cancels.
+    bool step();
+    // The last report, once the file is complete; the outcome to return.
+    Outcome finish();
+    Outcome cancelled() const { return {false, m_done}; }
+    qint64 done() const { return m_done; }
+
+private:
+    const Progress &m_progress;
+    qint64 m_total;
+    qint64 m_every;
+    qint64 m_done = 0;
+};
+
 // Writes the results of `folder` that pass `filter` to `file`, read forward only and streamed
 // out. The file appears only when complete (an existing one is replaced then); on a failure or
 // a cancel nothing is left. Raises StoreError with a one-line Russian text.
