@@ -176,6 +176,7 @@ private slots:
     void cancelLeavesNoFile_data();
     void cancelLeavesNoFile();
     void failureLeavesNoFile();
+    void exportLetsTheProgramStoreResults();
     void badInputIsRefused_data();
     void badInputIsRefused();
 };
@@ -430,6 +431,27 @@ void ExportTest::failureLeavesNoFile()
         QVERIFY(error.text().contains(file));
     }
     QCOMPARE(filesIn(out.path()), QStringList{});
+}
+
+void ExportTest::exportLetsTheProgramStoreResults()
+{
+    // A workbook of many results, seconds of work, while another connection stores results one
+    // by one, each waiting for the lock half a second at most: every one is stored.
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    SqlHelpers::fillResults(folder.databaseFile(), 60000);
+    QTemporaryDir out;
+    Writer writer(folder.databaseFile(), 500);
+    QProcess tool;
+    tool.start(TestData::toolPath(), {"export", folder.path(), out.filePath("r.xlsx")});
+    QVERIFY(tool.waitForStarted());
+    int stored = 0;
+    QString failure;
+    do { // a result now and then, as examinations end
+        QVERIFY2(writer.tryInsertResult(failure), qPrintable(failure));
+        ++stored;
+    } while (!tool.waitForFinished(100));
+    QCOMPARE(tool.exitCode(), 0);
+    QCOMPARE(SqlHelpers::scalar(folder.databaseFile(), "SELECT count(*) FROM Result").toInt(), 60000 + stored);
 }
 
 void ExportTest::badInputIsRefused_data()

@@ -2,9 +2,6 @@
 // and merging another seat's folder (twice: the second takes nothing).
 #include "TransferFixture.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -14,47 +11,6 @@ using namespace TransferFixture;
 namespace {
 
 using Damage = std::function<void(const QString &databaseFile)>;
-
-// A connection of the test's own that writes while the tool works.
-class Writer
-{
-public:
-    explicit Writer(const QString &file)
-        : m_name(QStringLiteral("writer-%1").arg(++s_serial))
-    {
-        m_db = QSqlDatabase::addDatabase("QSQLITE", m_name);
-        m_db.setDatabaseName(file);
-        m_db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=60000");
-        if (!m_db.open())
-            qFatal("writer cannot open");
-    }
-    ~Writer()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-
-    void begin() { exec("BEGIN IMMEDIATE"); }
-    void commit() { exec("COMMIT"); }
-    void insertResults(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            exec("INSERT INTO Result (F, DAT, LOG) VALUES ('Пишущий', '2026-06-01', 1)");
-    }
-
-private:
-    void exec(const QString &sql)
-    {
-        QSqlQuery query(m_db);
-        if (!query.exec(sql))
-            qFatal("writer: %s", qPrintable(query.lastError().text()));
-    }
-
-    static inline int s_serial = 0;
-    QString m_name;
-    QSqlDatabase m_db;
-};
 
 void corruptMiddlePage(const QString &file)
 {
@@ -126,7 +82,7 @@ void TransferTest::backupIsConsistentWhileAnotherConnectionWrites()
     SqlHelpers::fillResults(folder.databaseFile(), 30000);
     QTemporaryDir out;
     const QString copy = out.filePath("copy.sqlite");
-    Writer writer(folder.databaseFile());
+    Writer writer(folder.databaseFile(), 60000);
 
     // A transaction still open in another connection: the copy is taken without its rows.
     writer.begin();

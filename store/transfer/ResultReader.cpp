@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int ChunkRows = 500;
+
 sqlite3 *handleOf(QSqlDatabase &db)
 {
     const QVariant handle = db.driver()->handle();
@@ -33,14 +35,26 @@ void bindText(sqlite3_stmt *statement, int index, const QString &text)
 ResultReader::ResultReader(QSqlDatabase &db, const QStringList &fields, const ResultFilter &filter)
     : m_handle(handleOf(db))
     , m_filter(filter)
+    , m_fieldCount(static_cast<int>(fields.size()))
 {
     const QStringList stored = SqliteCatalog::columns(db, Tables::Results);
     QStringList selected;
     for (const QString &field : fields)
         selected << (stored.contains(field, Qt::CaseInsensitive) ? SqliteCatalog::quoted(field) : QStringLiteral("NULL"));
-    m_rows = prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
-                         .arg(selected.join(QLatin1String(", ")), SqliteCatalog::quoted(Tables::Results), whereClause(),
-                              SqliteCatalog::quoted(ResultField::NN)));
+    // The row id (the record number) follows the fields: where the next chunk starts.
+    const QString where = whereClause();
+    m_rows = prepare(QStringLiteral("SELECT %1, rowid FROM %2%3 rowid > ? ORDER BY rowid LIMIT %4")
+                         .arg(selected.join(QLatin1String(", ")), SqliteCatalog::quoted(Tables::Results),
+                              where.isEmpty() ? QStringLiteral(" WHERE") : where + QStringLiteral(" AND"))
+                         .arg(ChunkRows));
+    startChunk();
+}
+
+void ResultReader::startChunk()
+{
+    sqlite3_reset(m_rows); // ends the chunk's read: a writer may have its turn here
+    sqlite3_bind_int64(m_rows, sqlite3_bind_parameter_count(m_rows), m_lastRowId); // the last parameter
+    m_rowsInChunk = 0;
 }
 
 ResultReader::~ResultReader()
@@ -89,12 +103,19 @@ qint64 ResultReader::count()
 
 bool ResultReader::next()
 {
-    const int status = sqlite3_step(m_rows);
-    if (status == SQLITE_ROW)
-        return true;
-    if (status == SQLITE_DONE)
-        return false;
-    throw StoreError::database(QString::fromUtf8(sqlite3_errmsg(m_handle)));
+    for (;;) {
+        const int status = sqlite3_step(m_rows);
+        if (status == SQLITE_ROW) {
+            ++m_rowsInChunk;
+            m_lastRowId = sqlite3_column_int64(m_rows, m_fieldCount);
+            return true;
+        }
+        if (status != SQLITE_DONE)
+            throw StoreError::database(QString::fromUtf8(sqlite3_errmsg(m_handle)));
+        if (m_rowsInChunk < ChunkRows)
+            return false;
+        startChunk();
+    }
 }
 
 StoredValue ResultReader::value(int field) const

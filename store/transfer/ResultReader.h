@@ -25,7 +25,9 @@ struct StoredValue
 // no more memory than one. The caller names the fields it wants in the order it wants them; a
 // field the table lacks (an older database) reads as null. Rows come in record-number order.
 // It steps SQLite's own statement on the connection's handle: a million rows through QSqlQuery
-// spend most of their time turning every text into UTF-16 and back.
+// spend most of their time turning every text into UTF-16 and back. Rows are read in chunks of
+// record numbers, each its own short read, so a long export never keeps the program from
+// storing a result for longer than one chunk takes.
 class ResultReader
 {
 public:
@@ -43,8 +45,12 @@ public:
 private:
     sqlite3_stmt *prepare(const QString &sql) const;
     QString whereClause() const;
+    void startChunk();
 
     sqlite3 *m_handle = nullptr;
     ResultFilter m_filter;
     sqlite3_stmt *m_rows = nullptr;
+    int m_fieldCount = 0;
+    qint64 m_lastRowId = 0;
+    int m_rowsInChunk = 0;
 };

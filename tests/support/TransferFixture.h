@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QVariantMap>
 #include <QtTest>
 
@@ -66,5 +69,56 @@ inline QStringList filesIn(const QString &dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
+
+// A connection of the test's own that writes while the tool works, waiting for a lock at most
+// `busyMilliseconds` as the program's connection does.
+class Writer
+{
+public:
+    Writer(const QString &file, int busyMilliseconds)
+        : m_name(QStringLiteral("writer-%1").arg(++s_serial))
+    {
+        m_db = QSqlDatabase::addDatabase("QSQLITE", m_name);
+        m_db.setDatabaseName(file);
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyMilliseconds));
+        if (!m_db.open())
+            qFatal("writer cannot open");
+    }
+    ~Writer()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+    void begin() { exec("BEGIN IMMEDIATE"); }
+    void commit() { exec("COMMIT"); }
+    void insertResults(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            exec("INSERT INTO Result (F, DAT, LOG) VALUES ('Пишущий', '2026-06-01', 1)");
+    }
+    // One result stored as the program stores it; false with the reason when the lock never came.
+    bool tryInsertResult(QString &failure)
+    {
+        QSqlQuery query(m_db);
+        if (query.exec("INSERT INTO Result (F, DAT, LOG) VALUES ('Пишущий', '2026-06-01', 1)"))
+            return true;
+        failure = query.lastError().text();
+        return false;
+    }
+
+private:
+    void exec(const QString &sql)
+    {
+        QSqlQuery query(m_db);
+        if (!query.exec(sql))
+            qFatal("writer: %s", qPrintable(query.lastError().text()));
+    }
+
+    static inline int s_serial = 0;
+    QString m_name;
+    QSqlDatabase m_db;
+};
 
 } // namespace TransferFixture
