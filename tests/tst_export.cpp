@@ -369,19 +369,27 @@ void ExportTest::filtersChooseResults()
 
 void ExportTest::progressReachesTheTotal()
 {
+    // The progress dialog lets the program's events run: a result the program stores then finds
+    // the database free and waits for the next export.
     TempDataFolder folder(TempDataFolder::DatabaseOnly);
     SqlHelpers::fillResults(folder.databaseFile(), 2500);
     QTemporaryDir out;
+    Writer program(folder.databaseFile(), 0);
     QList<qint64> seen;
     qint64 total = -1;
+    QString failure;
     const auto outcome = ResultExport::write(folder.path(), out.filePath("r.csv"), ResultExport::Format::Csv, ResultFilter{},
                                              [&](qint64 done, qint64 all) {
+                                                 if (!program.tryInsertResult(failure))
+                                                     qFatal("the export held the database: %s", qPrintable(failure));
                                                  seen << done;
                                                  total = all;
                                                  return true;
                                              });
     QVERIFY(outcome.completed);
+    QCOMPARE(outcome.written, 2500);
     QCOMPARE(total, 2500);
+    QCOMPARE(SqlHelpers::scalar(folder.databaseFile(), "SELECT count(*) FROM Result").toInt(), 2500 + seen.size());
     QVERIFY(seen.size() >= 2);
     QCOMPARE(seen.last(), 2500);
     QVERIFY(std::is_sorted(seen.begin(), seen.end()));

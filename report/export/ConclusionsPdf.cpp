@@ -13,8 +13,6 @@
 namespace ConclusionsPdf {
 namespace {
 
-constexpr qint64 ProgressEveryPages = 20;
-
 const QStringList &printedFields()
 {
     namespace R = ResultField;
@@ -54,7 +52,8 @@ ResultExport::Outcome write(const QString &folder, const QString &file, const Re
 {
     FolderConnection source(folder, FolderConnection::Access::ReadOnly);
     ResultReader reader(source.database(), printedFields(), filter);
-    ResultExport::ProgressCount count(progress, progress ? reader.count() : 0, ProgressEveryPages);
+    ResultExport::ProgressCount count(progress, progress ? reader.count() : 0);
+    reader.setBetweenChunks([&] { return count.report(); });
     TargetFile target(file);
     {
         QPdfWriter writer(target.temporaryPath());
@@ -67,9 +66,10 @@ ResultExport::Outcome write(const QString &folder, const QString &file, const Re
             if (count.done() > 0 && !writer.newPage())
                 throw StoreError(TargetFile::cannotWrite(file, QStringLiteral("не удалось начать страницу")));
             drawPage(painter, reader);
-            if (!count.step())
-                return count.cancelled();
+            count.step();
         }
+        if (reader.stopped())
+            return count.cancelled();
         if (count.done() == 0)
             throw StoreError(QStringLiteral("Нет результатов для заключений: файл «%1» не записан.").arg(file));
         if (!painter.end())

@@ -14,8 +14,6 @@
 namespace ResultExport {
 namespace {
 
-constexpr qint64 ProgressEveryRows = 1000;
-
 std::unique_ptr<ResultSink> makeSink(Format format, const QString &temporary, const QString &shownName)
 {
     if (format == Format::Xlsx)
@@ -73,7 +71,8 @@ Outcome write(const QString &folder, const QString &file, Format format, const R
 {
     FolderConnection source(folder, FolderConnection::Access::ReadOnly);
     ResultReader reader(source.database(), ExportColumns::storedFields(), filter);
-    ProgressCount count(progress, progress ? reader.count() : 0, ProgressEveryRows);
+    ProgressCount count(progress, progress ? reader.count() : 0);
+    reader.setBetweenChunks([&] { return count.report(); });
     TargetFile target(file);
     {
         const std::unique_ptr<ResultSink> sink = makeSink(format, target.temporaryPath(), file);
@@ -81,29 +80,28 @@ Outcome write(const QString &folder, const QString &file, Format format, const R
         RowAssembler assembler;
         while (reader.next()) {
             sink->writeRow(assembler.read(reader));
-            if (!count.step())
-                return count.cancelled();
+            count.step();
         }
+        if (reader.stopped())
+            return count.cancelled();
         sink->finish();
     }
     target.commit();
     return count.finish();
 }
 
-ProgressCount::ProgressCount(const Progress &progress, qint64 total, qint64 every)
+ProgressCount::ProgressCount(const Progress &progress, qint64 total)
     : m_progress(progress)
     , m_total(total)
-    , m_every(every)
 {
 }
 
-bool ProgressCount::step()
+bool ProgressCount::report() const
 {
-    ++m_done;
-    return !m_progress || m_done % m_every != 0 || m_progress(m_done, m_total);
+    return !m_progress || m_progress(m_done, m_total);
 }
 
-Outcome ProgressCount::finish()
+Outcome ProgressCount::finish() const
 {
     if (m_progress)
         m_progress(m_done, m_total);

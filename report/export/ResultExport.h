@@ -15,6 +15,7 @@ enum class Format { Csv, Xlsx };
 std::optional<Format> formatOf(const QString &file);
 
 // Told now and then how many results are written out of how many; returning false cancels.
+// It is called while no read of the database is active, so it may let the program's events run.
 using Progress = std::function<bool(qint64 written, qint64 total)>;
 
 struct Outcome
@@ -23,23 +24,23 @@ struct Outcome
     qint64 written = 0;
 };
 
-// Counts what a writer has written and tells `progress` every `every` items and at the end.
+// Counts what a writer has written and tells `progress` between the reader's chunks and at the end.
 class ProgressCount
 {
 public:
-    ProgressCount(const Progress &progress, qint64 total, qint64 every);
+    ProgressCount(const Progress &progress, qint64 total);
 
-    // Counts one more; false when the callback cancels.
-    bool step();
+    void step() { ++m_done; }
+    // Tells the callback; false when it cancels.
+    bool report() const;
     // The last report, once the file is complete; the outcome to return.
-    Outcome finish();
+    Outcome finish() const;
     Outcome cancelled() const { return {false, m_done}; }
     qint64 done() const { return m_done; }
 
 private:
     const Progress &m_progress;
     qint64 m_total;
-    qint64 m_every;
     qint64 m_done = 0;
 };
 

@@ -37,15 +37,18 @@ ResultReader::ResultReader(QSqlDatabase &db, const QStringList &fields, const Re
     , m_filter(filter)
     , m_fieldCount(static_cast<int>(fields.size()))
 {
+    // The results stored before the reading began: rows the program adds meanwhile wait for the
+    // next export, and the count agrees with the rows.
+    sqlite3_stmt *last = prepare(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM %1").arg(SqliteCatalog::quoted(Tables::Results)));
+    m_lastAtStart = sqlite3_step(last) == SQLITE_ROW ? sqlite3_column_int64(last, 0) : 0;
+    sqlite3_finalize(last);
     const QStringList stored = SqliteCatalog::columns(db, Tables::Results);
     QStringList selected;
     for (const QString &field : fields)
         selected << (stored.contains(field, Qt::CaseInsensitive) ? SqliteCatalog::quoted(field) : QStringLiteral("NULL"));
     // The row id (the record number) follows the fields: where the next chunk starts.
-    const QString where = whereClause();
-    m_rows = prepare(QStringLiteral("SELECT %1, rowid FROM %2%3 rowid > ? ORDER BY rowid LIMIT %4")
-                         .arg(selected.join(QLatin1String(", ")), SqliteCatalog::quoted(Tables::Results),
-                              where.isEmpty() ? QStringLiteral(" WHERE") : where + QStringLiteral(" AND"))
+    m_rows = prepare(QStringLiteral("SELECT %1, rowid FROM %2%3 AND rowid > ? ORDER BY rowid LIMIT %4")
+                         .arg(selected.join(QLatin1String(", ")), SqliteCatalog::quoted(Tables::Results), whereClause())
                          .arg(ChunkRows));
     startChunk();
 }
@@ -65,14 +68,14 @@ ResultReader::~ResultReader()
 QString ResultReader::whereClause() const
 {
     // Dates are stored as yyyy-MM-dd text, so text comparison orders them.
-    QStringList conditions;
+    QStringList conditions{QStringLiteral("rowid <= %1").arg(m_lastAtStart)};
     if (m_filter.from)
         conditions << QStringLiteral("%1 >= ?").arg(SqliteCatalog::quoted(ResultField::DAT));
     if (m_filter.to)
         conditions << QStringLiteral("%1 <= ?").arg(SqliteCatalog::quoted(ResultField::DAT));
     if (m_filter.unit)
         conditions << QStringLiteral("%1 = ?").arg(SqliteCatalog::quoted(ResultField::CH));
-    return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QLatin1String(" AND "));
+    return QStringLiteral(" WHERE ") + conditions.join(QLatin1String(" AND "));
 }
 
 sqlite3_stmt *ResultReader::prepare(const QString &sql) const
@@ -115,6 +118,10 @@ bool ResultReader::next()
         if (m_rowsInChunk < ChunkRows)
             return false;
         startChunk();
+        if (m_betweenChunks && !m_betweenChunks()) {
+            m_stopped = true;
+            return false;
+        }
     }
 }
 
