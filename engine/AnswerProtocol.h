@@ -3,6 +3,8 @@
 #include "ScoringKey.h"
 
 #include <QString>
+#include <QByteArrayView>
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -14,6 +16,8 @@ class AnswerProtocol
 {
 public:
     using Entry = std::pair<int, ScoringKey::Answer>;
+    // The answer to each question, question n at index n - 1; empty where it was not asked.
+    using ItemAnswers = std::array<std::optional<ScoringKey::Answer>, ScoringKey::QuestionCount>;
 
     void clear() { m_entries.clear(); }
     void add(int questionNumber, ScoringKey::Answer answer) { m_entries.emplace_back(questionNumber, answer); }
@@ -21,6 +25,12 @@ public:
 
     QString toText() const;
     static std::optional<AnswerProtocol> fromText(const QString &text);
+
+    // Decodes a protocol in UTF-8, as stored, straight into per-question answers without
+    // building the entry list (export reads a million of them). A question asked twice keeps
+    // its last answer. Returns false, leaving every item empty, when the text is not a protocol
+    // or names a question outside 1..QuestionCount.
+    static bool decodeItems(QByteArrayView utf8, ItemAnswers &items);
 
 private:
     std::vector<Entry> m_entries;

@@ -4,7 +4,7 @@
 # to build; without any, everything is built.
 set -eu
 
-PACKAGES="g++ cmake make qt6-base-dev libqt6sql6-sqlite qt6-translations-l10n fonts-liberation2 poppler-utils libxlsxwriter-dev libqt6sql6-psql postgresql python3-openpyxl sqlite3 ccache xvfb libx11-dev"
+PACKAGES="g++ cmake make qt6-base-dev libqt6sql6-sqlite qt6-translations-l10n fonts-liberation2 poppler-utils libxlsxwriter-dev libqt6sql6-psql postgresql python3-openpyxl sqlite3 libsqlite3-dev ccache xvfb libx11-dev"
 
 missing=""
 for package in $PACKAGES; do

@@ -1,10 +1,17 @@
-// ustoyan-bd: lays out a new data folder and loads the questionnaire's question texts.
-#include "DataFolderSetup.h"
+// ustoyan-bd: the data folder tool. Lays out a new data folder, loads the question texts, and
+// carries results out of and into data folders (export, backup, check, merge).
 #include "StoreError.h"
+#include "Tool.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTextStream>
+
+#include <memory>
+#include <vector>
+
+#ifdef USTOYAN_CONCLUSIONS
+#include <QGuiApplication>
+#endif
 
 namespace {
 
@@ -21,8 +28,114 @@ const char *const Usage =
     "      текст. Пустые строки и строки, начинающиеся с «#», пропускаются. Номера от 1 до 165\n"
     "      должны встретиться ровно по одному разу; иначе ничего не меняется, а ошибочная\n"
     "      строка называется.\n"
+    "  ustoyan-bd export ПАПКА ФАЙЛ [--from ДАТА] [--to ДАТА] [--unit В/Ч]\n"
+    "      Выгружает результаты папки ПАПКА в ФАЙЛ: книгу Excel (.xlsx) или таблицу CSV (.csv,\n"
+    "      UTF-8, разделитель «;»), по строке на результат, с ответами на каждый вопрос\n"
+    "      (столбцы Q1...Q165: 1 — «Да», 0 — «Нет», пусто — вопрос не задавался).\n"
+    "      --from и --to ограничивают даты обследования (включительно), --unit — номер В/Ч.\n"
+    "      Дата пишется как ДД.ММ.ГГГГ или ГГГГ-ММ-ДД. В CSV текст, который таблица приняла бы\n"
+    "      за формулу (начинается с =, +, -, @, табуляции или возврата каретки), начинается\n"
+    "      с апострофа «'».\n"
+    "  ustoyan-bd backup ПАПКА ФАЙЛ\n"
+    "      Записывает в ФАЙЛ согласованную копию базы данных папки ПАПКА; можно и во время\n"
+    "      работы программы.\n"
+    "  ustoyan-bd check ПАПКА\n"
+    "      Проверяет целостность базы данных папки ПАПКА и наличие нужных программе таблиц и\n"
+    "      полей; при нарушениях завершается с ошибкой.\n"
+    "  ustoyan-bd merge ПАПКА ДРУГАЯ_ПАПКА\n"
+    "      Добавляет в папку ПАПКА одной транзакцией обследуемых и результаты из папки\n"
+    "      ДРУГАЯ_ПАПКА (она не меняется): результат, который уже есть, не повторяется;\n"
+    "      обследуемый, чьи фамилия, имя, отчество и В/Ч уже есть, не добавляется.\n"
+    "      Сообщает, сколько добавлено и сколько пропущено.\n"
+#ifdef USTOYAN_CONCLUSIONS
+    "  ustoyan-bd conclusions ПАПКА ФАЙЛ.pdf [--from ДАТА] [--to ДАТА] [--unit В/Ч]\n"
+    "      Записывает в один PDF заключения по результатам папки ПАПКА, по странице на\n"
+    "      результат, как их печатает программа; отбор — как у export.\n"
+#endif
     "  ustoyan-bd --help\n"
-    "      Эта справка.\n";
+    "      Эта справка.\n"
+    "\n"
+    "При ошибке выводится одна строка с её описанием, код завершения 1; ничего не меняется,\n"
+    "недописанных файлов не остаётся.\n";
+
+const QStringList Filters = {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--unit")};
+
+const QString Conclusions = QStringLiteral("conclusions");
+
+const std::vector<Tool::Command> AllCommands = {
+    {{QStringLiteral("init"), 1, {}}, Commands::init},
+    {{QStringLiteral("import-questions"), 2, {}}, Commands::importQuestions},
+    {{QStringLiteral("export"), 2, Filters}, Commands::exportResults},
+    {{QStringLiteral("backup"), 2, {}}, Commands::backup},
+    {{QStringLiteral("check"), 1, {}}, Commands::check},
+    {{QStringLiteral("merge"), 2, {}}, Commands::merge},
+#ifdef USTOYAN_CONCLUSIONS
+    {{Conclusions, 2, Filters}, Commands::conclusions},
+#endif
+};
+
+#ifdef USTOYAN_CONCLUSIONS
+// The tool's output is its own lines: Qt's remarks about the session it runs in stay out.
+void onlySeriousQtMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        QTextStream(stderr) << message << '\n';
+}
+#endif
+
+// Drawing pages needs fonts, so conclusions run in a GUI application, with no screen unless
+// the caller chose a platform.
+std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
+{
+#ifdef USTOYAN_CONCLUSIONS
+    if (argc > 1 && QString::fromLocal8Bit(argv[1]) == Conclusions) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(onlySeriousQtMessages);
+        return std::make_unique<QGuiApplication>(argc, argv);
+    }
+#endif
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
+const Tool::Command *findCommand(const QString &name)
+{
+    for (const Tool::Command &command : AllCommands)
+        if (command.spec.name == name)
+            return &command;
+    return nullptr;
+}
+
+int usageError()
+{
+    QTextStream(stderr) << QString::fromUtf8(Usage);
+    return 2;
+}
+
+int runCommand(const Tool::Command &command, const QStringList &arguments)
+{
+    const CommandLine line(command.spec, arguments);
+    switch (line.problem()) {
+    case CommandLine::Problem::None:
+        break;
+    case CommandLine::Problem::WrongCount:
+        return usageError();
+    case CommandLine::Problem::UnknownOption:
+        return Tool::fail(QStringLiteral("Неизвестный параметр «%1» команды %2; справка: ustoyan-bd --help")
+                              .arg(line.offending(), command.spec.name));
+    case CommandLine::Problem::MissingValue:
+        return Tool::fail(QStringLiteral("После параметра «%1» нужно значение").arg(line.offending()));
+    }
+    try {
+        return command.run(line);
+    } catch (const StoreError &error) {
+        return Tool::fail(error.text());
+    }
+}
+
+} // namespace
+
+namespace Tool {
 
 int fail(const QString &text)
 {
@@ -30,31 +143,23 @@ int fail(const QString &text)
     return 1;
 }
 
-} // namespace
+void say(const QString &text)
+{
+    QTextStream(stdout) << text << '\n';
+}
+
+} // namespace Tool
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication application(argc, argv);
+    const std::unique_ptr<QCoreApplication> application = makeApplication(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
-    QTextStream out(stdout);
     if (arguments.value(0) == QLatin1String("--help") || arguments.value(0) == QLatin1String("-h")) {
-        out << QString::fromUtf8(Usage);
+        QTextStream(stdout) << QString::fromUtf8(Usage);
         return 0;
     }
-    try {
-        if (arguments.size() == 2 && arguments[0] == QLatin1String("init")) {
-            DataFolderSetup::init(arguments[1], QStringLiteral(":/Vopros.txt"));
-            out << "Создана база данных в папке " << arguments[1] << '\n';
-            return 0;
-        }
-        if (arguments.size() == 3 && arguments[0] == QLatin1String("import-questions")) {
-            DataFolderSetup::importQuestions(arguments[1], arguments[2]);
-            out << "Тексты вопросов загружены из файла " << arguments[2] << '\n';
-            return 0;
-        }
-    } catch (const StoreError &error) {
-        return fail(error.text());
-    }
-    QTextStream(stderr) << QString::fromUtf8(Usage);
-    return 2;
+    const Tool::Command *command = findCommand(arguments.value(0));
+    if (!command)
+        return usageError();
+    return runCommand(*command, arguments.mid(1));
 }

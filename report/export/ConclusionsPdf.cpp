@@ -1,0 +1,82 @@
+#include "ConclusionsPdf.h"
+
+#include "ConclusionPage.h"
+#include "Fields.h"
+#include "FolderConnection.h"
+#include "ResultReader.h"
+#include "StoreError.h"
+#include "TargetFile.h"
+
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace ConclusionsPdf {
+namespace {
+
+const QStringList &printedFields()
+{
+    namespace R = ResultField;
+    static const QStringList fields = {R::F,  R::I,    R::O,        R::CH,       R::PRIM,   R::DAT,    R::LOG,    R::PR,
+                                       R::KP, R::MN, R::Leg4, R::Leg4Sten, R::Leg4Grup, R::PRSten, R::KPSten, R::MNSten};
+    return fields;
+}
+
+QVariant asVariant(const StoredValue &value)
+{
+    switch (value.type) {
+    case StoredValue::Type::Null:
+        return {};
+    case StoredValue::Type::Integer:
+        return value.integer;
+    case StoredValue::Type::Real:
+        return value.real;
+    case StoredValue::Type::Text:
+        return QString::fromUtf8(value.text);
+    }
+    return {};
+}
+
+// The one place that knows the report's drawing: switching it is this function.
+void drawPage(QPainter &painter, const ResultReader &reader)
+{
+    const ConclusionRecord record = ConclusionRecord::read([&](QLatin1String field) {
+        return asVariant(reader.value(static_cast<int>(printedFields().indexOf(field))));
+    });
+    drawConclusionPage(painter, record);
+}
+
+} // namespace
+
+ResultExport::Outcome write(const QString &folder, const QString &file, const ResultFilter &filter,
+                            const ResultExport::Progress &progress)
+{
+    FolderConnection source(folder, FolderConnection::Access::ReadOnly);
+    ResultReader reader(source.database(), printedFields(), filter);
+    ResultExport::ProgressCount count(progress, progress ? reader.count() : 0);
+    reader.setBetweenChunks([&] { return count.report(); });
+    TargetFile target(file);
+    {
+        QPdfWriter writer(target.temporaryPath());
+        writer.setCreator(QStringLiteral("Устоянь"));
+        ConclusionPage::setUpPdfWriter(writer);
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw StoreError(TargetFile::cannotWrite(file, QStringLiteral("не удалось начать PDF")));
+        while (reader.next()) {
+            if (count.done() > 0 && !writer.newPage())
+                throw StoreError(TargetFile::cannotWrite(file, QStringLiteral("не удалось начать страницу")));
+            drawPage(painter, reader);
+            count.step();
+        }
+        if (reader.stopped())
+            return count.cancelled();
+        if (count.done() == 0)
+            throw StoreError(QStringLiteral("Нет результатов для заключений: файл «%1» не записан.").arg(file));
+        if (!painter.end())
+            throw StoreError(TargetFile::cannotWrite(file, QStringLiteral("не удалось завершить PDF")));
+    }
+    target.commit();
+    return count.finish();
+}
+
+} // namespace ConclusionsPdf

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ResultExport.h"
+#include "ResultFilter.h"
+
+#include <QString>
+
+// The conclusions of many results in one PDF: one page per result, drawn by the report's own
+// page drawing (the same as the preview's), in record-number order. Needs a QGuiApplication.
+namespace ConclusionsPdf {
+
+// Like ResultExport::write: streamed, the file appears only when complete, a cancel or a
+// failure leaves none. Raises StoreError with a one-line Russian text.
+ResultExport::Outcome write(const QString &folder, const QString &file, const ResultFilter &filter,
+                            const ResultExport::Progress &progress = {});
+
+} // namespace ConclusionsPdf

@@ -1,0 +1,135 @@
+#include "CsvWriter.h"
+
+#include "StoreError.h"
+#include "TargetFile.h"
+
+#include <charconv>
+
+namespace {
+
+constexpr char Separator = ';';
+constexpr qsizetype FlushSize = 1 << 20;
+
+bool needsQuotes(QByteArrayView utf8)
+{
+    for (const char c : utf8)
+        if (c == Separator || c == '"' || c == '\r' || c == '\n')
+            return true;
+    return false;
+}
+
+} // namespace
+
+CsvWriter::CsvWriter(const QString &file, const QString &shownName)
+    : m_file(file)
+    , m_shownName(shownName)
+{
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        throw StoreError(TargetFile::cannotWrite(m_shownName, TargetFile::systemReason()));
+    m_buffer.reserve(FlushSize + 64 * 1024);
+}
+
+QByteArray CsvWriter::field(QByteArrayView utf8)
+{
+    std::string text;
+    appendField(text, utf8);
+    return QByteArray::fromStdString(text);
+}
+
+void CsvWriter::appendField(std::string &buffer, QByteArrayView utf8)
+{
+    const bool quoted = needsQuotes(utf8);
+    if (quoted)
+        buffer += '"';
+    // OWASP's advice against formula injection: a leading apostrophe makes the cell text.
+    if (startsLikeFormula(utf8))
+        buffer += '\'';
+    if (!quoted) {
+        buffer.append(utf8.data(), static_cast<std::size_t>(utf8.size()));
+    } else {
+        for (const char c : utf8) {
+            if (c == '"')
+                buffer += '"';
+            buffer += c;
+        }
+        buffer += '"';
+    }
+}
+
+void CsvWriter::writeHeader()
+{
+    m_buffer += "\xEF\xBB\xBF";
+    bool first = true;
+    for (const ExportColumn &column : ExportColumns::all()) {
+        if (!first)
+            m_buffer += Separator;
+        appendField(m_buffer, column.field.toUtf8());
+        first = false;
+    }
+    m_buffer += "\r\n";
+}
+
+void CsvWriter::appendCell(const ExportCell &cell)
+{
+    switch (cell.type) {
+    case ExportCell::Type::Empty:
+        break;
+    case ExportCell::Type::Integer: {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, cell.integer).ptr;
+        m_buffer.append(digits, static_cast<std::size_t>(end - digits));
+        break;
+    }
+    case ExportCell::Type::Real:
+        m_buffer += QByteArray::number(cell.real, 'g', 17).toStdString();
+        break;
+    case ExportCell::Type::Date: // as stored: yyyy-MM-dd
+    case ExportCell::Type::Text:
+        appendField(m_buffer, cell.text);
+        break;
+    }
+}
+
+void CsvWriter::writeRow(const ExportRow &row)
+{
+    bool first = true;
+    for (const ExportCell &cell : row.stored) {
+        if (!first)
+            m_buffer += Separator;
+        appendCell(cell);
+        first = false;
+    }
+    // The items as one block: ";1" or ";0" per answered question, ";" per question not asked.
+    char items[2 * std::tuple_size_v<AnswerProtocol::ItemAnswers> + 2];
+    char *end = items;
+    for (const auto &answer : row.items) {
+        *end++ = Separator;
+        if (answer)
+            *end++ = *answer == ScoringKey::Answer::Yes ? '1' : '0';
+    }
+    *end++ = '\r';
+    *end++ = '\n';
+    m_buffer.append(items, static_cast<std::size_t>(end - items));
+    flushIfFull();
+}
+
+void CsvWriter::flushIfFull()
+{
+    if (static_cast<qsizetype>(m_buffer.size()) >= FlushSize)
+        flush();
+}
+
+void CsvWriter::flush()
+{
+    if (m_file.write(m_buffer.data(), static_cast<qint64>(m_buffer.size())) != static_cast<qint64>(m_buffer.size()))
+        throw StoreError(TargetFile::cannotWrite(m_shownName, TargetFile::systemReason()));
+    m_buffer.clear();
+}
+
+void CsvWriter::finish()
+{
+    flush();
+    if (!m_file.flush())
+        throw StoreError(TargetFile::cannotWrite(m_shownName, TargetFile::systemReason()));
+    m_file.close();
+}

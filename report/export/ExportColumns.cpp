@@ -1,0 +1,65 @@
+#include "ExportColumns.h"
+
+#include "Fields.h"
+#include "ScoringKey.h"
+
+namespace ExportColumns {
+namespace {
+
+std::vector<ExportColumn> makeColumns()
+{
+    using K = ColumnKind;
+    namespace R = ResultField;
+    std::vector<ExportColumn> columns = {
+        // The results grid's columns with its captions.
+        {R::F, QStringLiteral("Фамилия"), QStringLiteral("Фамилия обследуемого"), K::Text},
+        {R::I, QStringLiteral("Имя"), QStringLiteral("Имя обследуемого"), K::Text},
+        {R::O, QStringLiteral("Отчество"), QStringLiteral("Отчество обследуемого"), K::Text},
+        {R::CH, QStringLiteral("№ В/Ч"), QStringLiteral("Номер воинской части"), K::Text},
+        {R::DAT, QStringLiteral("Дата обслед."), QStringLiteral("Дата обследования"), K::Date},
+        {R::LOG, QStringLiteral("Бал лжи"),
+         QStringLiteral("Уровень лжи, баллы (наибольший 13; результат с уровнем лжи выше 10 не считается объективным)"), K::Integer},
+        {R::PRSten, QStringLiteral("Повед. регуляция"), QStringLiteral("Поведенческая регуляция, стены от 1 до 10"), K::Integer},
+        {R::KPSten, QStringLiteral("Коммуникативный потенциал"), QStringLiteral("Коммуникативный потенциал, стены от 1 до 10"), K::Integer},
+        {R::MNSten, QStringLiteral("М-н нормативность"), QStringLiteral("Морально-нравственная нормативность, стены от 1 до 10"), K::Integer},
+        {R::Leg4Sten, QStringLiteral("Балы 4-ого уровня"), QStringLiteral("Оценка по шкале 4-ого уровня, стены от 1 до 10"), K::Integer},
+        {R::Leg4Grup, QStringLiteral("Уровень боеготовности"),
+         QStringLiteral("Группа профессиональной пригодности: 1, 2 или 3 (1 — наилучшая адаптация)"), K::Integer},
+        // The other stored fields.
+        {R::NN, QStringLiteral("№ записи"), QStringLiteral("Номер записи результата в базе данных"), K::Integer},
+        {R::PRIM, QStringLiteral("Примечание"), QStringLiteral("Примечание к обследованию"), K::Text},
+        {R::PR, QStringLiteral("Повед. регуляция, баллы"), QStringLiteral("Поведенческая регуляция, сырые баллы"), K::Integer},
+        {R::KP, QStringLiteral("Коммуникативный потенциал, баллы"), QStringLiteral("Коммуникативный потенциал, сырые баллы"), K::Integer},
+        {R::MN, QStringLiteral("М-н нормативность, баллы"), QStringLiteral("Морально-нравственная нормативность, сырые баллы"), K::Integer},
+        {R::Leg4, QStringLiteral("Баллы 4-ого уровня, сумма"), QStringLiteral("Сумма сырых баллов трёх шкал (PR + KP + MN)"), K::Integer},
+        {R::Uuid, QStringLiteral("Идентификатор"), QStringLiteral("Уникальный идентификатор результата"), K::Text},
+        {R::Answers, QStringLiteral("Протокол ответов"),
+         QStringLiteral("Номера заданных вопросов с ответами (Д — да, Н — нет) в том порядке, в каком они задавались"), K::Text},
+    };
+    for (int question = 1; question <= ScoringKey::QuestionCount; ++question) {
+        const QString name = QStringLiteral("Q%1").arg(question);
+        columns.push_back({name, name,
+                           QStringLiteral("Ответ на вопрос %1: 1 — «Да», 0 — «Нет», пусто — вопрос не задавался").arg(question),
+                           K::Item, question});
+    }
+    return columns;
+}
+
+} // namespace
+
+const std::vector<ExportColumn> &all()
+{
+    static const std::vector<ExportColumn> columns = makeColumns();
+    return columns;
+}
+
+QStringList storedFields()
+{
+    QStringList fields;
+    for (const ExportColumn &column : all())
+        if (column.kind != ColumnKind::Item)
+            fields << column.field;
+    return fields;
+}
+
+} // namespace ExportColumns

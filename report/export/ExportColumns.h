@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// The columns of an exported results table, in order: the results grid's columns, the other
+// stored fields, then one column per question (Q1...Q165).
+enum class ColumnKind { Text, Integer, Date, Item };
+
+struct ExportColumn
+{
+    QString field;   // the stored field's name, or Q<n> for question n
+    QString caption; // the spreadsheet's header: the results grid's caption where it has one
+    QString meaning; // one sentence for the sheet that explains the columns
+    ColumnKind kind;
+    int question = 0; // 1..165 for an item column
+};
+
+namespace ExportColumns {
+
+const std::vector<ExportColumn> &all();
+// The stored fields of all(), in the same order (the item columns follow them).
+QStringList storedFields();
+
+} // namespace ExportColumns

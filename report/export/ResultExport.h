@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ResultFilter.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+// The results of a data folder written to a spreadsheet file, with the item-level answers.
+namespace ResultExport {
+
+enum class Format { Csv, Xlsx };
+
+// The format a file name asks for by its extension (.csv or .xlsx, any letter case).
+std::optional<Format> formatOf(const QString &file);
+
+// Told now and then how many results are written out of how many; returning false cancels.
+// It is called while no read of the database is active, so it may let the program's events run.
+using Progress = std::function<bool(qint64 written, qint64 total)>;
+
+struct Outcome
+{
+    bool completed = false; // false: cancelled, and no file was left
+    qint64 written = 0;
+};
+
+// Counts what a writer has written and tells `progress` between the reader's chunks and at the end.
+class ProgressCount
+{
+public:
+    ProgressCount(const Progress &progress, qint64 total);
+
+    void step() { ++m_done; }
+    // Tells the callback; false when it cancels.
+    bool report() const;
+    // The last report, once the file is complete; the outcome to return.
+    Outcome finish() const;
+    Outcome cancelled() const { return {false, m_done}; }
+    qint64 done() const { return m_done; }
+
+private:
+    const Progress &m_progress;
+    qint64 m_total;
+    qint64 m_done = 0;
+};
+
+// Writes the results of `folder` that pass `filter` to `file`, read forward only and streamed
+// out. The file appears only when complete (an existing one is replaced then); on a failure or
+// a cancel nothing is left. Raises StoreError with a one-line Russian text.
+Outcome write(const QString &folder, const QString &file, Format format, const ResultFilter &filter,
+              const Progress &progress = {});
+
+} // namespace ResultExport

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "AnswerProtocol.h"
+#include "ExportCell.h"
+
+#include <vector>
+
+// One result on its way to a file: its stored fields as cells in the order of
+// ExportColumns::storedFields(), and its decoded answers.
+struct ExportRow
+{
+    std::vector<ExportCell> stored;
+    AnswerProtocol::ItemAnswers items;
+};
+
+// A file type the results are written in. Rows come one at a time and are not kept.
+class ResultSink
+{
+public:
+    virtual ~ResultSink() = default;
+    virtual void writeHeader() = 0;
+    virtual void writeRow(const ExportRow &row) = 0;
+    // Completes the file; without it (a failure, a cancel) the sink discards what it wrote.
+    virtual void finish() = 0;
+};

@@ -1,0 +1,29 @@
+#include "Backup.h"
+
+#include "FolderConnection.h"
+#include "StoreError.h"
+#include "TargetFile.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace Backup {
+
+void copyDatabase(const QString &folder, const QString &file)
+{
+    FolderConnection source(folder, FolderConnection::Access::ReadOnly);
+    if (QFileInfo(file).canonicalFilePath() == source.databaseFile())
+        throw StoreError(TargetFile::cannotWrite(file, QStringLiteral("это и есть база данных папки")));
+    TargetFile target(file);
+    // VACUUM INTO writes into an empty file, which TargetFile has just created.
+    QSqlQuery vacuum(source.database());
+    vacuum.prepare(QStringLiteral("VACUUM INTO ?"));
+    vacuum.addBindValue(target.temporaryPath());
+    if (!vacuum.exec())
+        throw StoreError(TargetFile::cannotWrite(file, vacuum.lastError().text()));
+    vacuum.finish();
+    target.commit();
+}
+
+} // namespace Backup

@@ -1,0 +1,138 @@
+#include "FolderCheck.h"
+
+#include "DataFolderSetup.h"
+#include "Fields.h"
+#include "FolderConnection.h"
+#include "Schema.h"
+#include "SqliteCatalog.h"
+
+#include <QSqlQuery>
+
+namespace FolderCheck {
+namespace {
+
+constexpr int MostIntegrityLines = 20;
+
+// The fields every database has had from its first version; fields added later are brought in
+// by the program's upgrade when it opens an older database.
+bool isOriginalField(const QString &table, const QString &field)
+{
+    static const QStringList original = {
+        Tables::Register + QLatin1Char('.') + RegisterField::F, Tables::Register + QLatin1Char('.') + RegisterField::I,
+        Tables::Register + QLatin1Char('.') + RegisterField::O, Tables::Register + QLatin1Char('.') + RegisterField::CH,
+        Tables::Register + QLatin1Char('.') + RegisterField::Prim,
+        Tables::Questions + QLatin1Char('.') + QuestionField::NumVopros,
+        Tables::Questions + QLatin1Char('.') + QuestionField::Vopros,
+        Tables::Results + QLatin1Char('.') + ResultField::NN, Tables::Results + QLatin1Char('.') + ResultField::F,
+        Tables::Results + QLatin1Char('.') + ResultField::I, Tables::Results + QLatin1Char('.') + ResultField::O,
+        Tables::Results + QLatin1Char('.') + ResultField::CH, Tables::Results + QLatin1Char('.') + ResultField::PRIM,
+        Tables::Results + QLatin1Char('.') + ResultField::DAT};
+    const QString name = table + QLatin1Char('.') + field;
+    if (original.contains(name, Qt::CaseInsensitive))
+        return true;
+    if (table.compare(Tables::Results, Qt::CaseInsensitive) != 0)
+        return false;
+    for (const QLatin1String score : ResultField::Scores)
+        if (field.compare(score, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void checkIntegrity(QSqlDatabase &db, Report &report)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("PRAGMA integrity_check(%1)").arg(MostIntegrityLines))) {
+        report.problems << QStringLiteral("Проверка целостности не выполнена: база данных повреждена.");
+        return;
+    }
+    while (query.next()) {
+        const QString line = query.value(0).toString();
+        if (line != QLatin1String("ok"))
+            report.problems << QStringLiteral("Нарушена целостность базы данных: %1").arg(line);
+    }
+}
+
+// The store's table definitions name their fields `fields`; before its rewrite they were
+// `requiredFields`. Either compiles, so this folder builds on both sides of that change.
+template <typename Table>
+const auto &fieldsOf(const Table &table)
+{
+    if constexpr (requires { table.fields; })
+        return table.fields;
+    else
+        return table.requiredFields;
+}
+
+void checkTables(QSqlDatabase &db, int version, Report &report)
+{
+    const bool older = version < Schema::Version;
+    for (const TableDef &table : Schema::tables()) {
+        if (!SqliteCatalog::hasTable(db, table.name)) {
+            report.problems << QStringLiteral("Нет таблицы «%1».").arg(table.name);
+            continue;
+        }
+        const QStringList present = SqliteCatalog::columns(db, table.name);
+        for (const FieldDef &field : fieldsOf(table)) {
+            if (present.contains(field.name, Qt::CaseInsensitive))
+                continue;
+            if (older && !isOriginalField(table.name, field.name))
+                report.remarks << QStringLiteral("Поле «%1» таблицы «%2» программа добавит при обновлении базы данных.")
+                                      .arg(field.name, table.name);
+            else
+                report.problems << QStringLiteral("В таблице «%1» нет поля «%2».").arg(table.name, field.name);
+        }
+    }
+}
+
+void checkVersion(int version, Report &report)
+{
+    if (version > Schema::Version)
+        report.problems << QStringLiteral("База данных создана более новой версией программы (версия %1, программа знает версию %2).")
+                               .arg(version)
+                               .arg(Schema::Version);
+    else if (version < Schema::Version)
+        report.remarks << QStringLiteral("База данных версии %1; программа обновит её до версии %2 при первом открытии.")
+                              .arg(version)
+                              .arg(Schema::Version);
+}
+
+void checkQuestions(QSqlDatabase &db, Report &report)
+{
+    if (!SqliteCatalog::hasTable(db, Tables::Questions))
+        return;
+    QSqlQuery query(db);
+    const QString numbers = SqliteCatalog::quoted(QuestionField::NumVopros);
+    const bool ok = query.exec(QStringLiteral("SELECT count(DISTINCT %1), count(*) FROM %2 WHERE %1 BETWEEN 1 AND %3")
+                                   .arg(numbers, SqliteCatalog::quoted(Tables::Questions))
+                                   .arg(DataFolderSetup::QuestionCount))
+                    && query.next();
+    if (!ok)
+        return; // a missing field is already reported
+    const int distinct = query.value(0).toInt();
+    const int rows = query.value(1).toInt();
+    if (distinct != DataFolderSetup::QuestionCount)
+        report.problems << QStringLiteral("В таблице «%1» не все вопросы с номерами от 1 до %2: есть %3.")
+                               .arg(Tables::Questions)
+                               .arg(DataFolderSetup::QuestionCount)
+                               .arg(distinct);
+    else if (rows != distinct)
+        report.problems << QStringLiteral("В таблице «%1» есть вопросы с повторяющимися номерами.").arg(Tables::Questions);
+}
+
+} // namespace
+
+Report run(const QString &folder)
+{
+    FolderConnection connection(folder, FolderConnection::Access::ReadOnly);
+    QSqlDatabase &db = connection.database();
+    Report report;
+    checkIntegrity(db, report);
+    const int version = SqliteCatalog::userVersion(db);
+    checkVersion(version, report);
+    checkTables(db, version, report);
+    checkQuestions(db, report);
+    return report;
+}
+
+} // namespace FolderCheck

@@ -1,0 +1,74 @@
+#include "FolderConnection.h"
+
+#include "DataFolder.h"
+#include "Fields.h"
+#include "SqliteCatalog.h"
+#include "StoreError.h"
+
+#include <QAtomicInteger>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+namespace {
+
+QString uniqueConnectionName()
+{
+    static QAtomicInteger<quint64> serial;
+    return QStringLiteral("ustoyan-transfer:%1").arg(++serial);
+}
+
+} // namespace
+
+FolderConnection::FolderConnection(const QString &folder, Access access)
+    : m_file(canonicalDatabaseFile(folder))
+    , m_name(uniqueConnectionName())
+{
+    try {
+        open(folder, access);
+    } catch (...) {
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        throw;
+    }
+}
+
+FolderConnection::~FolderConnection()
+{
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QString FolderConnection::canonicalDatabaseFile(const QString &folder)
+{
+    const QFileInfo file(DataFolder::databaseFile(folder));
+    const QString canonical = file.canonicalFilePath();
+    return canonical.isEmpty() ? file.absoluteFilePath() : canonical;
+}
+
+void FolderConnection::open(const QString &folder, Access access)
+{
+    const auto notDataFolder = [&](const QString &why) {
+        return StoreError(QStringLiteral("Папка «%1» не является папкой данных: %2.").arg(folder, why));
+    };
+    if (!QFileInfo(folder).isDir())
+        throw notDataFolder(QStringLiteral("такой папки нет"));
+    if (!QFileInfo(m_file).isFile())
+        throw notDataFolder(QStringLiteral("в ней нет файла базы данных %1").arg(QLatin1String(DataFolder::DatabaseFileName)));
+
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    // URI names so that SQLite never creates a missing file and ATTACH may name read-only files.
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
+    m_db.setDatabaseName(QUrl::fromLocalFile(m_file).toString(QUrl::FullyEncoded)
+                         + (access == Access::ReadOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
+    if (!m_db.open())
+        throw StoreError(QStringLiteral("Не удалось открыть базу данных «%1»: %2").arg(m_file, m_db.lastError().text()));
+    QSqlQuery probe(m_db);
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        throw notDataFolder(QStringLiteral("файл %1 не является базой данных").arg(QLatin1String(DataFolder::DatabaseFileName)));
+    probe.finish();
+    if (!SqliteCatalog::hasTable(m_db, Tables::Results))
+        throw notDataFolder(QStringLiteral("в базе данных нет таблицы результатов «%1»").arg(Tables::Results));
+}

@@ -1,0 +1,150 @@
+#include "ResultReader.h"
+
+#include "Fields.h"
+#include "SqliteCatalog.h"
+#include "StoreError.h"
+
+#include <QSqlDriver>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int ChunkRows = 500;
+
+sqlite3 *handleOf(QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw StoreError::database(QStringLiteral("соединение не с базой SQLite"));
+    sqlite3 *const connection = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!connection)
+        throw StoreError::database(QStringLiteral("соединение закрыто"));
+    return connection;
+}
+
+void bindText(sqlite3_stmt *statement, int index, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(statement, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+ResultReader::ResultReader(QSqlDatabase &db, const QStringList &fields, const ResultFilter &filter)
+    : m_handle(handleOf(db))
+    , m_filter(filter)
+    , m_fieldCount(static_cast<int>(fields.size()))
+{
+    // The results stored before the reading began: rows the program adds meanwhile wait for the
+    // next export, and the count agrees with the rows.
+    sqlite3_stmt *last = prepare(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM %1").arg(SqliteCatalog::quoted(Tables::Results)));
+    m_lastAtStart = sqlite3_step(last) == SQLITE_ROW ? sqlite3_column_int64(last, 0) : 0;
+    sqlite3_finalize(last);
+    const QStringList stored = SqliteCatalog::columns(db, Tables::Results);
+    QStringList selected;
+    for (const QString &field : fields)
+        selected << (stored.contains(field, Qt::CaseInsensitive) ? SqliteCatalog::quoted(field) : QStringLiteral("NULL"));
+    // The row id (the record number) follows the fields: where the next chunk starts.
+    m_rows = prepare(QStringLiteral("SELECT %1, rowid FROM %2%3 AND rowid > ? ORDER BY rowid LIMIT %4")
+                         .arg(selected.join(QLatin1String(", ")), SqliteCatalog::quoted(Tables::Results), whereClause())
+                         .arg(ChunkRows));
+    startChunk();
+}
+
+void ResultReader::startChunk()
+{
+    sqlite3_reset(m_rows); // ends the chunk's read: a writer may have its turn here
+    sqlite3_bind_int64(m_rows, sqlite3_bind_parameter_count(m_rows), m_lastRowId); // the last parameter
+    m_rowsInChunk = 0;
+}
+
+ResultReader::~ResultReader()
+{
+    sqlite3_finalize(m_rows);
+}
+
+QString ResultReader::whereClause() const
+{
+    // Dates are stored as yyyy-MM-dd text, so text comparison orders them.
+    QStringList conditions{QStringLiteral("rowid <= %1").arg(m_lastAtStart)};
+    if (m_filter.from)
+        conditions << QStringLiteral("%1 >= ?").arg(SqliteCatalog::quoted(ResultField::DAT));
+    if (m_filter.to)
+        conditions << QStringLiteral("%1 <= ?").arg(SqliteCatalog::quoted(ResultField::DAT));
+    if (m_filter.unit)
+        conditions << QStringLiteral("%1 = ?").arg(SqliteCatalog::quoted(ResultField::CH));
+    return QStringLiteral(" WHERE ") + conditions.join(QLatin1String(" AND "));
+}
+
+sqlite3_stmt *ResultReader::prepare(const QString &sql) const
+{
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_handle, utf8.constData(), static_cast<int>(utf8.size()), &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        throw StoreError::database(QString::fromUtf8(sqlite3_errmsg(m_handle)));
+    }
+    int index = 0;
+    if (m_filter.from)
+        bindText(statement, ++index, m_filter.from->toString(Qt::ISODate));
+    if (m_filter.to)
+        bindText(statement, ++index, m_filter.to->toString(Qt::ISODate));
+    if (m_filter.unit)
+        bindText(statement, ++index, *m_filter.unit);
+    return statement;
+}
+
+qint64 ResultReader::count()
+{
+    sqlite3_stmt *statement = prepare(QStringLiteral("SELECT count(*) FROM %1%2").arg(SqliteCatalog::quoted(Tables::Results), whereClause()));
+    const qint64 total = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+    sqlite3_finalize(statement);
+    return total;
+}
+
+bool ResultReader::next()
+{
+    for (;;) {
+        const int status = sqlite3_step(m_rows);
+        if (status == SQLITE_ROW) {
+            ++m_rowsInChunk;
+            m_lastRowId = sqlite3_column_int64(m_rows, m_fieldCount);
+            return true;
+        }
+        if (status != SQLITE_DONE)
+            throw StoreError::database(QString::fromUtf8(sqlite3_errmsg(m_handle)));
+        if (m_rowsInChunk < ChunkRows)
+            return false;
+        startChunk();
+        if (m_betweenChunks && !m_betweenChunks()) {
+            m_stopped = true;
+            return false;
+        }
+    }
+}
+
+StoredValue ResultReader::value(int field) const
+{
+    StoredValue value;
+    switch (sqlite3_column_type(m_rows, field)) {
+    case SQLITE_NULL:
+        break;
+    case SQLITE_INTEGER:
+        value.type = StoredValue::Type::Integer;
+        value.integer = sqlite3_column_int64(m_rows, field);
+        break;
+    case SQLITE_FLOAT:
+        value.type = StoredValue::Type::Real;
+        value.real = sqlite3_column_double(m_rows, field);
+        break;
+    default: { // text, or a blob read as text
+        value.type = StoredValue::Type::Text;
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_rows, field));
+        value.text = QByteArrayView(text, sqlite3_column_bytes(m_rows, field));
+        break;
+    }
+    }
+    return value;
+}

@@ -1,0 +1,68 @@
+#include "SqliteCatalog.h"
+
+#include <QSqlQuery>
+
+namespace SqliteCatalog {
+namespace {
+
+// Each row of table_info: cid, name, type, notnull, dflt_value, pk.
+template <typename Visit>
+void forEachColumn(QSqlDatabase &db, const QString &table, const QString &schema, Visit &&visit)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoted(schema), quoted(table))))
+        return;
+    while (query.next())
+        visit(query.value(1).toString(), query.value(2).toString(), query.value(5).toInt());
+}
+
+} // namespace
+
+QString quoted(const QString &name)
+{
+    QString escaped = name;
+    escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+bool hasTable(QSqlDatabase &db, const QString &table, const QString &schema)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")
+                      .arg(quoted(schema)));
+    query.addBindValue(table);
+    return query.exec() && query.next();
+}
+
+QStringList columns(QSqlDatabase &db, const QString &table, const QString &schema)
+{
+    QStringList names;
+    forEachColumn(db, table, schema, [&](const QString &name, const QString &, int) { names << name; });
+    return names;
+}
+
+QString rowIdColumn(QSqlDatabase &db, const QString &table, const QString &schema)
+{
+    QStringList keys;
+    QString type;
+    forEachColumn(db, table, schema, [&](const QString &name, const QString &columnType, int pk) {
+        if (pk > 0) {
+            keys << name;
+            type = columnType;
+        }
+    });
+    if (keys.size() == 1 && type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+        return keys.first();
+    return {};
+}
+
+int userVersion(QSqlDatabase &db, const QString &schema)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA %1.user_version").arg(quoted(schema))) || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
+} // namespace SqliteCatalog

@@ -1,0 +1,528 @@
+// Results written to CSV and XLSX: every cell read back, item columns decoded, formulas kept as
+// text, filters, progress and cancel, and the tool's answers to bad input.
+#include "AnswerProtocol.h"
+#include "CsvWriter.h"
+#include "FolderConnection.h"
+#include "ResultExport.h"
+#include "ResultReader.h"
+#include "StoreError.h"
+#include "TransferFixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <map>
+#include <unistd.h>
+
+using namespace TransferFixture;
+
+namespace {
+
+// Three results chosen to trouble a spreadsheet: a note that is a formula, quotes, semicolons,
+// line breaks, Cyrillic, a null field, a repeated question and a result without a protocol.
+void addFixtureResults(const QString &db)
+{
+    ensureUuidColumn(db);
+    addResult(db, {{"F", "Иванов"}, {"I", "Иван"}, {"O", "Иванович"}, {"CH", "1234"}, {"PRIM", "=СУММ(A1:A2)"},
+                   {"DAT", "2026-03-01"}, {"LOG", 3}, {"PR", 20}, {"KP", 10}, {"MN", 8}, {"Leg4", 38}, {"Leg4Sten", 7},
+                   {"Leg4Grup", 1}, {"PRSten", 6}, {"KPSten", 7}, {"MNSten", 8}, {"Answers", "1Д 2Н 165Д"}, {"Uuid", "a1"}});
+    addResult(db, {{"F", "Петров \"Пётр\""}, {"I", "Пётр;Павел"}, {"CH", "+7"}, {"PRIM", "строка 1\r\nстрока 2\nстрока 3"},
+                   {"DAT", "2026-03-15"}, {"LOG", 11}, {"PR", 50}, {"KP", 20}, {"MN", 15}, {"Leg4", 85}, {"Leg4Sten", 1},
+                   {"Leg4Grup", 3}, {"PRSten", 3}, {"KPSten", 2}, {"MNSten", 4}, {"Answers", "3Н 1Д 3Д"}, {"Uuid", "b2"}});
+    addResult(db, {{"F", "@admin"}, {"I", "-"}, {"O", "Ёлкин"}, {"CH", "5678"}, {"PRIM", "\tтаб"}, {"DAT", "2026-04-02"},
+                   {"LOG", 0}, {"PR", 1}, {"KP", 2}, {"MN", 3}, {"Leg4", 6}, {"Leg4Sten", 10}, {"Leg4Grup", 1},
+                   {"PRSten", 10}, {"KPSten", 10}, {"MNSten", 10}});
+}
+
+// The 165 item fields of a CSV row, each preceded by ';'.
+QByteArray csvItems(const std::map<int, char> &answers)
+{
+    QByteArray text;
+    for (int q = 1; q <= 165; ++q) {
+        text += ';';
+        if (answers.count(q))
+            text += answers.at(q);
+    }
+    return text;
+}
+
+QByteArray expectedCsv()
+{
+    QByteArray header = "\xEF\xBB\xBF" "F;I;O;CH;DAT;LOG;PRSten;KPSten;MNSten;Leg4Sten;Leg4Grup;NN;PRIM;PR;KP;MN;Leg4;Uuid;Answers";
+    for (int q = 1; q <= 165; ++q)
+        header += ";Q" + QByteArray::number(q);
+    return header + "\r\n"
+           + QByteArray("Иванов;Иван;Иванович;1234;2026-03-01;3;6;7;8;7;1;1;'=СУММ(A1:A2);20;10;8;38;a1;1Д 2Н 165Д")
+           + csvItems({{1, '1'}, {2, '0'}, {165, '1'}}) + "\r\n"
+           + QByteArray("\"Петров \"\"Пётр\"\"\";\"Пётр;Павел\";;'+7;2026-03-15;11;3;2;4;1;3;2;"
+                        "\"строка 1\r\nстрока 2\nстрока 3\";50;20;15;85;b2;3Н 1Д 3Д")
+           + csvItems({{1, '1'}, {3, '1'}}) + "\r\n"
+           + QByteArray("'@admin;'-;Ёлкин;5678;2026-04-02;0;10;10;10;10;1;3;'\tтаб;1;2;3;6;;") + csvItems({}) + "\r\n";
+}
+
+// XLSX cells as the reader reports them: ["n", number], ["s", text], ["d", "yyyy-mm-dd", format], null.
+QJsonValue n(double value) { return QJsonArray{"n", value}; }
+QJsonValue s(const QString &text) { return QJsonArray{"s", text}; }
+QJsonValue d(const QString &date) { return QJsonArray{"d", date, "dd.mm.yyyy"}; }
+
+QJsonArray xlsxRow(QJsonArray stored, const std::map<int, int> &answers)
+{
+    for (int q = 1; q <= 165; ++q)
+        stored.append(answers.count(q) ? n(answers.at(q)) : QJsonValue());
+    return stored;
+}
+
+QJsonArray expectedXlsxRows()
+{
+    const QJsonValue none;
+    return {
+        xlsxRow({s("Иванов"), s("Иван"), s("Иванович"), s("1234"), d("2026-03-01"), n(3), n(6), n(7), n(8), n(7), n(1), n(1),
+                 s("=СУММ(A1:A2)"), n(20), n(10), n(8), n(38), s("a1"), s("1Д 2Н 165Д")},
+                {{1, 1}, {2, 0}, {165, 1}}),
+        xlsxRow({s("Петров \"Пётр\""), s("Пётр;Павел"), none, s("+7"), d("2026-03-15"), n(11), n(3), n(2), n(4), n(1), n(3),
+                 n(2), s("строка 1\r\nстрока 2\nстрока 3"), n(50), n(20), n(15), n(85), s("b2"), s("3Н 1Д 3Д")},
+                {{1, 1}, {3, 1}}),
+        xlsxRow({s("@admin"), s("-"), s("Ёлкин"), s("5678"), d("2026-04-02"), n(0), n(10), n(10), n(10), n(10), n(1), n(3),
+                 s("\tтаб"), n(1), n(2), n(3), n(6), none, none},
+                {}),
+    };
+}
+
+// Reads a workbook with openpyxl, a reader that has nothing to do with libxlsxwriter. Texts are
+// unescaped as the file format says (a carriage return is kept as _x000D_), which this openpyxl
+// leaves undone for inline strings.
+const char *const OpenpyxlDump = R"(
+import json, re, sys, datetime, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+def text(value):
+    return re.sub(r'_x([0-9A-Fa-f]{4})_', lambda m: chr(int(m.group(1), 16)), value)
+def cell(c):
+    if c.value is None: return None
+    if c.data_type == 'n': return ['n', c.value]
+    if c.data_type == 's': return ['s', text(c.value)]
+    if c.data_type == 'd': return ['d', c.value.date().isoformat(), c.number_format]
+    return [c.data_type, str(c.value)]
+sheet = book.worksheets[0]
+out = {'sheets': book.sheetnames, 'freeze': sheet.freeze_panes, 'filter': sheet.auto_filter.ref,
+       'rows': [[cell(c) for c in row] for row in sheet.iter_rows(min_row=1, max_row=sheet.max_row, max_col=sheet.max_column)],
+       'columns': [[c.value for c in row] for row in book.worksheets[1].iter_rows()]}
+sys.stdout.write(json.dumps(out, ensure_ascii=False))
+)";
+
+QString pythonWithOpenpyxl()
+{
+    for (const QString &python : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
+        QProcess probe;
+        probe.start(python, {"-c", "import openpyxl"});
+        if (probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+            return python;
+    }
+    return {};
+}
+
+QJsonObject readWorkbook(const QString &python, const QString &file)
+{
+    QProcess reader;
+    reader.start(python, {"-c", OpenpyxlDump, file});
+    if (!reader.waitForFinished(120000) || reader.exitCode() != 0)
+        qFatal("openpyxl failed: %s", reader.readAllStandardError().constData());
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+}
+
+QByteArray readAll(const QString &file)
+{
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+QList<qint64> readNumbers(const QString &folder, const ResultFilter &filter)
+{
+    FolderConnection connection(folder, FolderConnection::Access::ReadOnly);
+    ResultReader reader(connection.database(), {"NN"}, filter);
+    QList<qint64> numbers;
+    while (reader.next())
+        numbers << reader.value(0).integer;
+    return numbers;
+}
+
+} // namespace
+
+using Items = std::map<int, ScoringKey::Answer>;
+using Setup = std::function<void(const QString &out)>; // places things in the output folder
+Q_DECLARE_METATYPE(Items)
+Q_DECLARE_METATYPE(Setup)
+
+class ExportTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void csvHoldsEveryCellAsWritten();
+    void xlsxHoldsEveryCellAsWritten();
+    void toolWritesBothTypes_data();
+    void toolWritesBothTypes();
+    void csvFieldsAreQuotedAndGuarded_data();
+    void csvFieldsAreQuotedAndGuarded();
+    void protocolDecodesIntoItems_data();
+    void protocolDecodesIntoItems();
+    void filtersChooseResults_data();
+    void filtersChooseResults();
+    void progressReachesTheTotal();
+    void cancelLeavesNoFile_data();
+    void cancelLeavesNoFile();
+    void failureLeavesNoFile();
+    void exportLetsTheProgramStoreResults();
+    void badInputIsRefused_data();
+    void badInputIsRefused();
+};
+
+void ExportTest::csvHoldsEveryCellAsWritten()
+{
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    addFixtureResults(folder.databaseFile());
+    QTemporaryDir out;
+    const QString file = out.filePath("results.csv");
+    const ResultExport::Outcome outcome =
+        ResultExport::write(folder.path(), file, ResultExport::Format::Csv, ResultFilter{});
+    QVERIFY(outcome.completed);
+    QCOMPARE(outcome.written, 3);
+    const QByteArray actual = readAll(file);
+    const QByteArray expected = expectedCsv();
+    const QList<QByteArray> actualLines = actual.split('\n');
+    const QList<QByteArray> expectedLines = expected.split('\n');
+    QCOMPARE(actualLines.size(), expectedLines.size());
+    for (qsizetype i = 0; i < expectedLines.size(); ++i)
+        QCOMPARE(QString::fromUtf8(actualLines[i]), QString::fromUtf8(expectedLines[i]));
+    QCOMPARE(filesIn(out.path()), QStringList{"results.csv"});
+}
+
+void ExportTest::xlsxHoldsEveryCellAsWritten()
+{
+    const QString python = pythonWithOpenpyxl();
+    if (python.isEmpty())
+        QSKIP("python3-openpyxl is not installed");
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    addFixtureResults(folder.databaseFile());
+    QTemporaryDir out;
+    const QString file = out.filePath("results.xlsx");
+    QVERIFY(ResultExport::write(folder.path(), file, ResultExport::Format::Xlsx, ResultFilter{}).completed);
+    const QJsonObject book = readWorkbook(python, file);
+
+    QCOMPARE(book["sheets"].toArray(), (QJsonArray{"Результаты", "Столбцы"}));
+    QCOMPARE(book["freeze"].toString(), QStringLiteral("A2"));
+    QCOMPARE(book["filter"].toString(), QStringLiteral("A1:GB4")); // 19 stored fields + 165 items = 184 columns
+    const QJsonArray rows = book["rows"].toArray();
+    QCOMPARE(rows.size(), 4);
+    // The results grid's captions, then the items.
+    const QJsonArray header = rows[0].toArray();
+    const QStringList gridCaptions = {"Фамилия", "Имя", "Отчество", "№ В/Ч", "Дата обслед.", "Бал лжи", "Повед. регуляция",
+                                      "Коммуникативный потенциал", "М-н нормативность", "Балы 4-ого уровня",
+                                      "Уровень боеготовности"};
+    QCOMPARE(header.size(), 184);
+    for (int i = 0; i < gridCaptions.size(); ++i)
+        QCOMPARE(header[i], s(gridCaptions[i]));
+    for (int q = 1; q <= 165; ++q)
+        QCOMPARE(header[18 + q], s(QStringLiteral("Q%1").arg(q)));
+    const QJsonArray expected = expectedXlsxRows();
+    for (int r = 0; r < expected.size(); ++r) {
+        const QJsonArray actualRow = rows[r + 1].toArray();
+        const QJsonArray expectedRow = expected[r].toArray();
+        QCOMPARE(actualRow.size(), expectedRow.size());
+        for (int c = 0; c < expectedRow.size(); ++c)
+            QVERIFY2(actualRow[c] == expectedRow[c],
+                     qPrintable(QStringLiteral("row %1 column %2: %3").arg(r + 2).arg(c + 1)
+                                    .arg(QString::fromUtf8(QJsonDocument(QJsonArray{actualRow[c]}).toJson(QJsonDocument::Compact)))));
+    }
+    // The second sheet explains every column, one row each under its own header.
+    const QJsonArray columns = book["columns"].toArray();
+    QCOMPARE(columns.size(), 185);
+    QCOMPARE(columns[0].toArray(), (QJsonArray{"Столбец", "Поле", "Содержание"}));
+    QCOMPARE(columns[5].toArray()[0].toString(), QStringLiteral("Дата обслед."));
+    QCOMPARE(columns[5].toArray()[1].toString(), QStringLiteral("DAT"));
+    QCOMPARE(columns[20].toArray()[1].toString(), QStringLiteral("Q1"));
+    QVERIFY(columns[20].toArray()[2].toString().contains("«Да»"));
+}
+
+void ExportTest::toolWritesBothTypes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("csv") << "day.csv";
+    QTest::newRow("xlsx, upper case") << "day.XLSX";
+}
+
+void ExportTest::toolWritesBothTypes()
+{
+    QFETCH(QString, name);
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    addFixtureResults(folder.databaseFile());
+    QTemporaryDir out;
+    const Run run = runTool({"export", folder.path(), out.filePath(name), "--unit", "5678"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains("Выгружено результатов: 1"), qPrintable(run.out));
+    QCOMPARE(run.err, QString()); // not a terminal: no progress line
+    QCOMPARE(filesIn(out.path()), QStringList{name});
+    const QByteArray content = readAll(out.filePath(name));
+    if (name.endsWith(".csv"))
+        QCOMPARE(content.count("\r\n"), 2);
+    else
+        QVERIFY(content.startsWith("PK")); // a zip container
+}
+
+void ExportTest::csvFieldsAreQuotedAndGuarded_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("field");
+    QTest::newRow("plain") << "Сидоров" << QByteArray("Сидоров");
+    QTest::newRow("semicolon") << "а;б" << QByteArray("\"а;б\"");
+    QTest::newRow("quote") << "a\"b" << QByteArray("\"a\"\"b\"");
+    QTest::newRow("line feed") << "a\nb" << QByteArray("\"a\nb\"");
+    QTest::newRow("carriage return inside") << "a\rb" << QByteArray("\"a\rb\"");
+    QTest::newRow("comma stays bare") << "a,b" << QByteArray("a,b");
+    QTest::newRow("equals") << "=1+1" << QByteArray("'=1+1");
+    QTest::newRow("plus") << "+79001234567" << QByteArray("'+79001234567");
+    QTest::newRow("minus") << "-2" << QByteArray("'-2");
+    QTest::newRow("at") << "@SUM(1)" << QByteArray("'@SUM(1)");
+    QTest::newRow("tab") << "\t=1" << QByteArray("'\t=1");
+    QTest::newRow("carriage return first") << "\r=1" << QByteArray("\"'\r=1\"");
+    QTest::newRow("formula with semicolon") << "=A1;\"x\"" << QByteArray("\"'=A1;\"\"x\"\"\"");
+    QTest::newRow("equals later") << "a=b" << QByteArray("a=b");
+    QTest::newRow("empty") << "" << QByteArray("");
+}
+
+void ExportTest::csvFieldsAreQuotedAndGuarded()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, field);
+    QCOMPARE(CsvWriter::field(text.toUtf8()), field);
+}
+
+void ExportTest::protocolDecodesIntoItems_data()
+{
+    using A = ScoringKey::Answer;
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<Items>("items");
+    QTest::newRow("empty") << "" << true << Items{};
+    QTest::newRow("in order") << "1Д 2Н 3Д" << true << Items{{1, A::Yes}, {2, A::No}, {3, A::Yes}};
+    QTest::newRow("any order, last") << "165Н 7Д" << true << Items{{7, A::Yes}, {165, A::No}};
+    QTest::newRow("asked twice keeps the last") << "5Д 5Н" << true << Items{{5, A::No}};
+    QTest::newRow("double spaces") << " 1Д  2Н " << true << Items{{1, A::Yes}, {2, A::No}};
+    QTest::newRow("question 0") << "0Д" << false << Items{};
+    QTest::newRow("question 166") << "1Д 166Н" << false << Items{};
+    QTest::newRow("latin mark") << "1D" << false << Items{};
+    QTest::newRow("no number") << "Д" << false << Items{};
+    QTest::newRow("words") << "да нет" << false << Items{};
+}
+
+void ExportTest::protocolDecodesIntoItems()
+{
+    QFETCH(QString, protocol);
+    QFETCH(bool, readable);
+    QFETCH(Items, items);
+    AnswerProtocol::ItemAnswers decoded;
+    decoded.fill(ScoringKey::Answer::Yes); // whatever was there before goes
+    QCOMPARE(AnswerProtocol::decodeItems(protocol.toUtf8(), decoded), readable);
+    for (int q = 1; q <= 165; ++q) {
+        const auto expected = items.count(q) ? std::optional(items.at(q)) : std::nullopt;
+        QVERIFY2(decoded[q - 1] == expected, qPrintable(QStringLiteral("question %1").arg(q)));
+    }
+}
+
+void ExportTest::filtersChooseResults_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QList<qint64>>("numbers");
+    // Results 1, 2, 3 were taken on 01.03, 15.03 and 02.04.2026 in units 1234, +7 and 5678.
+    QTest::newRow("all") << "" << "" << "" << QList<qint64>{1, 2, 3};
+    QTest::newRow("from, ISO") << "2026-03-02" << "" << "" << QList<qint64>{2, 3};
+    QTest::newRow("to, Russian, inclusive") << "" << "15.03.2026" << "" << QList<qint64>{1, 2};
+    QTest::newRow("one day") << "01.03.2026" << "2026-03-01" << "" << QList<qint64>{1};
+    QTest::newRow("unit") << "" << "" << "5678" << QList<qint64>{3};
+    QTest::newRow("unit and dates exclude") << "2026-04-01" << "" << "+7" << QList<qint64>{};
+    QTest::newRow("reversed dates") << "2026-04-01" << "2026-03-01" << "" << QList<qint64>{};
+}
+
+void ExportTest::filtersChooseResults()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, unit);
+    QFETCH(QList<qint64>, numbers);
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    addFixtureResults(folder.databaseFile());
+    ResultFilter filter;
+    if (!from.isEmpty())
+        filter.from = ResultFilter::parseDate(from);
+    if (!to.isEmpty())
+        filter.to = ResultFilter::parseDate(to);
+    if (!unit.isEmpty())
+        filter.unit = unit;
+    QCOMPARE(readNumbers(folder.path(), filter), numbers);
+}
+
+void ExportTest::progressReachesTheTotal()
+{
+    // The progress dialog lets the program's events run: a result the program stores then finds
+    // the database free and waits for the next export.
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    SqlHelpers::fillResults(folder.databaseFile(), 2500);
+    QTemporaryDir out;
+    Writer program(folder.databaseFile(), 0);
+    QList<qint64> seen;
+    qint64 total = -1;
+    QString failure;
+    const auto outcome = ResultExport::write(folder.path(), out.filePath("r.csv"), ResultExport::Format::Csv, ResultFilter{},
+                                             [&](qint64 done, qint64 all) {
+                                                 if (!program.tryInsertResult(failure))
+                                                     qFatal("the export held the database: %s", qPrintable(failure));
+                                                 seen << done;
+                                                 total = all;
+                                                 return true;
+                                             });
+    QVERIFY(outcome.completed);
+    QCOMPARE(outcome.written, 2500);
+    QCOMPARE(total, 2500);
+    QCOMPARE(SqlHelpers::scalar(folder.databaseFile(), "SELECT count(*) FROM Result").toInt(), 2500 + seen.size());
+    QVERIFY(seen.size() >= 2);
+    QCOMPARE(seen.last(), 2500);
+    QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+}
+
+void ExportTest::cancelLeavesNoFile_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("csv") << int(ResultExport::Format::Csv);
+    QTest::newRow("xlsx") << int(ResultExport::Format::Xlsx);
+}
+
+void ExportTest::cancelLeavesNoFile()
+{
+    QFETCH(int, format);
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    SqlHelpers::fillResults(folder.databaseFile(), 2500);
+    QTemporaryDir out;
+    const QString file = out.filePath("earlier.out");
+    {
+        QFile earlier(file);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier export");
+    }
+    int calls = 0;
+    const auto outcome = ResultExport::write(folder.path(), file, ResultExport::Format(format), ResultFilter{},
+                                             [&](qint64, qint64) { return ++calls < 2; });
+    QVERIFY(!outcome.completed);
+    QCOMPARE(calls, 2);
+    QCOMPARE(filesIn(out.path()), QStringList{"earlier.out"});
+    QCOMPARE(readAll(file), QByteArray("an earlier export"));
+}
+
+void ExportTest::failureLeavesNoFile()
+{
+    // An Excel cell holds at most 32767 characters: the export stops there and leaves nothing.
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    SqlHelpers::fillResults(folder.databaseFile(), 1500);
+    addResult(folder.databaseFile(), {{"F", "Длинный"}, {"PRIM", QString(40000, u'ж')}, {"DAT", "2026-05-05"}});
+    QTemporaryDir out;
+    const QString file = out.filePath("r.xlsx");
+    try {
+        ResultExport::write(folder.path(), file, ResultExport::Format::Xlsx, ResultFilter{});
+        QFAIL("the export did not fail");
+    } catch (const StoreError &error) {
+        QVERIFY2(error.text().contains("32767"), qPrintable(error.text()));
+        QVERIFY(error.text().contains(file));
+    }
+    QCOMPARE(filesIn(out.path()), QStringList{});
+}
+
+void ExportTest::exportLetsTheProgramStoreResults()
+{
+    // A workbook of many results, seconds of work, while another connection stores results one
+    // by one, each waiting for the lock half a second at most: every one is stored.
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    SqlHelpers::fillResults(folder.databaseFile(), 60000);
+    QTemporaryDir out;
+    Writer writer(folder.databaseFile(), 500);
+    QProcess tool;
+    tool.start(TestData::toolPath(), {"export", folder.path(), out.filePath("r.xlsx")});
+    QVERIFY(tool.waitForStarted());
+    int stored = 0;
+    QString failure;
+    do { // a result now and then, as examinations end
+        QVERIFY2(writer.tryInsertResult(failure), qPrintable(failure));
+        ++stored;
+    } while (!tool.waitForFinished(100));
+    QCOMPARE(tool.exitCode(), 0);
+    QCOMPARE(SqlHelpers::scalar(folder.databaseFile(), "SELECT count(*) FROM Result").toInt(), 60000 + stored);
+}
+
+void ExportTest::badInputIsRefused_data()
+{
+    // %F: a real data folder, %O: an empty folder for output. A setup may place things in %O.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("message");
+    const Setup nothing = [](const QString &) {};
+    QTest::newRow("not a data folder") << QStringList{"export", "%O", "%O/r.csv"} << nothing << "не является папкой данных";
+    QTest::newRow("no such folder") << QStringList{"export", "%O/nope", "%O/r.xlsx"} << nothing << "не является папкой данных";
+    QTest::newRow("not a database")
+        << QStringList{"export", "%O/fake", "%O/r.csv"}
+        << Setup([](const QString &out) {
+               QDir(out).mkdir("fake");
+               QFile file(out + "/fake/ustoyan.sqlite");
+               file.open(QIODevice::WriteOnly);
+               file.write("это не база данных, а просто текст достаточной длины для заголовка SQLite......");
+           })
+        << "не является базой данных";
+    QTest::newRow("file in a missing folder") << QStringList{"export", "%F", "%O/nope/r.csv"} << nothing << "Не удалось записать файл";
+    QTest::newRow("file where nothing may be created") << QStringList{"export", "%F", "/proc/r.csv"} << nothing
+                                                       << "Не удалось записать файл «/proc/r.csv»";
+    QTest::newRow("file is a folder") << QStringList{"export", "%F", "%O/dir.xlsx"}
+                                      << Setup([](const QString &out) { QDir(out).mkdir("dir.xlsx"); }) << "это папка";
+    QTest::newRow("unknown type") << QStringList{"export", "%F", "%O/r.txt"} << nothing << "нужно расширение .xlsx или .csv";
+    QTest::newRow("no such day") << QStringList{"export", "%F", "%O/r.csv", "--from", "31.02.2026"} << nothing << "«31.02.2026» после --from — не дата";
+    QTest::newRow("slashes") << QStringList{"export", "%F", "%O/r.csv", "--to=2026/03/01"} << nothing << "не дата";
+    QTest::newRow("unknown option") << QStringList{"export", "%F", "%O/r.csv", "--frm", "1"} << nothing << "Неизвестный параметр «--frm»";
+    QTest::newRow("option without value") << QStringList{"export", "%F", "%O/r.csv", "--to"} << nothing << "После параметра «--to» нужно значение";
+    QTest::newRow("option of another command") << QStringList{"backup", "%F", "%O/b.sqlite", "--unit", "1"} << nothing
+                                               << "Неизвестный параметр «--unit»";
+    QTest::newRow("backup into a missing folder") << QStringList{"backup", "%F", "%O/nope/b.sqlite"} << nothing << "Не удалось записать файл";
+    QTest::newRow("backup onto the database") << QStringList{"backup", "%F", "%F/ustoyan.sqlite"} << nothing << "это и есть база данных";
+    QTest::newRow("backup of no data folder") << QStringList{"backup", "%O", "%O/b.sqlite"} << nothing << "не является папкой данных";
+    QTest::newRow("check of no data folder") << QStringList{"check", "%O"} << nothing << "не является папкой данных";
+    QTest::newRow("merge with no data folder") << QStringList{"merge", "%F", "%O"} << nothing << "не является папкой данных";
+    QTest::newRow("merge with itself") << QStringList{"merge", "%F", "%F/../Bd"} << nothing << "одна и та же папка";
+}
+
+void ExportTest::badInputIsRefused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Setup, setup);
+    QFETCH(QString, message);
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    addFixtureResults(folder.databaseFile());
+    QTemporaryDir out;
+    setup(out.path());
+    const QStringList before = filesIn(out.path());
+    const QByteArray database = digest(folder.databaseFile());
+    for (QString &argument : arguments)
+        argument.replace("%F", folder.path().chopped(1)).replace("%O", out.path());
+
+    const Run run = runTool(arguments);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.startsWith("ustoyan-bd: ") && run.err.count('\n') == 1 && run.err.endsWith('\n'), qPrintable(run.err));
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QCOMPARE(run.out, QString());
+    QCOMPARE(filesIn(out.path()), before);
+    QCOMPARE(filesIn(folder.path()), QStringList{"ustoyan.sqlite"});
+    QCOMPARE(digest(folder.databaseFile()), database);
+}
+
+QTEST_GUILESS_MAIN(ExportTest)
+#include "tst_export.moc"

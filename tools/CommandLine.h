@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// One command of the tool: its name, how many plain arguments it takes and which options
+// (each followed by a value) it knows.
+struct CommandSpec
+{
+    QString name;
+    int argumentCount;
+    QStringList options; // e.g. "--from"
+};
+
+// A command line taken apart for one command: plain arguments and option values.
+// "--name value" and "--name=value" are both understood; "--" ends the options.
+class CommandLine
+{
+public:
+    enum class Problem { None, WrongCount, UnknownOption, MissingValue };
+
+    CommandLine(const CommandSpec &spec, const QStringList &arguments);
+
+    Problem problem() const { return m_problem; }
+    const QString &offending() const { return m_offending; } // the option at fault
+
+    const QString &argument(int index) const { return m_arguments.at(index); }
+    std::optional<QString> option(const QString &name) const;
+
+private:
+    void parse(const CommandSpec &spec, const QStringList &arguments);
+
+    QStringList m_arguments;
+    QHash<QString, QString> m_options;
+    Problem m_problem = Problem::None;
+    QString m_offending;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "CommandLine.h"
+#include "ResultFilter.h"
+
+#include <QString>
+
+// What every command of ustoyan-bd shares: the one-line failure and the command table.
+namespace Tool {
+
+// Prints "ustoyan-bd: <text>" on the standard error; returns the failure exit code 1.
+int fail(const QString &text);
+// Prints a line on the standard output.
+void say(const QString &text);
+
+struct Command
+{
+    CommandSpec spec;
+    int (*run)(const CommandLine &);
+};
+
+} // namespace Tool
+
+// One function per command, each in its own file under commands/.
+namespace Commands {
+int init(const CommandLine &line);
+int importQuestions(const CommandLine &line);
+int exportResults(const CommandLine &line);
+int backup(const CommandLine &line);
+int check(const CommandLine &line);
+int merge(const CommandLine &line);
+int conclusions(const CommandLine &line); // built where the report's page drawing is
+
+// The --from, --to and --unit options; raises StoreError for a date that is not a date.
+ResultFilter filterOf(const CommandLine &line);
+} // namespace Commands

@@ -1,0 +1,27 @@
+// conclusions: one PDF with a page per result, drawn as the preview draws it.
+#include "ConclusionsPdf.h"
+#include "StoreError.h"
+#include "TerminalProgress.h"
+#include "Tool.h"
+
+#include <QFileInfo>
+
+namespace Commands {
+
+int conclusions(const CommandLine &line)
+{
+    const QString folder = line.argument(0);
+    const QString file = line.argument(1);
+    const ResultFilter filter = filterOf(line);
+    if (QFileInfo(file).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
+        return Tool::fail(QStringLiteral("Заключения записываются в файл PDF: нужно имя файла с расширением .pdf"));
+    ResultExport::Outcome outcome;
+    {
+        TerminalProgress progress(QStringLiteral("Заключений"));
+        outcome = ConclusionsPdf::write(folder, file, filter, progress.callback());
+    }
+    Tool::say(QStringLiteral("Заключений: %1, файл %2").arg(outcome.written).arg(file));
+    return 0;
+}
+
+} // namespace Commands

@@ -1,0 +1,50 @@
+// export: the results of a data folder to an XLSX or CSV file.
+#include "ResultExport.h"
+#include "StoreError.h"
+#include "TerminalProgress.h"
+#include "Tool.h"
+
+namespace {
+
+std::optional<QDate> dateOption(const CommandLine &line, const QString &name)
+{
+    const std::optional<QString> text = line.option(name);
+    if (!text)
+        return std::nullopt;
+    const QDate date = ResultFilter::parseDate(*text);
+    if (!date.isValid())
+        throw StoreError(QStringLiteral("«%1» после %2 — не дата; нужна дата вида ДД.ММ.ГГГГ или ГГГГ-ММ-ДД").arg(*text, name));
+    return date;
+}
+
+} // namespace
+
+namespace Commands {
+
+ResultFilter filterOf(const CommandLine &line)
+{
+    ResultFilter filter;
+    filter.from = dateOption(line, QStringLiteral("--from"));
+    filter.to = dateOption(line, QStringLiteral("--to"));
+    filter.unit = line.option(QStringLiteral("--unit"));
+    return filter;
+}
+
+int exportResults(const CommandLine &line)
+{
+    const QString folder = line.argument(0);
+    const QString file = line.argument(1);
+    const ResultFilter filter = filterOf(line);
+    const std::optional<ResultExport::Format> format = ResultExport::formatOf(file);
+    if (!format)
+        return Tool::fail(QStringLiteral("По имени файла «%1» не понять его тип; нужно расширение .xlsx или .csv").arg(file));
+    ResultExport::Outcome outcome;
+    {
+        TerminalProgress progress(QStringLiteral("Выгружено результатов"));
+        outcome = ResultExport::write(folder, file, *format, filter, progress.callback());
+    }
+    Tool::say(QStringLiteral("Выгружено результатов: %1, файл %2").arg(outcome.written).arg(file));
+    return 0;
+}
+
+} // namespace Commands

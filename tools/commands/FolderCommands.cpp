@@ -1,0 +1,39 @@
+// backup, check and merge: whole data folders.
+#include "Backup.h"
+#include "FolderCheck.h"
+#include "FolderMerge.h"
+#include "Tool.h"
+
+namespace Commands {
+
+int backup(const CommandLine &line)
+{
+    Backup::copyDatabase(line.argument(0), line.argument(1));
+    Tool::say(QStringLiteral("Копия базы данных папки %1 записана в файл %2").arg(line.argument(0), line.argument(1)));
+    return 0;
+}
+
+int check(const CommandLine &line)
+{
+    const FolderCheck::Report report = FolderCheck::run(line.argument(0));
+    Tool::say(QStringLiteral("Проверка папки данных %1:").arg(line.argument(0)));
+    for (const QString &remark : report.remarks)
+        Tool::say(QStringLiteral("  ") + remark);
+    if (report.sound()) {
+        Tool::say(QStringLiteral("  Нарушений не найдено."));
+        return 0;
+    }
+    for (const QString &problem : report.problems)
+        Tool::say(QStringLiteral("  ") + problem);
+    return Tool::fail(QStringLiteral("В папке данных %1 найдены нарушения: %2").arg(line.argument(0)).arg(report.problems.size()));
+}
+
+int merge(const CommandLine &line)
+{
+    const FolderMerge::Counts counts = FolderMerge::run(line.argument(0), line.argument(1));
+    Tool::say(QStringLiteral("Обследуемые: добавлено %1, пропущено (уже есть) %2.").arg(counts.registerTaken).arg(counts.registerSkipped));
+    Tool::say(QStringLiteral("Результаты: добавлено %1, пропущено (уже есть) %2.").arg(counts.resultsTaken).arg(counts.resultsSkipped));
+    return 0;
+}
+
+} // namespace Commands
