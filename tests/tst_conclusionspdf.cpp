@@ -1,11 +1,13 @@
 // The conclusions of many results in one PDF: a page per result, each with that result's values,
 // read back with pdftotext; filters; and the tool's answers to bad input.
+#include "DocumentReaders.h"
 #include "TransferFixture.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace TransferFixture;
+using DocumentReaders::run;
 
 namespace {
 
@@ -20,24 +22,6 @@ void addResults(const QString &db)
     addResult(db, {{"F", "Сидоров"}, {"I", "Семён"}, {"CH", "1234"}, {"DAT", "2026-04-10"}, {"LOG", 0}, {"PR", 1},
                    {"KP", 2}, {"MN", 3}, {"Leg4", 6}, {"Leg4Sten", 10}, {"Leg4Grup", 1}, {"PRSten", 10}, {"KPSten", 10},
                    {"MNSten", 10}});
-}
-
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        qFatal("%s failed", qPrintable(program));
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-int pageCount(const QString &pdf)
-{
-    const QString info = run("pdfinfo", {pdf});
-    for (const QString &line : info.split('\n'))
-        if (line.startsWith("Pages:"))
-            return line.mid(6).trimmed().toInt();
-    return -1;
 }
 
 // One page's text with its runs of blanks made single, so "Уровень лжи -   3" reads "Уровень лжи - 3".
@@ -104,7 +88,7 @@ void ConclusionsPdfTest::onePagePerResult()
     QCOMPARE(tool.exitCode, 0);
     QCOMPARE(tool.err, QString());
     QVERIFY2(tool.out.contains(QStringLiteral("Заключений: %1").arg(pages.size())), qPrintable(tool.out));
-    QCOMPARE(pageCount(pdf), pages.size());
+    QCOMPARE(DocumentReaders::pdfPageCount(pdf), pages.size());
     for (int page = 1; page <= pages.size(); ++page) {
         const QString text = pageText(pdf, page);
         QVERIFY2(text.contains(pages[page - 1]), qPrintable(QStringLiteral("page %1: %2").arg(page).arg(text)));

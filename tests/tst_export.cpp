@@ -2,6 +2,7 @@
 // text, filters, progress and cancel, and the tool's answers to bad input.
 #include "AnswerProtocol.h"
 #include "CsvWriter.h"
+#include "DocumentReaders.h"
 #include "FolderConnection.h"
 #include "ResultExport.h"
 #include "ResultReader.h"
@@ -19,6 +20,8 @@
 #include <unistd.h>
 
 using namespace TransferFixture;
+using DocumentReaders::pythonWithOpenpyxl;
+using DocumentReaders::readWorkbook;
 
 namespace {
 
@@ -90,47 +93,6 @@ QJsonArray expectedXlsxRows()
                  s("\tтаб"), n(1), n(2), n(3), n(6), none, none},
                 {}),
     };
-}
-
-// Reads a workbook with openpyxl, a reader that has nothing to do with libxlsxwriter. Texts are
-// unescaped as the file format says (a carriage return is kept as _x000D_), which this openpyxl
-// leaves undone for inline strings.
-const char *const OpenpyxlDump = R"(
-import json, re, sys, datetime, openpyxl
-book = openpyxl.load_workbook(sys.argv[1])
-def text(value):
-    return re.sub(r'_x([0-9A-Fa-f]{4})_', lambda m: chr(int(m.group(1), 16)), value)
-def cell(c):
-    if c.value is None: return None
-    if c.data_type == 'n': return ['n', c.value]
-    if c.data_type == 's': return ['s', text(c.value)]
-    if c.data_type == 'd': return ['d', c.value.date().isoformat(), c.number_format]
-    return [c.data_type, str(c.value)]
-sheet = book.worksheets[0]
-out = {'sheets': book.sheetnames, 'freeze': sheet.freeze_panes, 'filter': sheet.auto_filter.ref,
-       'rows': [[cell(c) for c in row] for row in sheet.iter_rows(min_row=1, max_row=sheet.max_row, max_col=sheet.max_column)],
-       'columns': [[c.value for c in row] for row in book.worksheets[1].iter_rows()]}
-sys.stdout.write(json.dumps(out, ensure_ascii=False))
-)";
-
-QString pythonWithOpenpyxl()
-{
-    for (const QString &python : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
-        QProcess probe;
-        probe.start(python, {"-c", "import openpyxl"});
-        if (probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
-            return python;
-    }
-    return {};
-}
-
-QJsonObject readWorkbook(const QString &python, const QString &file)
-{
-    QProcess reader;
-    reader.start(python, {"-c", OpenpyxlDump, file});
-    if (!reader.waitForFinished(120000) || reader.exitCode() != 0)
-        qFatal("openpyxl failed: %s", reader.readAllStandardError().constData());
-    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
 }
 
 QByteArray readAll(const QString &file)
@@ -338,15 +300,25 @@ void ExportTest::filtersChooseResults_data()
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("field"); // with "value": the form the results grid filters by,
+    QTest::addColumn<QString>("value"); // FIELD='value', compared as the grid's cursor compares it
     QTest::addColumn<QList<qint64>>("numbers");
     // Results 1, 2, 3 were taken on 01.03, 15.03 and 02.04.2026 in units 1234, +7 and 5678.
-    QTest::newRow("all") << "" << "" << "" << QList<qint64>{1, 2, 3};
-    QTest::newRow("from, ISO") << "2026-03-02" << "" << "" << QList<qint64>{2, 3};
-    QTest::newRow("to, Russian, inclusive") << "" << "15.03.2026" << "" << QList<qint64>{1, 2};
-    QTest::newRow("one day") << "01.03.2026" << "2026-03-01" << "" << QList<qint64>{1};
-    QTest::newRow("unit") << "" << "" << "5678" << QList<qint64>{3};
-    QTest::newRow("unit and dates exclude") << "2026-04-01" << "" << "+7" << QList<qint64>{};
-    QTest::newRow("reversed dates") << "2026-04-01" << "2026-03-01" << "" << QList<qint64>{};
+    QTest::newRow("all") << "" << "" << "" << "" << "" << QList<qint64>{1, 2, 3};
+    QTest::newRow("from, ISO") << "2026-03-02" << "" << "" << "" << "" << QList<qint64>{2, 3};
+    QTest::newRow("to, Russian, inclusive") << "" << "15.03.2026" << "" << "" << "" << QList<qint64>{1, 2};
+    QTest::newRow("one day") << "01.03.2026" << "2026-03-01" << "" << "" << "" << QList<qint64>{1};
+    QTest::newRow("unit") << "" << "" << "5678" << "" << "" << QList<qint64>{3};
+    QTest::newRow("unit and dates exclude") << "2026-04-01" << "" << "+7" << "" << "" << QList<qint64>{};
+    QTest::newRow("reversed dates") << "2026-04-01" << "2026-03-01" << "" << "" << "" << QList<qint64>{};
+    QTest::newRow("record number") << "" << "" << "" << "NN" << "2" << QList<qint64>{2};
+    QTest::newRow("field name in other letter case") << "" << "" << "" << "nn" << "3" << QList<qint64>{3};
+    QTest::newRow("surname") << "" << "" << "" << "F" << "Иванов" << QList<qint64>{1};
+    QTest::newRow("a score") << "" << "" << "" << "LOG" << "11" << QList<qint64>{2};
+    QTest::newRow("a note that looks like a formula") << "" << "" << "" << "PRIM" << "=СУММ(A1:A2)" << QList<qint64>{1};
+    QTest::newRow("a quote in the value") << "" << "" << "" << "F" << "Петров \"Пётр\"" << QList<qint64>{2};
+    QTest::newRow("field and unit") << "" << "" << "1234" << "LOG" << "11" << QList<qint64>{};
+    QTest::newRow("no record of that number") << "" << "" << "" << "NN" << "4" << QList<qint64>{};
 }
 
 void ExportTest::filtersChooseResults()
@@ -354,6 +326,8 @@ void ExportTest::filtersChooseResults()
     QFETCH(QString, from);
     QFETCH(QString, to);
     QFETCH(QString, unit);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
     QFETCH(QList<qint64>, numbers);
     TempDataFolder folder(TempDataFolder::DatabaseOnly);
     addFixtureResults(folder.databaseFile());
@@ -364,6 +338,8 @@ void ExportTest::filtersChooseResults()
         filter.to = ResultFilter::parseDate(to);
     if (!unit.isEmpty())
         filter.unit = unit;
+    if (!field.isEmpty())
+        filter.fieldEquals = ResultFilter::FieldEquals{field, value};
     QCOMPARE(readNumbers(folder.path(), filter), numbers);
 }
 
@@ -398,13 +374,17 @@ void ExportTest::progressReachesTheTotal()
 void ExportTest::cancelLeavesNoFile_data()
 {
     QTest::addColumn<int>("format");
-    QTest::newRow("csv") << int(ResultExport::Format::Csv);
-    QTest::newRow("xlsx") << int(ResultExport::Format::Xlsx);
+    QTest::addColumn<int>("cancellingCall"); // the first is told before any result is written
+    QTest::newRow("csv, before the first result") << int(ResultExport::Format::Csv) << 1;
+    QTest::newRow("csv, after the first chunk") << int(ResultExport::Format::Csv) << 2;
+    QTest::newRow("xlsx, before the first result") << int(ResultExport::Format::Xlsx) << 1;
+    QTest::newRow("xlsx, after the first chunk") << int(ResultExport::Format::Xlsx) << 2;
 }
 
 void ExportTest::cancelLeavesNoFile()
 {
     QFETCH(int, format);
+    QFETCH(int, cancellingCall);
     TempDataFolder folder(TempDataFolder::DatabaseOnly);
     SqlHelpers::fillResults(folder.databaseFile(), 2500);
     QTemporaryDir out;
@@ -416,9 +396,9 @@ void ExportTest::cancelLeavesNoFile()
     }
     int calls = 0;
     const auto outcome = ResultExport::write(folder.path(), file, ResultExport::Format(format), ResultFilter{},
-                                             [&](qint64, qint64) { return ++calls < 2; });
+                                             [&](qint64, qint64) { return ++calls < cancellingCall; });
     QVERIFY(!outcome.completed);
-    QCOMPARE(calls, 2);
+    QCOMPARE(calls, cancellingCall);
     QCOMPARE(filesIn(out.path()), QStringList{"earlier.out"});
     QCOMPARE(readAll(file), QByteArray("an earlier export"));
 }

@@ -1,11 +1,12 @@
-// The examinee register window: its two modes, adding and deleting people, the note view, and
-// the Esc key and close box.
+// The examinee register window: its two modes, adding and deleting people, the note view, the
+// Esc key and close box, and other writers' changes showing each time the window is shown.
 #include "DataGrid.h"
 #include "DataMemo.h"
 #include "GuiHelpers.h"
 #include "MessageBoxes.h"
 #include "ProgramFixture.h"
 #include "SpeedButton.h"
+#include "SqlHelpers.h"
 #include "TableCursor.h"
 #include "Unit1.h"
 #include "Unit4.h"
@@ -106,9 +107,13 @@ QRect inWindow(QWidget *control)
     return QRect(control->mapTo(registerWindow(), QPoint(0, 0)), control->size());
 }
 
+// A change another seat or program makes to the database while the window is hidden.
+using OtherWriter = std::function<void(const QString &databaseFile)>;
+
 } // namespace
 
 Q_DECLARE_METATYPE(BoxEnding)
+Q_DECLARE_METATYPE(OtherWriter)
 Q_DECLARE_METATYPE(ControlOf)
 Q_DECLARE_METATYPE(Opening)
 
@@ -142,6 +147,9 @@ private slots:
     void noteAbandonedByEsc_data();
     void noteAbandonedByEsc();
     void noteStaysPendingOnEscFromInputBox();
+
+    void showingAgainShowsOtherWriters_data();
+    void showingAgainShowsOtherWriters();
 };
 
 void RegisterWindowTest::layout()
@@ -640,6 +648,60 @@ void RegisterWindowTest::noteStaysPendingOnEscFromInputBox()
     QCOMPARE(registerCursor()->state(), TableCursor::State::Edit);
     registerCursor()->moveTo(1);
     QCOMPARE(storedRegister(fixture.folder.databaseFile())[0].Prim.toString(), QStringLiteral("примечание"));
+}
+
+void RegisterWindowTest::showingAgainShowsOtherWriters_data()
+{
+    QTest::addColumn<Opening>("opening");
+    QTest::addColumn<OtherWriter>("change");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("currentNote");
+    const OtherWriter addsPerson = [](const QString &db) {
+        SqlHelpers::exec(db, "INSERT INTO FIO (F, I, O, CH) VALUES ('Новиков', 'Нил', 'Ильич', '1')");
+    };
+    const auto removes = [](const QString &surname) {
+        return OtherWriter([surname](const QString &db) { SqlHelpers::exec(db, "DELETE FROM FIO WHERE F = ?", {surname}); });
+    };
+    QTest::newRow("a person added, selection") << ForSelection << addsPerson << 4 << "Петров" << "годен";
+    QTest::newRow("a person added, adding") << ForAdding << addsPerson << 4 << "Петров" << "годен";
+    QTest::newRow("another person removed") << ForSelection << removes("Иванов") << 2 << "Петров" << "годен";
+    QTest::newRow("the chosen person removed") << ForAdding << removes("Петров") << 2 << "Сидоров" << "запас";
+}
+
+// Another seat or program changes the register while the window is hidden: shown again, the
+// window shows the change, and the chosen person stays chosen while still there.
+void RegisterWindowTest::showingAgainShowsOtherWriters()
+{
+    QFETCH(Opening, opening);
+    QFETCH(OtherWriter, change);
+    QFETCH(int, rows);
+    QFETCH(QString, current);
+    QFETCH(QString, currentNote);
+
+    ProgramFixture fixture;
+    addTwoPeople();
+    addPerson(QStringLiteral("Сидоров"), QStringLiteral("Сидор"), QStringLiteral("Сидорович"), QStringLiteral("777"),
+              QStringLiteral("запас"));
+    Form4 *form = registerWindow();
+    registerCursor()->moveTo(1);
+    whileModal(form, [] {});
+    opening(form); // shown once and closed again
+    change(fixture.folder.databaseFile()); // a connection of its own
+
+    int rowsShown = -1;
+    QString currentShown, noteShown;
+    whileModal(form, [&] {
+        rowsShown = form->DBGrid1->model()->rowCount();
+        currentShown = form->DBGrid1->model()->index(form->DBGrid1->currentIndex().row(), 0).data().toString();
+        noteShown = form->DBMemo1->toPlainText();
+    });
+    opening(form);
+    QCOMPARE(rowsShown, rows);
+    QCOMPARE(currentShown, current);
+    QCOMPARE(noteShown, currentNote);
+    QCOMPARE(registerCursor()->fieldText(QStringLiteral("F")), current);
+    QVERIFY(fixture.messages.requests.isEmpty());
 }
 
 QTEST_MAIN(RegisterWindowTest)

@@ -1,10 +1,15 @@
 // The results window: its layout, the grid over the result cursor with the note box, the tool-bar
-// routes, the end of the run, and "Заключение" without records or without the table.
+// routes, the end of the run, "Заключение" without records or without the table, the grid's
+// context menu (results to XLSX or CSV, conclusions to one PDF, with progress and cancel), and
+// other writers' results showing each time the window is shown.
 #include "DataEdit.h"
 #include "DataGrid.h"
+#include "DocumentReaders.h"
 #include "ErrorReporting.h"
+#include "FileChooser.h"
 #include "GuiHelpers.h"
 #include "ProgramFixture.h"
+#include "ProgressDialog.h"
 #include "SqlHelpers.h"
 #include "StoreError.h"
 #include "TableCursor.h"
@@ -18,18 +23,27 @@
 #include "Windows.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QJsonArray>
 #include <QLineEdit>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -101,10 +115,138 @@ QString lastRowShown(DataGrid *grid)
     return grid->model()->index(grid->model()->rowCount() - 1, 0).data().toString();
 }
 
+
+// ---------------------------------------------------------------- the grid's context menu
+
+const QString SaveResultsEntry = QStringLiteral("Сохранить результаты…");
+const QString ConclusionsEntry = QStringLiteral("Заключения в PDF…");
+const QString WorkbookType = QStringLiteral("Книга Excel (*.xlsx)");
+const QString CsvType = QStringLiteral("CSV для статистических программ (*.csv)");
+const QString PdfType = QStringLiteral("Документ PDF (*.pdf)");
+
+// Three results stored before the program starts, the first two with an answer protocol:
+// Иванов answered question 1 "Да", 2 "Нет", 165 "Да"; Петров 1 "Нет", 3 "Да"; Сидоров has none.
+void addProtocolResults(const QString &databaseFile)
+{
+    const QString insert = QStringLiteral(
+        "INSERT INTO Result (F, I, O, CH, PRIM, DAT, LOG, PR, KP, MN, Leg4, Leg4Sten, Leg4Grup, PRSten, KPSten, MNSten, Answers) "
+        "VALUES (?, 'Иван', 'Иванович', ?, ?, ?, 3, 20, 10, 8, 38, 7, 1, 6, 9, 8, ?)");
+    SqlHelpers::exec(databaseFile, insert, {"Иванов", "1234", "первое", "2026-03-01", "1Д 2Н 165Д"});
+    SqlHelpers::exec(databaseFile, insert, {"Петров", "5678", "второе", "2026-03-02", "1Н 3Д"});
+    SqlHelpers::exec(databaseFile, insert, {"Сидоров", "1234", "третье", "2026-04-10", QVariant()});
+}
+
+// A right click on the results grid, as the window system reports it: the menu it opens, if any.
+QMenu *openResultsMenu()
+{
+    DataGrid *grid = windows().form5->DBGrid1;
+    const QPoint at = grid->model()->rowCount() > 0 ? grid->visualRect(grid->model()->index(0, 0)).center()
+                                                    : QPoint(20, 40);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid->viewport(), &event);
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+// Right click on the grid, then a click on the entry; returns when the entry's work is done.
+void chooseFromResultsMenu(const QString &entry)
+{
+    QMenu *menu = openResultsMenu();
+    if (!menu)
+        qFatal("the results grid opened no menu");
+    for (QAction *action : menu->actions()) {
+        if (action->text() == entry) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            return;
+        }
+    }
+    qFatal("no entry %s", qPrintable(entry));
+}
+
+// Answers the save dialog as the user would: a name typed and a type chosen.
+class SaveDialogAnswer
+{
+public:
+    explicit SaveDialogAnswer(std::optional<FileChooser::Choice> answer)
+    {
+        FileChooser::setResponder([this, answer](const FileChooser::SaveRequest &request) {
+            requests << request;
+            return answer;
+        });
+    }
+    ~SaveDialogAnswer() { FileChooser::setResponder({}); }
+
+    QList<FileChooser::SaveRequest> requests;
+};
+
+// Runs at every step of the progress window while it lives.
+class ProgressWatch
+{
+public:
+    explicit ProgressWatch(std::function<void(QProgressDialog &)> watch) { ProgressDialog::setStepObserver(std::move(watch)); }
+    ~ProgressWatch() { ProgressDialog::setStepObserver({}); }
+};
+
+// A file's rows, header first, each as a list of texts: CSV split on its separators (the fixture
+// has no quoted fields), XLSX read by openpyxl (numbers as whole numbers, dates as yyyy-MM-dd).
+using FileRows = QList<QStringList>;
+
+FileRows csvRows(const QString &file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = in.readAll();
+    FileRows rows;
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return rows; // not the CSV the program writes
+    for (const QByteArray &line : bytes.mid(3).split('\n'))
+        if (!line.isEmpty())
+            rows << QString::fromUtf8(line.chopped(line.endsWith('\r') ? 1 : 0)).split(';');
+    return rows;
+}
+
+FileRows workbookRows(const QString &file)
+{
+    const QString python = DocumentReaders::pythonWithOpenpyxl();
+    if (python.isEmpty())
+        qFatal("python3-openpyxl is not installed");
+    FileRows rows;
+    for (const QJsonValue &row : DocumentReaders::readWorkbook(python, file)["rows"].toArray()) {
+        QStringList texts;
+        for (const QJsonValue &cell : row.toArray()) {
+            const QJsonArray value = cell.toArray();
+            texts << (value.isEmpty() ? QString()
+                      : value[0] == QStringLiteral("n") ? QString::number(value[1].toDouble())
+                                                        : value[1].toString());
+        }
+        rows << texts;
+    }
+    return rows;
+}
+
+using ReadRows = std::function<FileRows(const QString &file)>;
+// Prepares the window before the menu is used (e.g. a filter on the grid's cursor).
+using Preparation = std::function<void()>;
+
+void noPreparation() {}
+
+void showOnlyRecord(int number)
+{
+    TableCursor &results = *windows().form2->Table2;
+    results.setFilterText(QStringLiteral("NN='%1'").arg(number));
+    results.setFiltered(true);
+}
+
+// A change another seat or program makes to the database while the window is hidden.
+using OtherWriter = std::function<void(const QString &databaseFile)>;
+
 } // namespace
 
 Q_DECLARE_METATYPE(GridOf)
 Q_DECLARE_METATYPE(WindowOf)
+Q_DECLARE_METATYPE(ReadRows)
+Q_DECLARE_METATYPE(Preparation)
+Q_DECLARE_METATYPE(OtherWriter)
 
 class ResultsWindowTest : public QObject
 {
@@ -128,6 +270,19 @@ private slots:
     void closedResultTable();
     void lockedDatabaseWhileScrolling_data();
     void lockedDatabaseWhileScrolling();
+    void contextMenuEntries();
+    void savingResults_data();
+    void savingResults();
+    void conclusionsPdf_data();
+    void conclusionsPdf();
+    void cancelLeavesNoFile_data();
+    void cancelLeavesNoFile();
+    void unwritableTarget_data();
+    void unwritableTarget();
+    void nothingToSave_data();
+    void nothingToSave();
+    void showingAgainShowsOtherWriters_data();
+    void showingAgainShowsOtherWriters();
 };
 
 void ResultsWindowTest::windowLayout()
@@ -478,6 +633,316 @@ void ResultsWindowTest::lockedDatabaseWhileScrolling()
     QTest::qWait(50);
     QCOMPARE(fixture.messages.requests.size(), 1);
     QVERIFY(windows().form5->isVisible());
+}
+
+// A right click on the results grid offers the two entries, with these very texts, and changes
+// nothing by itself.
+void ResultsWindowTest::contextMenuEntries()
+{
+    ProgramFixture fixture(TempDataFolder::Full, addProtocolResults);
+    windows().form5->show();
+    QVERIFY(QTest::qWaitForWindowExposed(windows().form5));
+    TableCursor &results = *windows().form2->Table2;
+    results.moveTo(2);
+    QMenu *menu = openResultsMenu();
+    QVERIFY(menu);
+    QStringList entries;
+    for (QAction *action : menu->actions()) {
+        entries << action->text();
+        QVERIFY(action->isEnabled());
+    }
+    QCOMPARE(entries, (QStringList{SaveResultsEntry, ConclusionsEntry}));
+    menu->close();
+    QCOMPARE(results.currentRow(), 2);
+    QVERIFY(fixture.messages.requests.isEmpty());
+}
+
+void ResultsWindowTest::savingResults_data()
+{
+    QTest::addColumn<QString>("typed");   // the name typed in the save dialog
+    QTest::addColumn<int>("type");        // the type chosen there: 0 the workbook, 1 CSV
+    QTest::addColumn<QString>("written"); // the file that must appear
+    QTest::addColumn<Preparation>("prepare");
+    QTest::addColumn<ReadRows>("read");
+    QTest::addColumn<QString>("firstCaption");
+    QTest::addColumn<QStringList>("surnames"); // the rows, in order
+
+    const QStringList all{"Иванов", "Петров", "Сидоров"};
+    QTest::newRow("workbook") << "итоги" << 0 << "итоги.xlsx" << Preparation(noPreparation) << ReadRows(workbookRows)
+                              << "Фамилия" << all;
+    QTest::newRow("csv") << "итоги.csv" << 1 << "итоги.csv" << Preparation(noPreparation) << ReadRows(csvRows) << "F" << all;
+    QTest::newRow("the type decides, not the name") << "итоги.xlsx" << 1 << "итоги.xlsx.csv" << Preparation(noPreparation)
+                                                    << ReadRows(csvRows) << "F" << all;
+    QTest::newRow("only the record the grid shows") << "один.XLSX" << 0 << "один.XLSX"
+                                                    << Preparation([] { showOnlyRecord(2); }) << ReadRows(workbookRows)
+                                                    << "Фамилия" << QStringList{"Петров"};
+}
+
+void ResultsWindowTest::savingResults()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, type);
+    QFETCH(QString, written);
+    QFETCH(Preparation, prepare);
+    QFETCH(ReadRows, read);
+    QFETCH(QString, firstCaption);
+    QFETCH(QStringList, surnames);
+    if (type == 0 && DocumentReaders::pythonWithOpenpyxl().isEmpty())
+        QSKIP("python3-openpyxl is not installed");
+
+    ProgramFixture fixture(TempDataFolder::Full, addProtocolResults);
+    windows().form5->show();
+    prepare();
+    QTemporaryDir out;
+    SaveDialogAnswer dialog(FileChooser::Choice{out.filePath(typed), type});
+    chooseFromResultsMenu(SaveResultsEntry);
+
+    QCOMPARE(dialog.requests.size(), 1);
+    QCOMPARE(dialog.requests[0].types, (QStringList{WorkbookType, CsvType}));
+    const QString file = out.filePath(written);
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{written});
+    QCOMPARE(fixture.messages.texts(),
+             QStringList{QStringLiteral("В файл «%1» записано результатов: %2.").arg(file).arg(surnames.size())});
+    QCOMPARE(fixture.messages.requests[0].icon, MessageBoxes::Icon::None);
+
+    const FileRows rows = read(file);
+    QCOMPARE(rows.size(), 1 + surnames.size());
+    const QStringList &header = rows[0];
+    QCOMPARE(header.size(), 19 + 165);
+    QCOMPARE(header[0], firstCaption);
+    // Questions 1, 2, 3 and 165 as each result's protocol answered them: 1 "Да", 0 "Нет", empty
+    // when not asked or when the result has no protocol.
+    const QMap<QString, QStringList> items{{"Иванов", {"1", "0", "", "1"}},
+                                           {"Петров", {"0", "", "1", ""}},
+                                           {"Сидоров", {"", "", "", ""}}};
+    for (int r = 0; r < surnames.size(); ++r) {
+        const QStringList &row = rows[r + 1];
+        QCOMPARE(row.size(), header.size());
+        QCOMPARE(row[0], surnames[r]);
+        const QStringList answered{row[header.indexOf("Q1")], row[header.indexOf("Q2")], row[header.indexOf("Q3")],
+                                   row[header.indexOf("Q165")]};
+        QCOMPARE(answered, items[surnames[r]]);
+    }
+}
+
+void ResultsWindowTest::conclusionsPdf_data()
+{
+    QTest::addColumn<Preparation>("prepare");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QString>("firstSurname");
+    QTest::newRow("every result") << Preparation(noPreparation) << 3 << "Иванов";
+    QTest::newRow("only the record the grid shows") << Preparation([] { showOnlyRecord(3); }) << 1 << "Сидоров";
+}
+
+// One page per result the grid shows, counted by pdfinfo.
+void ResultsWindowTest::conclusionsPdf()
+{
+    QFETCH(Preparation, prepare);
+    QFETCH(int, pages);
+    QFETCH(QString, firstSurname);
+    if (QStandardPaths::findExecutable("pdfinfo").isEmpty() || QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("poppler-utils is not installed");
+
+    ProgramFixture fixture(TempDataFolder::Full, addProtocolResults);
+    windows().form5->show();
+    prepare();
+    QTemporaryDir out;
+    SaveDialogAnswer dialog(FileChooser::Choice{out.filePath("заключения"), 0});
+    chooseFromResultsMenu(ConclusionsEntry);
+
+    QCOMPARE(dialog.requests.size(), 1);
+    QCOMPARE(dialog.requests[0].types, QStringList{PdfType});
+    const QString file = out.filePath("заключения.pdf");
+    QCOMPARE(fixture.messages.texts(), QStringList{QStringLiteral("В файл «%1» записано заключений: %2.").arg(file).arg(pages)});
+    QCOMPARE(windows().form5->DBGrid1->model()->rowCount(), pages);
+    QCOMPARE(DocumentReaders::pdfPageCount(file), pages);
+    const QString firstPage = DocumentReaders::run("pdftotext", {"-f", "1", "-l", "1", file, "-"});
+    QVERIFY2(firstPage.contains(firstSurname), qPrintable(firstPage));
+}
+
+void ResultsWindowTest::cancelLeavesNoFile_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("earlierFile"); // a file of that name was there before
+    QTest::newRow("workbook") << SaveResultsEntry << 0 << "r.xlsx" << false;
+    QTest::newRow("csv over an earlier file") << SaveResultsEntry << 1 << "r.csv" << true;
+    QTest::newRow("conclusions") << ConclusionsEntry << 0 << "c.pdf" << false;
+}
+
+// "Отмена" pressed in the progress window at its first step: no file, an earlier one unchanged,
+// no message, and the progress window gone.
+void ResultsWindowTest::cancelLeavesNoFile()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, type);
+    QFETCH(QString, name);
+    QFETCH(bool, earlierFile);
+
+    ProgramFixture fixture(TempDataFolder::Full, addProtocolResults);
+    windows().form5->show();
+    QTemporaryDir out;
+    const QString file = out.filePath(name);
+    const QByteArray earlier = "an earlier file";
+    if (earlierFile) {
+        QFile existing(file);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write(earlier);
+    }
+    SaveDialogAnswer dialog(FileChooser::Choice{file, type});
+    int steps = 0;
+    QString label, cancelText, caption;
+    bool shown = false;
+    Qt::WindowModality modality = Qt::NonModal;
+    ProgressWatch watch([&](QProgressDialog &progress) {
+        if (++steps > 1)
+            return;
+        label = progress.labelText();
+        caption = progress.windowTitle();
+        shown = progress.isVisible();
+        modality = progress.windowModality();
+        QPushButton *cancel = progress.findChild<QPushButton *>();
+        QVERIFY(cancel);
+        cancelText = cancel->text();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    chooseFromResultsMenu(entry);
+
+    QCOMPARE(steps, 1);
+    QVERIFY(shown);
+    QCOMPARE(label, QStringLiteral("Сохранение результатов…"));
+    QCOMPARE(cancelText, QStringLiteral("Отмена"));
+    QCOMPARE(caption, QStringLiteral("Устоянь"));
+    QCOMPARE(modality, Qt::ApplicationModal);
+    const QStringList left = QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(left, earlierFile ? QStringList{name} : QStringList{});
+    if (earlierFile) {
+        QFile existing(file);
+        QVERIFY(existing.open(QIODevice::ReadOnly));
+        QCOMPARE(existing.readAll(), earlier);
+    }
+    QVERIFY(fixture.messages.requests.isEmpty());
+    for (QWidget *window : QApplication::topLevelWidgets())
+        QVERIFY(!(qobject_cast<QProgressDialog *>(window) && window->isVisible()));
+}
+
+using TargetOf = std::function<QString(const QString &out)>; // prepares and names the target
+Q_DECLARE_METATYPE(TargetOf)
+
+void ResultsWindowTest::unwritableTarget_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<TargetOf>("target");
+    QTest::addColumn<bool>("onlyOrdinaryUser"); // file permissions do not stop root
+    QTest::newRow("workbook, no such folder") << SaveResultsEntry << 0
+                                              << TargetOf([](const QString &out) { return out + "/нет/r.xlsx"; }) << false;
+    QTest::newRow("csv, the name is a folder") << SaveResultsEntry << 1 << TargetOf([](const QString &out) {
+        QDir(out).mkdir("r.csv");
+        return out + "/r.csv";
+    }) << false;
+    QTest::newRow("conclusions, a file system no one writes to") << ConclusionsEntry << 0
+                                                                 << TargetOf([](const QString &) { return QStringLiteral("/sys/c.pdf"); })
+                                                                 << false;
+    QTest::newRow("workbook, a read-only folder") << SaveResultsEntry << 0 << TargetOf([](const QString &out) {
+        QDir(out).mkdir("ro");
+        QFile::setPermissions(out + "/ro", QFile::ReadOwner | QFile::ExeOwner);
+        return out + "/ro/r.xlsx";
+    }) << true;
+}
+
+// A target that cannot be written: the reason in a Russian error box, and no file anywhere.
+void ResultsWindowTest::unwritableTarget()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, type);
+    QFETCH(TargetOf, target);
+    QFETCH(bool, onlyOrdinaryUser);
+    if (onlyOrdinaryUser && geteuid() == 0)
+        QSKIP("file permissions do not stop this user from writing");
+
+    ProgramFixture fixture(TempDataFolder::Full, addProtocolResults);
+    windows().form5->show();
+    QTemporaryDir out;
+    const QString file = target(out.path());
+    const QFileInfo folder(QFileInfo(file).absolutePath());
+    const QStringList before = folder.exists() ? QDir(folder.filePath()).entryList(QDir::AllEntries | QDir::Hidden) : QStringList{};
+    SaveDialogAnswer dialog(FileChooser::Choice{file, type});
+    chooseFromResultsMenu(entry);
+
+    QCOMPARE(fixture.messages.requests.size(), 1);
+    QCOMPARE(fixture.messages.requests[0].icon, MessageBoxes::Icon::Stop);
+    const QString text = fixture.messages.requests[0].text;
+    QVERIFY2(text.startsWith(QStringLiteral("Не удалось записать файл «%1»: ").arg(file)), qPrintable(text));
+    QVERIFY(!QFileInfo(file).isFile());
+    if (folder.exists())
+        QCOMPARE(QDir(folder.filePath()).entryList(QDir::AllEntries | QDir::Hidden), before);
+    QFile::setPermissions(out.path() + "/ro", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void ResultsWindowTest::nothingToSave_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("results") << SaveResultsEntry;
+    QTest::newRow("conclusions") << ConclusionsEntry;
+}
+
+// An empty grid: a plain message, and no save dialog.
+void ResultsWindowTest::nothingToSave()
+{
+    QFETCH(QString, entry);
+    ProgramFixture fixture;
+    windows().form5->show();
+    SaveDialogAnswer dialog(std::nullopt);
+    chooseFromResultsMenu(entry);
+    QCOMPARE(fixture.messages.texts(), QStringList{QStringLiteral("Нет результатов для сохранения.")});
+    QCOMPARE(fixture.messages.requests[0].icon, MessageBoxes::Icon::None);
+    QVERIFY(dialog.requests.isEmpty());
+}
+
+void ResultsWindowTest::showingAgainShowsOtherWriters_data()
+{
+    QTest::addColumn<OtherWriter>("change");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("currentNote");
+    QTest::addColumn<QString>("lastRow");
+    const auto removes = [](const QString &surname) {
+        return OtherWriter([surname](const QString &db) { SqlHelpers::exec(db, "DELETE FROM Result WHERE F = ?", {surname}); });
+    };
+    QTest::newRow("a result added") << OtherWriter([](const QString &db) {
+        SqlHelpers::exec(db, "INSERT INTO Result (F, I, O, CH, DAT) VALUES ('Новый', 'Нил', 'Ильич', '1', '2026-05-05')");
+    }) << 4 << "Петров" << "второе" << "Новый";
+    QTest::newRow("another result removed") << removes("Сидоров") << 2 << "Петров" << "второе" << "Петров";
+    QTest::newRow("the current result removed") << removes("Петров") << 2 << "Сидоров" << "третье" << "Сидоров";
+}
+
+// Another seat or program changes the results while the window is hidden: shown again, the
+// window shows the change, and the current record stays where it still exists.
+void ResultsWindowTest::showingAgainShowsOtherWriters()
+{
+    QFETCH(OtherWriter, change);
+    QFETCH(int, rows);
+    QFETCH(QString, current);
+    QFETCH(QString, currentNote);
+    QFETCH(QString, lastRow);
+
+    ProgramFixture fixture(TempDataFolder::Full, addProtocolResults);
+    Form5 *form = windows().form5;
+    form->show();
+    TableCursor &results = *windows().form2->Table2;
+    results.moveTo(1);
+    form->hide();
+    change(fixture.folder.databaseFile()); // a connection of its own
+    form->show();
+
+    QCOMPARE(form->DBGrid1->model()->rowCount(), rows);
+    QCOMPARE(results.fieldText(QStringLiteral("F")), current);
+    QCOMPARE(form->DBGrid1->model()->index(form->DBGrid1->currentIndex().row(), 0).data().toString(), current);
+    QCOMPARE(form->DBEdit1->text(), currentNote);
+    QCOMPARE(lastRowShown(form->DBGrid1), lastRow);
+    QVERIFY(fixture.messages.requests.isEmpty());
 }
 
 QTEST_MAIN(ResultsWindowTest)

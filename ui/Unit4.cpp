@@ -5,6 +5,7 @@
 #include "DataMemo.h"
 #include "Guard.h"
 #include "MessageBoxes.h"
+#include "ShownAgain.h"
 #include "SpeedButton.h"
 #include "Fields.h"
 #include "TableCursor.h"
@@ -154,6 +155,13 @@ void Form4::showInMode(int outerHeight, bool adding)
 }
 
 // ---------------------------------------------------------------- events
+
+// Other seats' and programs' changes to the register show; the current person stays chosen
+// while still there.
+void Form4::FormShow()
+{
+    ShownAgain::refresh(registerCursor());
+}
 
 // Closed by its close box: a note change still pending is saved now.
 void Form4::FormClose()

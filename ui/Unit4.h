@@ -51,6 +51,8 @@ public slots:
     void FormClose() override;
 
 protected:
+    // Shown by its caller: people added or removed meanwhile by others show.
+    void FormShow() override;
     // The Esc key, seen by the window before any of its controls.
     bool FormKeyPress(QObject *receiver, const QKeyEvent &key) override;
 

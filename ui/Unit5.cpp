@@ -4,6 +4,8 @@
 #include "DataGrid.h"
 #include "Guard.h"
 #include "Fields.h"
+#include "ResultsExportMenu.h"
+#include "ShownAgain.h"
 #include "TableCursor.h"
 #include "WindowLook.h"
 
@@ -56,6 +58,7 @@ QString text(const char16_t *literal)
 
 Form5::Form5(TableCursor &results, QWidget *parent)
     : FormWindow<QWidget>(parent)
+    , m_results(results)
 {
     WindowLook::registerPictures();
     WindowLook::setUp(this, QStringLiteral("Обработка результатов"));
@@ -90,6 +93,7 @@ void Form5::buildGrid(TableCursor &results)
     DBGrid1->setGeometry(0, 0, ClientWidth, GridHeight);
     DBGrid1->setShowGrid(true);
     DBGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ExportMenu = new ResultsExportMenu(*DBGrid1, results);
 
     // A column without a fixed width is as wide as its field's display width in digits plus
     // 4 pixels, or as its caption plus 4 pixels when that is wider.
@@ -195,6 +199,13 @@ void Form5::ToolButton4Click()
 void Form5::ToolButton5Click()
 {
     Guard::guarded([&] { emit explanationRequested(); });
+}
+
+// Shown by the program (after an examination, from the start window, back from a reference text):
+// results stored meanwhile by another seat or program show, and the current record stays.
+void Form5::FormShow()
+{
+    ShownAgain::refresh(m_results);
 }
 
 // Closing the results window closes the start window, which closes the tables and ends the run,

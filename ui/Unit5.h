@@ -9,11 +9,14 @@ class DataGrid;
 class QFrame;
 class QLabel;
 class QToolButton;
+class ResultsExportMenu;
 class TableCursor;
 
 // The results window: every stored examination in a grid over the result cursor, the note of the
 // selected one, and a tool bar leading to a new test, the register, the conclusion and the two
 // reference texts. Closing it ends the program. The result cursor is handed in by the program.
+// The grid's context menu saves the results shown to a spreadsheet file or their conclusions to
+// one PDF. Each time the program shows the window, other writers' results show too.
 class Form5 : public FormWindow<QWidget>
 {
     Q_OBJECT
@@ -30,6 +33,7 @@ public:
     QToolButton *ToolButton3 = nullptr; // "Добавит обследуемого"
     QToolButton *ToolButton4 = nullptr; // "Инструкция"
     QToolButton *ToolButton5 = nullptr; // "Оценка результата"
+    ResultsExportMenu *ExportMenu = nullptr; // the grid's context menu
 
 signals:
     // What the user asked for; the program leads to the windows that answer it.
@@ -51,7 +55,9 @@ private:
     void ToolButton3Click();
     void ToolButton4Click();
     void ToolButton5Click();
+    void FormShow() override;
     void FormClose() override;
 
+    TableCursor &m_results;
     bool m_closing = false;
 };

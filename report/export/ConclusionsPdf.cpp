@@ -62,6 +62,8 @@ ResultExport::Outcome write(const QString &folder, const QString &file, const Re
         QPainter painter;
         if (!painter.begin(&writer))
             throw StoreError(TargetFile::cannotWrite(file, QStringLiteral("не удалось начать PDF")));
+        if (!count.report())
+            return count.cancelled();
         while (reader.next()) {
             if (count.done() > 0 && !writer.newPage())
                 throw StoreError(TargetFile::cannotWrite(file, QStringLiteral("не удалось начать страницу")));

@@ -78,6 +78,8 @@ Outcome write(const QString &folder, const QString &file, Format format, const R
         const std::unique_ptr<ResultSink> sink = makeSink(format, target.temporaryPath(), file);
         sink->writeHeader();
         RowAssembler assembler;
+        if (!count.report())
+            return count.cancelled();
         while (reader.next()) {
             sink->writeRow(assembler.read(reader));
             count.step();

@@ -14,8 +14,9 @@ enum class Format { Csv, Xlsx };
 // The format a file name asks for by its extension (.csv or .xlsx, any letter case).
 std::optional<Format> formatOf(const QString &file);
 
-// Told now and then how many results are written out of how many; returning false cancels.
-// It is called while no read of the database is active, so it may let the program's events run.
+// Told how many results are written out of how many: once before the first (none written yet),
+// then now and then, and at the end; returning false cancels (except at the end). It is called
+// while no read of the database is active, so it may let the program's events run.
 using Progress = std::function<bool(qint64 written, qint64 total)>;
 
 struct Outcome
@@ -24,7 +25,8 @@ struct Outcome
     qint64 written = 0;
 };
 
-// Counts what a writer has written and tells `progress` between the reader's chunks and at the end.
+// Counts what a writer has written and tells `progress` before the first row, between the
+// reader's chunks and at the end.
 class ProgressCount
 {
 public:

@@ -53,17 +53,6 @@ void checkIntegrity(QSqlDatabase &db, Report &report)
     }
 }
 
-// The store's table definitions name their fields `fields`; before its rewrite they were
-// `requiredFields`. Either compiles, so this folder builds on both sides of that change.
-template <typename Table>
-const auto &fieldsOf(const Table &table)
-{
-    if constexpr (requires { table.fields; })
-        return table.fields;
-    else
-        return table.requiredFields;
-}
-
 void checkTables(QSqlDatabase &db, int version, Report &report)
 {
     const bool older = version < Schema::Version;
@@ -73,7 +62,7 @@ void checkTables(QSqlDatabase &db, int version, Report &report)
             continue;
         }
         const QStringList present = SqliteCatalog::columns(db, table.name);
-        for (const FieldDef &field : fieldsOf(table)) {
+        for (const FieldDef &field : table.fields) {
             if (present.contains(field.name, Qt::CaseInsensitive))
                 continue;
             if (older && !isOriginalField(table.name, field.name))

@@ -75,6 +75,8 @@ QString ResultReader::whereClause() const
         conditions << QStringLiteral("%1 <= ?").arg(SqliteCatalog::quoted(ResultField::DAT));
     if (m_filter.unit)
         conditions << QStringLiteral("%1 = ?").arg(SqliteCatalog::quoted(ResultField::CH));
+    if (m_filter.fieldEquals)
+        conditions << QStringLiteral("%1 = ?").arg(SqliteCatalog::quoted(m_filter.fieldEquals->field));
     return QStringLiteral(" WHERE ") + conditions.join(QLatin1String(" AND "));
 }
 
@@ -93,6 +95,8 @@ sqlite3_stmt *ResultReader::prepare(const QString &sql) const
         bindText(statement, ++index, m_filter.to->toString(Qt::ISODate));
     if (m_filter.unit)
         bindText(statement, ++index, *m_filter.unit);
+    if (m_filter.fieldEquals)
+        bindText(statement, ++index, m_filter.fieldEquals->value);
     return statement;
 }
 

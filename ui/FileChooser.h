@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// Every file dialog of the program goes through here, so tests can answer them without a screen.
+namespace FileChooser {
+
+struct SaveRequest
+{
+    QString caption;
+    QString suggestedFile; // folder and name the dialog starts with
+    QStringList types;     // the dialog's file types, e.g. "Книга Excel (*.xlsx)"; the first is chosen first
+};
+
+struct Choice
+{
+    QString file;
+    int type = 0; // index into the request's types: the type chosen in the dialog
+};
+
+// Asks where to save; nothing when the user gave up. The real dialog asks before replacing a file.
+std::optional<Choice> chooseFileToSave(const SaveRequest &request, QWidget *parent = nullptr);
+
+// Tests install a responder: requests are then answered by it instead of a shown dialog.
+using Responder = std::function<std::optional<Choice>(const SaveRequest &)>;
+void setResponder(Responder responder);
+
+} // namespace FileChooser

@@ -1,0 +1,157 @@
+#include "ResultsExportMenu.h"
+
+#include "ConclusionsPdf.h"
+#include "DataGrid.h"
+#include "FileChooser.h"
+#include "Guard.h"
+#include "MessageBoxes.h"
+#include "ProgressDialog.h"
+#include "ResultExport.h"
+#include "RowFilter.h"
+#include "StoreError.h"
+#include "TableCursor.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QStandardPaths>
+
+namespace {
+
+const QString SavingLabel = QStringLiteral("Сохранение результатов…");
+const QString NothingShown = QStringLiteral("Нет результатов для сохранения.");
+
+struct FileType
+{
+    QString name; // as the save dialog lists it
+    QString suffix;
+};
+
+const FileType Workbook{QStringLiteral("Книга Excel (*.xlsx)"), QStringLiteral("xlsx")};
+const FileType Csv{QStringLiteral("CSV для статистических программ (*.csv)"), QStringLiteral("csv")};
+const FileType Pdf{QStringLiteral("Документ PDF (*.pdf)"), QStringLiteral("pdf")};
+
+// The chosen type decides what is written; the name is made to say so.
+QString withSuffix(const QString &file, const FileType &type)
+{
+    if (QFileInfo(file).suffix().compare(type.suffix, Qt::CaseInsensitive) == 0)
+        return file;
+    return file + QLatin1Char('.') + type.suffix;
+}
+
+// The results the grid shows: all of them, or those its cursor's filter lets through.
+ResultFilter shownResults(const TableCursor &results)
+{
+    ResultFilter filter;
+    if (results.isFiltered()) {
+        const RowFilter shown = RowFilter::parse(results.filterText(), results.tableName());
+        filter.fieldEquals = ResultFilter::FieldEquals{shown.field, shown.value};
+    }
+    return filter;
+}
+
+using Writing = std::function<ResultExport::Outcome(const ResultExport::Progress &)>;
+
+// Runs the writing under a progress window, then tells how it ended: a plain message naming the
+// file and the count, the error's own text, or nothing after a cancel.
+void writeWithProgress(QWidget *parent, const QString &file, const QString &counted, const Writing &write)
+{
+    ResultExport::Outcome outcome;
+    try {
+        ProgressDialog progress(SavingLabel, parent);
+        outcome = write([&progress](qint64 done, qint64 total) { return progress.step(done, total); });
+    } catch (const StoreError &error) {
+        MessageBoxes::showStop(error.text());
+        return;
+    }
+    if (outcome.completed)
+        MessageBoxes::showPlain(QStringLiteral("В файл «%1» записано %2: %3.")
+                                    .arg(QDir::toNativeSeparators(file), counted)
+                                    .arg(outcome.written));
+}
+
+} // namespace
+
+ResultsExportMenu::ResultsExportMenu(DataGrid &grid, TableCursor &results)
+    : QObject(&grid)
+    , m_grid(grid)
+    , m_results(results)
+    , m_menu(new QMenu(&grid))
+    , m_lastFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+{
+    m_menu->setObjectName(QStringLiteral("ResultsMenu"));
+    m_saveResults = m_menu->addAction(QStringLiteral("Сохранить результаты…"));
+    m_conclusions = m_menu->addAction(QStringLiteral("Заключения в PDF…"));
+    connect(m_saveResults, &QAction::triggered, this, [this] { Guard::guarded([this] { saveResults(); }); });
+    connect(m_conclusions, &QAction::triggered, this, [this] { Guard::guarded([this] { saveConclusions(); }); });
+
+    grid.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &position) { Guard::guarded([&] { showMenu(position); }); });
+}
+
+// A scroll area reports the position in its viewport's coordinates.
+void ResultsExportMenu::showMenu(const QPoint &viewportPosition)
+{
+    m_menu->popup(m_grid.viewport()->mapToGlobal(viewportPosition));
+}
+
+// "Сохранить результаты…": XLSX or CSV, as the type chosen in the save dialog says.
+void ResultsExportMenu::saveResults()
+{
+    if (!anyResultShown())
+        return;
+    const QList<std::pair<FileType, ResultExport::Format>> types = {{Workbook, ResultExport::Format::Xlsx},
+                                                                    {Csv, ResultExport::Format::Csv}};
+    const std::optional<FileChooser::Choice> choice = FileChooser::chooseFileToSave(
+        {QStringLiteral("Сохранить результаты"), suggestedFile(QStringLiteral("Результаты.xlsx")),
+         {Workbook.name, Csv.name}},
+        m_grid.window());
+    if (!choice || choice->type < 0 || choice->type >= types.size())
+        return;
+    const auto &[type, format] = types.at(choice->type);
+    const QString file = withSuffix(choice->file, type);
+    remember(file);
+    const ResultFilter filter = shownResults(m_results);
+    writeWithProgress(m_grid.window(), file, QStringLiteral("результатов"), [&](const ResultExport::Progress &progress) {
+        return ResultExport::write(m_results.location(), file, format, filter, progress);
+    });
+}
+
+// "Заключения в PDF…": a page per result shown, drawn as the conclusion's preview draws it.
+void ResultsExportMenu::saveConclusions()
+{
+    if (!anyResultShown())
+        return;
+    const std::optional<FileChooser::Choice> choice = FileChooser::chooseFileToSave(
+        {QStringLiteral("Заключения в PDF"), suggestedFile(QStringLiteral("Заключения.pdf")), {Pdf.name}},
+        m_grid.window());
+    if (!choice)
+        return;
+    const QString file = withSuffix(choice->file, Pdf);
+    remember(file);
+    const ResultFilter filter = shownResults(m_results);
+    writeWithProgress(m_grid.window(), file, QStringLiteral("заключений"), [&](const ResultExport::Progress &progress) {
+        return ConclusionsPdf::write(m_results.location(), file, filter, progress);
+    });
+}
+
+// A closed result table raises here, as "Заключение" does; an empty grid is told plainly.
+bool ResultsExportMenu::anyResultShown() const
+{
+    if (m_results.recordCount() > 0)
+        return true;
+    MessageBoxes::showPlain(NothingShown);
+    return false;
+}
+
+QString ResultsExportMenu::suggestedFile(const QString &name) const
+{
+    return QDir(m_lastFolder).filePath(name);
+}
+
+void ResultsExportMenu::remember(const QString &file)
+{
+    m_lastFolder = QFileInfo(file).absolutePath();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class DataGrid;
+class QAction;
+class QMenu;
+class TableCursor;
+
+// The results grid's context menu: the results the grid shows saved to a spreadsheet file (the
+// type chosen in the save dialog decides the format), or their conclusions to one PDF, a page per
+// result. Both show a progress window that can cancel; a cancel or a failure leaves no file.
+class ResultsExportMenu : public QObject
+{
+    Q_OBJECT
+public:
+    ResultsExportMenu(DataGrid &grid, TableCursor &results);
+
+    QAction *saveResultsAction() const { return m_saveResults; }
+    QAction *conclusionsAction() const { return m_conclusions; }
+
+private:
+    void showMenu(const QPoint &viewportPosition);
+    void saveResults();
+    void saveConclusions();
+    bool anyResultShown() const;
+    QString suggestedFile(const QString &name) const;
+    void remember(const QString &file);
+
+    DataGrid &m_grid;
+    TableCursor &m_results;
+    QMenu *m_menu;
+    QAction *m_saveResults;
+    QAction *m_conclusions;
+    QString m_lastFolder;
+};

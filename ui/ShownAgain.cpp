@@ -1,0 +1,13 @@
+#include "ShownAgain.h"
+
+#include "TableCursor.h"
+
+namespace ShownAgain {
+
+void refresh(TableCursor &cursor)
+{
+    if (cursor.state() == TableCursor::State::Browse)
+        cursor.refresh();
+}
+
+} // namespace ShownAgain
