@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -12,6 +13,30 @@ Responder &responder()
 {
     static Responder current;
     return current;
+}
+
+// The file name suffix a type names, as in "Книга Excel (*.xlsx)".
+QString suffixOf(const QString &type)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\(\\*\\.(\\w+)\\)"));
+    return pattern.match(type).captured(1);
+}
+
+// Choosing another type changes the typed name's suffix when it is one of the types' own.
+void followTypeWithSuffix(QFileDialog &dialog, const QStringList &types)
+{
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, types](const QString &type) {
+        const QStringList typed = dialog.selectedFiles();
+        if (typed.size() != 1)
+            return;
+        const QFileInfo file(typed.first());
+        for (const QString &other : types) {
+            if (file.suffix().compare(suffixOf(other), Qt::CaseInsensitive) == 0) {
+                dialog.selectFile(file.completeBaseName() + QLatin1Char('.') + suffixOf(type));
+                return;
+            }
+        }
+    });
 }
 
 std::optional<Choice> askOnScreen(const SaveRequest &request, QWidget *parent)
@@ -25,6 +50,7 @@ std::optional<Choice> askOnScreen(const SaveRequest &request, QWidget *parent)
     const QFileInfo suggested(request.suggestedFile);
     dialog.setDirectory(suggested.absolutePath());
     dialog.selectFile(suggested.fileName());
+    followTypeWithSuffix(dialog, request.types);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const int type = static_cast<int>(request.types.indexOf(dialog.selectedNameFilter()));

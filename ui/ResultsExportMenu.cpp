@@ -51,6 +51,13 @@ ResultFilter shownResults(const TableCursor &results)
     return filter;
 }
 
+// The user's documents folder where there is one, else the home folder.
+QString startingFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 using Writing = std::function<ResultExport::Outcome(const ResultExport::Progress &)>;
 
 // Runs the writing under a progress window, then tells how it ended: a plain message naming the
@@ -78,7 +85,7 @@ ResultsExportMenu::ResultsExportMenu(DataGrid &grid, TableCursor &results)
     , m_grid(grid)
     , m_results(results)
     , m_menu(new QMenu(&grid))
-    , m_lastFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+    , m_lastFolder(startingFolder())
 {
     m_menu->setObjectName(QStringLiteral("ResultsMenu"));
     m_saveResults = m_menu->addAction(QStringLiteral("Сохранить результаты…"));
