@@ -27,6 +27,14 @@ void CursorTableModel::reset()
     endResetModel();
 }
 
+void CursorTableModel::offerRows()
+{
+    if (m_rowsOffered)
+        return;
+    m_rowsOffered = true;
+    reset();
+}
+
 void CursorTableModel::markCurrentRow()
 {
     const int previous = m_markedRow;
@@ -47,7 +55,7 @@ int CursorTableModel::currentRow() const
 
 int CursorTableModel::rowCount(const QModelIndex &parent) const
 {
-    if (parent.isValid())
+    if (parent.isValid() || !m_rowsOffered)
         return 0;
     return m_reads.read(CountKey, [this] { return m_cursor.visibleRowCount(); }, 0);
 }

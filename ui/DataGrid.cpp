@@ -3,21 +3,23 @@
 #include "Guard.h"
 #include "TableCursor.h"
 
+#include <QEvent>
 #include <QHeaderView>
 
 DataGrid::DataGrid(TableCursor &cursor, QVector<CursorTableModel::Column> columns, QWidget *parent)
     : QTableView(parent)
     , m_model(new CursorTableModel(cursor, std::move(columns), this))
 {
+    // Set before the model: the header then stores and resizes no row of its own.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    verticalHeader()->setMinimumWidth(12);
     setModel(m_model);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setAlternatingRowColors(false);
     setWordWrap(false);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    verticalHeader()->setMinimumWidth(12);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
 
@@ -26,6 +28,16 @@ DataGrid::DataGrid(TableCursor &cursor, QVector<CursorTableModel::Column> column
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { moveCursorTo(current); });
     followCursor();
+}
+
+// The rows are offered when the grid is first made ready to be seen (polished: shown, or
+// painted into a picture), so that a window created at start-up and never opened keeps nothing
+// per record.
+bool DataGrid::event(QEvent *event)
+{
+    if (event->type() == QEvent::Polish)
+        Guard::guarded([&] { m_model->offerRows(); });
+    return QTableView::event(event);
 }
 
 void DataGrid::followCursor()
