@@ -32,6 +32,7 @@ void ResultsScaleTest::millionRecordsInTheResultsWindow()
     Form1 *start = windows().form1;
     Form5 *results = windows().form5;
     start->show();
+    QVERIFY(QTest::qWaitForWindowExposed(start));
     // Created at start-up but not yet shown, the grid holds no row: no header section per record.
     QCOMPARE(results->DBGrid1->verticalHeader()->count(), 0);
 

@@ -282,7 +282,6 @@ void ResultsWindowTest::rowMarkerStandsOnCurrentRecord()
 {
     ProgramFixture fixture(TempDataFolder::Full,
                            [](const QString &databaseFile) { SqlHelpers::fillResults(databaseFile, 3); });
-    windows().form5->show();
     QAbstractItemModel *model = windows().form5->DBGrid1->model();
     const auto marker = [model](int row) { return model->headerData(row, Qt::Vertical).toString(); };
     QCOMPARE(marker(0), QStringLiteral("▶"));

@@ -55,8 +55,11 @@ int CursorTableModel::currentRow() const
 
 int CursorTableModel::rowCount(const QModelIndex &parent) const
 {
-    if (parent.isValid() || !m_rowsOffered)
-        return 0;
+    return parent.isValid() || !m_rowsOffered ? 0 : cursorRowCount();
+}
+
+int CursorTableModel::cursorRowCount() const
+{
     return m_reads.read(CountKey, [this] { return m_cursor.visibleRowCount(); }, 0);
 }
 

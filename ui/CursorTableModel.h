@@ -32,6 +32,8 @@ public:
 
     // From now on the cursor's rows are offered (once; later calls change nothing).
     void offerRows();
+    // The rows the cursor has, offered or not (0 when they cannot be read).
+    int cursorRowCount() const;
 
     const QVector<Column> &columns() const { return m_columns; }
     TableCursor &cursor() const { return m_cursor; }

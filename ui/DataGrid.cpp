@@ -3,8 +3,16 @@
 #include "Guard.h"
 #include "TableCursor.h"
 
-#include <QEvent>
 #include <QHeaderView>
+
+namespace {
+
+// A view keeps a header section for every row it is offered. A table up to this size is offered
+// at once; a larger one when the grid is first shown, so that a window created at start-up and
+// not yet opened keeps nothing per record.
+constexpr int RowsOfferedBeforeShowing = 10'000;
+
+} // namespace
 
 DataGrid::DataGrid(TableCursor &cursor, QVector<CursorTableModel::Column> columns, QWidget *parent)
     : QTableView(parent)
@@ -15,6 +23,8 @@ DataGrid::DataGrid(TableCursor &cursor, QVector<CursorTableModel::Column> column
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     verticalHeader()->setMinimumWidth(12);
     setModel(m_model);
+    if (m_model->cursorRowCount() <= RowsOfferedBeforeShowing)
+        m_model->offerRows();
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -30,14 +40,10 @@ DataGrid::DataGrid(TableCursor &cursor, QVector<CursorTableModel::Column> column
     followCursor();
 }
 
-// The rows are offered when the grid is first made ready to be seen (polished: shown, or
-// painted into a picture), so that a window created at start-up and never opened keeps nothing
-// per record.
-bool DataGrid::event(QEvent *event)
+void DataGrid::showEvent(QShowEvent *event)
 {
-    if (event->type() == QEvent::Polish)
-        Guard::guarded([&] { m_model->offerRows(); });
-    return QTableView::event(event);
+    Guard::guarded([&] { m_model->offerRows(); });
+    QTableView::showEvent(event);
 }
 
 void DataGrid::followCursor()

@@ -5,8 +5,8 @@
 #include <QTableView>
 
 // A read-only grid bound to a table cursor: moving the selection moves the cursor, and the
-// selection follows the cursor when something else moves it. It shows the cursor's rows from
-// its first showing (or painting) on; before, it holds none, whatever the table's size.
+// selection follows the cursor when something else moves it. A large table's rows are
+// shown from the grid's first showing on; before, the grid holds none of them.
 class DataGrid : public QTableView
 {
     Q_OBJECT
@@ -17,7 +17,7 @@ public:
     TableCursor &cursor() const { return m_model->cursor(); }
 
 protected:
-    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void followCursor();
