@@ -188,11 +188,11 @@ million.mem|2  Peak memory with 1,000,000 results (MiB), vs the empty data folde
 results.open|3  Results window, first screen over 1,000,000, vs an empty grid|ms|16
 results.last|3  Results window, to the last row, vs an empty grid|ms|16
 conclusion.cursor|4  "Заключение" cursor ready on the last record, vs sqlite3 lookup|ratio|2
-conclusion.pdf|5  One conclusion to PDF (page drawing without windows), vs an empty A4 page|none|
+conclusion.pdf|5  One conclusion to PDF (drawConclusionPage), vs an empty A4 page|none|
 store|6  One examination stored, vs a bare INSERT + commit|ratio|1.5
-csv.time|7  CSV export of 1,000,000 results, vs sqlite3 -csv of the same stored rows|ratio|2
+csv.time|7  CSV export of 1,000,000 results, vs sqlite3 -csv of the same rows|ratio|2
 csv.mem|7  Peak memory of the CSV export of 1,000,000 (MiB)|none|
-xlsx.time|8  XLSX export of 100,000 results (ms), vs 10,000 (goal: 30 s for 1,000,000)|ms|3000
+xlsx.time|8  XLSX export of 100,000 results (30 s per 1,000,000), vs 10,000|ms|3000
 xlsx.mem|8  Peak memory of XLSX of 100,000 (MiB), vs 10,000: flat|ratio|1.1'
 
 XLSX_MILLION_CASES='xlsx-million.time|8  XLSX export of 1,000,000 results (ms), once|ms|30000
