@@ -5,12 +5,19 @@
 #
 #   bench/run.sh            (ROUNDS=11 by default; BENCH_RESULTS=1000000)
 #
+#   EXPORT_ROUNDS=3         rounds of the CSV export (each writes 1,000,000 results, a few seconds)
+#   BENCH_XLSX=1            also the XLSX export of 1,000,000 results, once (several minutes)
+#   USTOYAN_BENCH_SERVER=1  also the server cases, from bench/server-cases.sh (see measure_server)
+#
 # Needs what ./test.sh installs, and Xvfb for the start-up cases.
 set -eu
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 ROUNDS=${ROUNDS:-11}
 RESULTS=${BENCH_RESULTS:-1000000}
+EXPORT_ROUNDS=${EXPORT_ROUNDS:-3}
+BENCH_XLSX=${BENCH_XLSX:-0}
+USTOYAN_BENCH_SERVER=${USTOYAN_BENCH_SERVER:-0}
 BUILD=$ROOT/build-bench
 TOOLS=$BUILD/bench
 DATA=$BUILD/bench-data
@@ -25,7 +32,7 @@ build() {
     cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DUSTOYAN_BENCH=ON >/dev/null
     rm -rf "$BUILD/Bd" # laid out afresh, with the database as this build creates it
     cmake --build "$BUILD" -j"$(nproc)" --target ustoyan data_folder bench-floor-window bench-map-watch \
-        bench-fill bench-cases >/dev/null
+        bench-fill bench-cases bench-export >/dev/null
 }
 
 # A program folder of its own: the program file and a copy of the freshly laid out data folder
@@ -46,6 +53,14 @@ make_data() {
     "$TOOLS/bench-fill" "$DATA/small/Bd/" 1
     program_folder "$DATA/million"
     "$TOOLS/bench-fill" "$DATA/million/Bd/" "$RESULTS"
+    # The export cases' folders: every result with its whole answer protocol, as examinations
+    # store them (the item columns are most of an export).
+    say "generating the export data: 10,000, 100,000 and $RESULTS results with their answers ..."
+    for size in 10000 100000 "$RESULTS"; do
+        mkdir -p "$DATA/export-$size"
+        cp -r "$BUILD/Bd" "$DATA/export-$size/Bd"
+        "$TOOLS/bench-fill" "$DATA/export-$size/Bd/" "$size" answers
+    done
 }
 
 XVFB_PID=
@@ -104,6 +119,66 @@ measure_cases() {
     "$TOOLS/bench-cases" "$DATA/million/Bd/" "$DATA/small/Bd/" "$DATA/scratch" "$ROUNDS" >>"$SAMPLES"
 }
 
+# Wall time of a command in milliseconds, its standard output to the file $1 (process start
+# included, as for sqlite3).
+timed_ms() {
+    out=$1
+    shift
+    t0=$(date +%s%N)
+    "$@" >"$out"
+    t1=$(date +%s%N)
+    echo $(((t1 - t0) / 1000000))
+}
+
+# One export through the program's export (bench-export), as KEY.time and KEY.mem samples of SIDE.
+export_once() {
+    key=$1 side=$2 folder=$3 file=$4
+    ms=$(timed_ms "$DATA/scratch/peak" "$TOOLS/bench-export" "$folder" "$file")
+    echo "$key.time $side $ms" >>"$SAMPLES"
+    echo "$key.mem $side $(awk '{ printf "%.3f", $1 / 1024 }' "$DATA/scratch/peak")" >>"$SAMPLES"
+    rm -f "$file"
+}
+
+measure_exports() {
+    million=$DATA/export-$RESULTS/Bd
+    say "CSV export of $RESULTS results against sqlite3 -csv: $EXPORT_ROUNDS rounds ..."
+    round=0
+    while [ "$round" -lt "$EXPORT_ROUNDS" ]; do
+        export_once csv ours "$million/" "$DATA/scratch/results.csv"
+        # sqlite3 writes the same stored rows (every stored field, the protocol as text).
+        ms=$(timed_ms "$DATA/scratch/floor.csv" sqlite3 -readonly -csv -header \
+            "$million/ustoyan.sqlite" "SELECT * FROM Result ORDER BY NN" </dev/null)
+        echo "csv.time floor $ms" >>"$SAMPLES"
+        rm -f "$DATA/scratch/floor.csv"
+        round=$((round + 1))
+    done
+    # XLSX packs ~165 million cells per 1,000,000 results; it is measured once, on 100,000 results
+    # against 10,000 (memory must stay flat), and on 1,000,000 only when asked for.
+    say "XLSX export of 100,000 results, once ..."
+    export_once xlsx floor "$DATA/export-10000/Bd/" "$DATA/scratch/results.xlsx"
+    export_once xlsx ours "$DATA/export-100000/Bd/" "$DATA/scratch/results.xlsx"
+    if [ "$BENCH_XLSX" = 1 ]; then
+        say "XLSX export of $RESULTS results, once (several minutes) ..."
+        export_once xlsx-million floor "$DATA/export-100000/Bd/" "$DATA/scratch/results.xlsx"
+        export_once xlsx-million ours "$million/" "$DATA/scratch/results.xlsx"
+    fi
+}
+
+# The server cases' slot. With USTOYAN_BENCH_SERVER=1, bench/server-cases.sh is read: it defines
+# measure_server_cases (which appends "KEY ours|floor VALUE" lines to "$SAMPLES", and may use
+# $ROUNDS, $TOOLS, $DATA and the functions above) and SERVER_CASES (table lines in the form of
+# CASES below). Without the variable, the server cases are skipped.
+SERVER_CASES=
+measure_server() {
+    [ "$USTOYAN_BENCH_SERVER" = 1 ] || return 0
+    if [ ! -f "$ROOT/bench/server-cases.sh" ]; then
+        say "USTOYAN_BENCH_SERVER=1, but bench/server-cases.sh is not there yet: no server cases"
+        return 0
+    fi
+    . "$ROOT/bench/server-cases.sh"
+    measure_server_cases
+}
+
 # The cases of the table: key, what is measured against what, goal (ratio ≤ N, ms ≤ N, or none).
 # Later cases (export, the server) add a line here and their samples to the samples file.
 CASES='startup.time|1  Start-up to the main window mapped, vs a bare Qt window|ratio|1.3
@@ -113,8 +188,22 @@ million.mem|2  Peak memory with 1,000,000 results (MiB), vs the empty data folde
 results.open|3  Results window, first screen over 1,000,000, vs an empty grid|ms|16
 results.last|3  Results window, to the last row, vs an empty grid|ms|16
 conclusion.cursor|4  "Заключение" cursor ready on the last record, vs sqlite3 lookup|ratio|2
-conclusion.pdf|5  One conclusion to PDF, vs an empty A4 page|none|
-store|6  One examination stored, vs a bare INSERT + commit|ratio|1.5'
+conclusion.pdf|5  One conclusion to PDF (drawConclusionPage), vs an empty A4 page|none|
+store|6  One examination stored, vs a bare INSERT + commit|ratio|1.5
+csv.time|7  CSV export of 1,000,000 results, vs sqlite3 -csv of the same rows|ratio|2
+csv.mem|7  Peak memory of the CSV export of 1,000,000 (MiB)|none|
+xlsx.time|8  XLSX export of 100,000 results (30 s per 1,000,000), vs 10,000|ms|3000
+xlsx.mem|8  Peak memory of XLSX of 100,000 (MiB), vs 10,000: flat|ratio|1.1'
+
+XLSX_MILLION_CASES='xlsx-million.time|8  XLSX export of 1,000,000 results (ms), once|ms|30000
+xlsx-million.mem|8  Peak memory of XLSX of 1,000,000 (MiB), vs 100,000: flat|ratio|1.1'
+
+# The table's lines: CASES, and the cases asked for by the environment.
+all_cases() {
+    echo "$CASES"
+    [ "$BENCH_XLSX" != 1 ] || echo "$XLSX_MILLION_CASES"
+    [ -z "$SERVER_CASES" ] || echo "$SERVER_CASES"
+}
 
 median() {
     awk -v k="$1" -v s="$2" '$1 == k && $2 == s { print $3 }' "$SAMPLES" | sort -g |
@@ -124,7 +213,7 @@ median() {
 
 print_table() {
     printf '\n%-74s %10s %10s %7s %8s %4s\n' "case" "ours" "floor" "ratio" "goal" "met"
-    echo "$CASES" | while IFS='|' read -r key label kind goal; do
+    all_cases | while IFS='|' read -r key label kind goal; do
         ours=$(median "$key" ours)
         floor=$(median "$key" floor)
         echo "$label|$ours|$floor|$kind|$goal"
@@ -139,7 +228,8 @@ print_table() {
         shown = (ratio >= 0) ? sprintf("%.2f", ratio) : "-"
         printf "%s%*s %10s %10s %7s %8s %4s\n", $1, pad, "", $2, $3, shown, goal, met
     }'
-    echo "(medians of $ROUNDS rounds; times in ms unless marked; case 4's floor is the sqlite3 lookup less sqlite3 on an empty statement)"
+    echo "(medians of $ROUNDS rounds, $EXPORT_ROUNDS for the CSV export, one XLSX export each; times in ms unless marked;"
+    echo " case 4's floor is the sqlite3 lookup less sqlite3 on an empty statement; case 7 and 8 include the process start)"
 }
 
 build
@@ -148,4 +238,6 @@ start_x
 : >"$SAMPLES"
 measure_starts
 measure_cases
+measure_exports
+measure_server
 print_table

@@ -1,4 +1,5 @@
-// The results window over a result table of a million records: it opens on the first records and
+// The results window over a result table of a million records: start-up keeps nothing per record
+// (the grid is offered its rows when first shown); the window opens on the first records and
 // moves to the last one, showing the right rows. How fast, is measured by the benchmark
 // (bench/run.sh), not here.
 #include "DataEdit.h"
@@ -31,11 +32,15 @@ void ResultsScaleTest::millionRecordsInTheResultsWindow()
     Form1 *start = windows().form1;
     Form5 *results = windows().form5;
     start->show();
+    QVERIFY(QTest::qWaitForWindowExposed(start));
+    // Created at start-up but not yet shown, the grid holds no row: no header section per record.
+    QCOMPARE(results->DBGrid1->verticalHeader()->count(), 0);
 
     QTest::mouseClick(start->SpeedButton3, Qt::LeftButton); // "Обработка"
     QVERIFY(results->isVisible());
     results->DBGrid1->viewport()->grab(); // paints the first screen
     QCOMPARE(results->DBGrid1->model()->rowCount(), Records);
+    QCOMPARE(results->DBGrid1->verticalHeader()->count(), Records);
     QCOMPARE(results->DBGrid1->model()->index(0, 0).data().toString(), QStringLiteral("Фамилия1"));
 
     results->DBGrid1->setFocus();

@@ -1,9 +1,9 @@
 #include "GuiHelpers.h"
 #include "RtfReader.h"
+#include "TextLimits.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -12,13 +12,12 @@
 #include <QTextFragment>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
 using GuiHelpers::hasBoldText;
-
-constexpr qint64 kTimeLimitMs = 1000;
 
 QString sourceDir()
 {
@@ -42,6 +41,33 @@ QString rawText(const QTextDocument &document)
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
         blocks << block.text();
     return blocks.join(u'\n');
+}
+
+// The longest run of characters with no break opportunity (a space of any kind, a line or
+// paragraph end, or an invisible break mark).
+qsizetype longestUnbrokenRun(const QString &text)
+{
+    qsizetype longest = 0;
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() || c == QChar(0x200B) ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+// A document any input leaves behind can be shown in time linear in the input's size: it is no
+// larger than the input (plus the break marks), no word is long enough to make its layout
+// quadratic, and it lays out. (How fast, the benchmark measures; a hang fails at ctest's timeout.)
+void verifyDisplayable(QTextDocument &document, qsizetype inputSize)
+{
+    const QString text = rawText(document);
+    QVERIFY2(text.size() <= inputSize + inputSize / Rtf::MaxWordLength + 1,
+             qPrintable(QStringLiteral("%1 characters from %2 bytes").arg(text.size()).arg(inputSize)));
+    QVERIFY2(longestUnbrokenRun(text) <= Rtf::MaxWordLength,
+             qPrintable(QString::number(longestUnbrokenRun(text))));
+    document.setTextWidth(600);
+    QVERIFY(document.documentLayout()->documentSize().height() >= 0);
 }
 
 // Character format of the first fragment whose text contains `needle`.
@@ -387,13 +413,10 @@ void RtfReaderTest::paragraphs()
 void RtfReaderTest::longWordsStayDisplayable()
 {
     const QString word(200000, u'ж');
+    const QByteArray input = "{\\rtf1\\ansicpg1251 " + QByteArray(200000, '\xe6') + "}";
     QTextDocument document;
-    QElapsedTimer timer;
-    timer.start();
-    QVERIFY(Rtf::readInto("{\\rtf1\\ansicpg1251 " + QByteArray(200000, '\xe6') + "}", document));
-    document.setTextWidth(600);
-    document.documentLayout()->documentSize();
-    QVERIFY2(timer.elapsed() < kTimeLimitMs, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(Rtf::readInto(input, document));
+    verifyDisplayable(document, input.size());
     // Only invisible break opportunities are added.
     QCOMPARE(rawText(document).remove(QChar(0x200B)), word);
 
@@ -489,14 +512,8 @@ void RtfReaderTest::survivesMalformedInput()
 {
     QFETCH(QByteArray, input);
     QTextDocument document;
-    QElapsedTimer timer;
-    timer.start();
     QVERIFY(Rtf::readInto(input, document));
-    const qint64 elapsed = timer.elapsed();
-    QVERIFY2(elapsed < kTimeLimitMs, qPrintable(QStringLiteral("took %1 ms").arg(elapsed)));
-    // The result must also be displayable.
-    document.setTextWidth(600);
-    QVERIFY(document.documentLayout()->documentSize().height() >= 0);
+    verifyDisplayable(document, input.size());
 }
 
 void RtfReaderTest::replaysRegressions()
@@ -510,12 +527,10 @@ void RtfReaderTest::replaysRegressions()
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
         const QByteArray input = file.readAll();
         QTextDocument document;
-        QElapsedTimer timer;
-        timer.start();
         Rtf::readInto(input, document);
-        document.setTextWidth(600);
-        document.documentLayout()->documentSize();
-        QVERIFY2(timer.elapsed() < kTimeLimitMs, qPrintable(name));
+        verifyDisplayable(document, input.size());
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(name));
     }
 }
 

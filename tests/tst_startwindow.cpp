@@ -15,12 +15,16 @@
 #include "Unit7.h"
 #include "Windows.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -77,6 +81,65 @@ void choosePerson(int row = -1)
     QTest::mouseClick(start()->SpeedButton1, Qt::LeftButton);
 }
 
+// A five-pointed star centred on `centre`.
+QPolygonF star(QPointF centre, double outer, double inner)
+{
+    QPolygonF points;
+    for (int i = 0; i < 10; ++i) {
+        const double radius = i % 2 == 0 ? outer : inner;
+        const double angle = -M_PI / 2 + i * M_PI / 5;
+        points << centre + QPointF(radius * std::cos(angle), radius * std::sin(angle));
+    }
+    return points;
+}
+
+// The emblem as designed: a crimson shield with a golden star, and the questionnaire's name
+// beside it. The program shows it as a picture made from this drawing (ui/icons/card_emblem.png);
+// after changing the drawing, save drawEmblem().toImage() there.
+QPixmap drawEmblem()
+{
+    QPixmap emblem(285, 69);
+    emblem.fill(Qt::transparent);
+    QPainter painter(&emblem);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    const QColor gold(0xd4, 0xa0, 0x17);
+    const QColor darkGold(0x8a, 0x64, 0x08);
+    QPainterPath shield;
+    shield.moveTo(6, 4);
+    shield.lineTo(60, 4);
+    shield.lineTo(60, 36);
+    shield.cubicTo(60, 52, 46, 60, 33, 66);
+    shield.cubicTo(20, 60, 6, 52, 6, 36);
+    shield.closeSubpath();
+    QLinearGradient crimson(0, 4, 0, 66);
+    crimson.setColorAt(0, QColor(0xc8, 0x1e, 0x1e));
+    crimson.setColorAt(1, QColor(0x7a, 0x0c, 0x0c));
+    painter.setPen(QPen(gold, 3));
+    painter.setBrush(crimson);
+    painter.drawPath(shield);
+    painter.setPen(QPen(darkGold, 1));
+    painter.setBrush(gold);
+    painter.drawPolygon(star(QPointF(33, 32), 18, 7.2));
+
+    QFont title(QStringLiteral("Arial"));
+    title.setPixelSize(38);
+    title.setBold(true);
+    title.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    painter.setFont(title);
+    painter.setPen(QColor(0x1a, 0x2f, 0x6e));
+    painter.drawText(QRect(70, 0, 215, 48), Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("УСТОЯНЬ"));
+    painter.setPen(QPen(gold, 2));
+    painter.drawLine(QPointF(74, 52), QPointF(281, 52));
+    QFont subtitle(QStringLiteral("Arial"));
+    subtitle.setPixelSize(10);
+    painter.setFont(subtitle);
+    painter.setPen(QColor(0x1a, 0x2f, 0x6e));
+    painter.drawText(QRect(70, 54, 215, 14), Qt::AlignHCenter | Qt::AlignVCenter,
+                     QStringLiteral("многоуровневый личностный опросник"));
+    return emblem;
+}
+
 } // namespace
 
 class StartWindowTest : public QObject
@@ -85,6 +148,7 @@ class StartWindowTest : public QObject
 
 private slots:
     void layout();
+    void emblemIsItsDrawing();
     void buttonsAndHints_data();
     void buttonsAndHints();
     void showingEmptiesCard();
@@ -164,6 +228,19 @@ void StartWindowTest::layout()
     QVERIFY(form->Label1->font().bold());
     QCOMPARE(form->Label1->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(creditColour(), QColor(Qt::blue));
+}
+
+// The emblem picture is, pixel for pixel, what its drawing gives where the picture was made (the
+// windows' fonts resolving to Liberation Sans).
+void StartWindowTest::emblemIsItsDrawing()
+{
+    ProgramFixture fixture;
+    if (QFontInfo(QFont(QStringLiteral("Arial"))).family() != QStringLiteral("Liberation Sans"))
+        QSKIP("the emblem's font is not Liberation Sans here");
+    const QImage shown = start()->Image1->pixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage drawn = drawEmblem().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(shown.size(), QSize(285, 69));
+    QVERIFY(shown == drawn);
 }
 
 void StartWindowTest::buttonsAndHints_data()

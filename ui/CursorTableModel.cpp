@@ -27,6 +27,14 @@ void CursorTableModel::reset()
     endResetModel();
 }
 
+void CursorTableModel::offerRows()
+{
+    if (m_rowsOffered)
+        return;
+    m_rowsOffered = true;
+    reset();
+}
+
 void CursorTableModel::markCurrentRow()
 {
     const int previous = m_markedRow;
@@ -47,8 +55,11 @@ int CursorTableModel::currentRow() const
 
 int CursorTableModel::rowCount(const QModelIndex &parent) const
 {
-    if (parent.isValid())
-        return 0;
+    return parent.isValid() || !m_rowsOffered ? 0 : cursorRowCount();
+}
+
+int CursorTableModel::cursorRowCount() const
+{
     return m_reads.read(CountKey, [this] { return m_cursor.visibleRowCount(); }, 0);
 }
 

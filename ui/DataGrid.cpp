@@ -5,19 +5,31 @@
 
 #include <QHeaderView>
 
+namespace {
+
+// A view keeps a header section for every row it is offered. A table up to this size is offered
+// at once; a larger one when the grid is first shown, so that a window created at start-up and
+// not yet opened keeps nothing per record.
+constexpr int RowsOfferedBeforeShowing = 10'000;
+
+} // namespace
+
 DataGrid::DataGrid(TableCursor &cursor, QVector<CursorTableModel::Column> columns, QWidget *parent)
     : QTableView(parent)
     , m_model(new CursorTableModel(cursor, std::move(columns), this))
 {
+    // Set before the model: the header then stores and resizes no row of its own.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    verticalHeader()->setMinimumWidth(12);
     setModel(m_model);
+    if (m_model->cursorRowCount() <= RowsOfferedBeforeShowing)
+        m_model->offerRows();
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setAlternatingRowColors(false);
     setWordWrap(false);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    verticalHeader()->setMinimumWidth(12);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
 
@@ -26,6 +38,12 @@ DataGrid::DataGrid(TableCursor &cursor, QVector<CursorTableModel::Column> column
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { moveCursorTo(current); });
     followCursor();
+}
+
+void DataGrid::showEvent(QShowEvent *event)
+{
+    Guard::guarded([&] { m_model->offerRows(); });
+    QTableView::showEvent(event);
 }
 
 void DataGrid::followCursor()

@@ -10,12 +10,9 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QValidator>
 
-#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -63,63 +60,6 @@ QPixmap picture(const QString &name)
     return QPixmap(QStringLiteral(":/card/") + name);
 }
 
-// A five-pointed star centred on `centre`.
-QPolygonF star(QPointF centre, double outer, double inner)
-{
-    QPolygonF points;
-    for (int i = 0; i < 10; ++i) {
-        const double radius = i % 2 == 0 ? outer : inner;
-        const double angle = -M_PI / 2 + i * M_PI / 5;
-        points << centre + QPointF(radius * std::cos(angle), radius * std::sin(angle));
-    }
-    return points;
-}
-
-// The emblem: a crimson shield with a golden star, and the questionnaire's name beside it.
-QPixmap drawEmblem()
-{
-    QPixmap emblem(285, 69);
-    emblem.fill(Qt::transparent);
-    QPainter painter(&emblem);
-    painter.setRenderHint(QPainter::Antialiasing);
-
-    const QColor gold(0xd4, 0xa0, 0x17);
-    const QColor darkGold(0x8a, 0x64, 0x08);
-    QPainterPath shield;
-    shield.moveTo(6, 4);
-    shield.lineTo(60, 4);
-    shield.lineTo(60, 36);
-    shield.cubicTo(60, 52, 46, 60, 33, 66);
-    shield.cubicTo(20, 60, 6, 52, 6, 36);
-    shield.closeSubpath();
-    QLinearGradient crimson(0, 4, 0, 66);
-    crimson.setColorAt(0, QColor(0xc8, 0x1e, 0x1e));
-    crimson.setColorAt(1, QColor(0x7a, 0x0c, 0x0c));
-    painter.setPen(QPen(gold, 3));
-    painter.setBrush(crimson);
-    painter.drawPath(shield);
-    painter.setPen(QPen(darkGold, 1));
-    painter.setBrush(gold);
-    painter.drawPolygon(star(QPointF(33, 32), 18, 7.2));
-
-    QFont title(QStringLiteral("Arial"));
-    title.setPixelSize(38);
-    title.setBold(true);
-    title.setLetterSpacing(QFont::AbsoluteSpacing, 2);
-    painter.setFont(title);
-    painter.setPen(QColor(0x1a, 0x2f, 0x6e));
-    painter.drawText(QRect(70, 0, 215, 48), Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("УСТОЯНЬ"));
-    painter.setPen(QPen(gold, 2));
-    painter.drawLine(QPointF(74, 52), QPointF(281, 52));
-    QFont subtitle(QStringLiteral("Arial"));
-    subtitle.setPixelSize(10);
-    painter.setFont(subtitle);
-    painter.setPen(QColor(0x1a, 0x2f, 0x6e));
-    painter.drawText(QRect(70, 54, 215, 14), Qt::AlignHCenter | Qt::AlignVCenter,
-                     QStringLiteral("многоуровневый личностный опросник"));
-    return emblem;
-}
-
 const QString Description = QStringLiteral(
     "Многоуровневый личностный опросник «Устоянь» предназначен для изучения адаптационных "
     "возможностей личности, то есть способности человека приспосабливаться к новым и трудным "
@@ -165,7 +105,10 @@ Form1::Form1(TableCursor &registerCursor, QWidget *parent)
     Image1->setGeometry(120, 12, 285, 69);
     Image1->setScaledContents(true);
     Image1->setAttribute(Qt::WA_TranslucentBackground);
-    Image1->setPixmap(drawEmblem());
+    // The emblem (a crimson shield with a golden star, and the questionnaire's name beside it) is
+    // a picture made once from its drawing (kept in tst_startwindow, which checks that the two
+    // agree): drawing it here cost every start two fonts of its own and the painting.
+    Image1->setPixmap(picture(QStringLiteral("emblem.png")));
 
     buildCard();
     buildButtons();

@@ -25,8 +25,7 @@ QLabel *colouredLabel(const QString &text, const QFont &font, const QColor &colo
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
-    label->adjustSize();
-    label->move(at);
+    label->move(at); // sized on the window's first showing
     return label;
 }
 
@@ -77,6 +76,18 @@ Form7::Form7(QWidget *parent)
 
 void Form7::FormCreate()
 {
+}
+
+// The two labels take their text's size when the window is first shown rather than at start-up:
+// measuring them loads two fonts that no other window uses, for a window seldom opened.
+void Form7::showEvent(QShowEvent *event)
+{
+    if (!m_labelsSized) {
+        m_labelsSized = true;
+        Label1->adjustSize();
+        Label2->adjustSize();
+    }
+    FormWindow<QDialog>::showEvent(event);
 }
 
 // "Закрыть": the modal showing returns to the start window.

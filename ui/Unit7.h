@@ -25,7 +25,10 @@ public:
 
 protected:
     bool FormKeyPress(QObject *receiver, const QKeyEvent &key) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void Button1Click();
+
+    bool m_labelsSized = false;
 };

@@ -1,48 +1,54 @@
-// One conclusion written to PDF through the report's own rendering; against an empty A4 page
-// written to PDF.
+// One conclusion written to PDF through the widget-free page drawing (the conclusion library, as
+// the data tool's conclusions use it): the record read, the page drawn, the file written.
+// Against an empty A4 page written to PDF by the same writer.
 #include "Samples.h"
 
+#include "ConclusionPage.h"
 #include "DataFolder.h"
-#include "Unit6.h"
-#include "WindowSet.h"
-#include "Windows.h"
 
 #include <QDir>
 #include <QPainter>
-#include <QPageSize>
-#include <QPrinter>
+#include <QPdfWriter>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace {
 
-void toPdf(QPrinter &printer, const QString &file)
+const QString Connection = QStringLiteral("bench-conclusion-pdf");
+
+ConclusionRecord firstResult()
 {
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
-    printer.setPageSize(QPageSize(QPageSize::A4));
+    QSqlQuery query(QSqlDatabase::database(Connection));
+    query.exec(QStringLiteral("SELECT * FROM Result LIMIT 1"));
+    query.next();
+    return ConclusionRecord::read([&](QLatin1String field) { return query.value(QString(field)); });
 }
 
 } // namespace
 
 void runConclusionPdfCase(const CaseSetting &setting, const SampleLog &log)
 {
-    // The small folder holds one result: the result cursor shows just that record.
-    DataFolder::overrideForTesting(setting.smallFolder);
-    WindowSet::create();
+    {
+        // The small folder holds one result.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Connection);
+        db.setDatabaseName(DataFolder::databaseFile(setting.smallFolder));
+        db.open();
+    }
     const QString conclusionFile = QDir(setting.scratch).filePath(QStringLiteral("conclusion.pdf"));
     const QString emptyFile = QDir(setting.scratch).filePath(QStringLiteral("empty.pdf"));
     for (int round = 0; round < setting.rounds; ++round) {
         log.ours("conclusion.pdf", elapsedMs([&] {
-            QPrinter printer(QPrinter::HighResolution);
-            toPdf(printer, conclusionFile);
-            windows().form6->printReport(printer);
+            QPdfWriter writer(conclusionFile);
+            ConclusionPage::setUpPdfWriter(writer);
+            QPainter painter(&writer);
+            drawConclusionPage(painter, firstResult());
         }));
         log.floor("conclusion.pdf", elapsedMs([&] {
-            QPrinter printer(QPrinter::HighResolution);
-            toPdf(printer, emptyFile);
-            QPainter painter(&printer);
-            painter.end();
+            QPdfWriter writer(emptyFile);
+            ConclusionPage::setUpPdfWriter(writer);
+            QPainter painter(&writer);
         }));
     }
-    WindowSet::destroy();
-    DataFolder::overrideForTesting(QString());
+    QSqlDatabase::database(Connection).close();
+    QSqlDatabase::removeDatabase(Connection);
 }

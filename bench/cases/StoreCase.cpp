@@ -1,12 +1,15 @@
-// One examination stored through the result cursor, durable commit included, in the database of
+// One examination stored as the question window stores it (the outbox, empty here, delivered
+// first, then the record through the result cursor, durable commit included), in the database of
 // 1,000,000 results; against a bare INSERT of one row of the same fields with its commit, on a
 // connection of its own to the same file with the same durability settings.
 #include "Samples.h"
 
 #include "DataFolder.h"
+#include "ResultOutbox.h"
 #include "ResultRecorder.h"
 #include "TableCursor.h"
 
+#include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -67,11 +70,15 @@ void runStoreCase(const CaseSetting &setting, const SampleLog &log)
         for (int question = 1; question <= ScoringKey::QuestionCount; ++question)
             answers << QStringLiteral("%1%2").arg(question).arg(question % 2 ? QStringLiteral("Д") : QStringLiteral("Н"));
         const QString protocol = answers.join(QLatin1Char(' '));
+        const ResultOutbox outbox(QDir(setting.scratch).filePath(QStringLiteral("outbox.sqlite")));
 
         for (int round = 0; round < setting.rounds; ++round) {
+            RecordingOutcome outcome;
             log.ours("store", elapsedMs([&] {
-                ResultRecorder::record(results, card, scores, protocol, QDate(2026, 1, 15));
+                outcome = ResultRecorder::record(results, outbox, card, scores, protocol, QDate(2026, 1, 15));
             }));
+            if (!outcome.stored)
+                std::fprintf(stderr, "the examination was not stored: %s\n", qPrintable(outcome.error));
             log.floor("store", elapsedMs([&] { insertBareRow(db, protocol); }));
         }
         db.close();
