@@ -6,6 +6,8 @@
 #include "Fields.h"
 #include "QuestionFile.h"
 #include "Schema.h"
+#include "ServerSchema.h"
+#include "ServerSettings.h"
 #include "StoreError.h"
 #include "Transaction.h"
 
@@ -78,17 +80,47 @@ void init(const QString &folder, const QString &questionFile)
 void importQuestions(const QString &folder, const QString &questionFile)
 {
     const std::map<int, QString> questions = readQuestions(questionFile);
-    const QString path = DataFolder::databaseFile(folder);
-    QSqlDatabase db = Connection::acquire(path, Tables::Questions).connection();
+    Database database = Connection::acquireFolder(folder, Tables::Questions);
     try {
-        inTransaction(db, [&] { writeQuestions(db, questions); });
+        inTransaction(database.connection(), [&] { writeQuestions(database.connection(), questions); });
     } catch (...) {
-        db = QSqlDatabase();
-        Connection::release(path);
+        Connection::release(database);
         throw;
     }
-    db = QSqlDatabase();
-    Connection::release(path);
+    Connection::release(database);
+}
+
+void initServer(const QString &folder, const QString &questionFile)
+{
+    const std::optional<ServerSettings> settings = ServerSettings::read(folder);
+    if (!settings)
+        throw StoreError(QStringLiteral("В папке «%1» нет файла настроек сервера «%2».")
+                             .arg(QDir::toNativeSeparators(folder), ServerSettings::fileName()));
+    const std::map<int, QString> questions = readQuestions(questionFile);
+    const QString name = QStringLiteral("ustoyan-init-server");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        settings->configure(db);
+        try {
+            if (!db.open())
+                throw StoreError(settings->connectionFailure(db.lastError().text()));
+            QSqlQuery(db).exec(QStringLiteral("SET client_min_messages = warning"));
+            if (ServerSchema::exists(db))
+                throw StoreError(QStringLiteral("На сервере «%1» таблицы программы уже есть: ничего не изменено.")
+                                     .arg(settings->displayName()));
+            inTransaction(db, [&] {
+                ServerSchema::createTables(db);
+                writeQuestions(db, questions);
+            });
+        } catch (...) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 } // namespace DataFolderSetup
