@@ -95,15 +95,30 @@ void probeWritable(Database &db, int version, const QString &table)
     }
 }
 
+// Runs the checks of a new connection; on any failure the connection is closed again.
+template <typename Checks>
+Database checked(QSqlDatabase connection, const QString &location, Checks &&checks)
+{
+    Database db(connection, location);
+    try {
+        checks(db);
+    } catch (...) {
+        const QString name = connection.connectionName();
+        db = Database();
+        connection = QSqlDatabase();
+        closeConnection(name);
+        throw;
+    }
+    return db;
+}
+
 Database openExisting(const QString &filePath, const QString &tableName)
 {
-    const QString name = connectionName(filePath);
-    QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName(filePath));
     // mode=rw: SQLite must not create a missing file.
     connection.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
     connection.setDatabaseName(QUrl::fromLocalFile(filePath).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
-    Database db(connection, filePath);
-    try {
+    return checked(connection, filePath, [&](Database &db) {
         if (!connection.open())
             db.fail(connection.lastError(), tableName, Opening);
         db.run(db.dialect().readProbeSql(), {}, tableName, Opening);
@@ -115,13 +130,7 @@ Database openExisting(const QString &filePath, const QString &tableName)
         probeWritable(db, version, tableName);
         if (version >= 1)
             Schema::upgrade(db);
-    } catch (...) {
-        db = Database();
-        connection = QSqlDatabase();
-        closeConnection(name);
-        throw;
-    }
-    return db;
+    });
 }
 
 // A server of a group session: reachable, holding the program's tables at a version this
@@ -129,11 +138,9 @@ Database openExisting(const QString &filePath, const QString &tableName)
 // naming the server and the cause.
 Database openServer(const ServerSettings &settings, const QString &tableName)
 {
-    const QString name = serverConnectionName(settings);
-    QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), serverConnectionName(settings));
     settings.configure(connection);
-    Database db(connection, settings.displayName());
-    try {
+    return checked(connection, settings.displayName(), [&](Database &db) {
         if (!connection.isValid())
             throw StoreError(settings.connectionFailure(QStringLiteral("нет драйвера QPSQL")));
         if (!connection.open())
@@ -149,13 +156,7 @@ Database openServer(const ServerSettings &settings, const QString &tableName)
         Schema::upgrade(db);
         db.session().seat = ServerSchema::isSeat(connection);
         db.session().reconnects = true;
-    } catch (...) {
-        db = Database();
-        connection = QSqlDatabase();
-        closeConnection(name);
-        throw;
-    }
-    return db;
+    });
 }
 
 } // namespace

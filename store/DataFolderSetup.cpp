@@ -7,7 +7,7 @@
 #include "QuestionFile.h"
 #include "Schema.h"
 #include "ServerSchema.h"
-#include "ServerSettings.h"
+#include "ServerConnection.h"
 #include "StoreError.h"
 #include "Transaction.h"
 
@@ -92,35 +92,16 @@ void importQuestions(const QString &folder, const QString &questionFile)
 
 void initServer(const QString &folder, const QString &questionFile)
 {
-    const std::optional<ServerSettings> settings = ServerSettings::read(folder);
-    if (!settings)
-        throw StoreError(QStringLiteral("В папке «%1» нет файла настроек сервера «%2».")
-                             .arg(QDir::toNativeSeparators(folder), ServerSettings::fileName()));
+    ServerConnection server(folder, QStringLiteral("ustoyan-init-server"));
     const std::map<int, QString> questions = readQuestions(questionFile);
-    const QString name = QStringLiteral("ustoyan-init-server");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        settings->configure(db);
-        try {
-            if (!db.open())
-                throw StoreError(settings->connectionFailure(db.lastError().text()));
-            QSqlQuery(db).exec(QStringLiteral("SET client_min_messages = warning"));
-            if (ServerSchema::exists(db))
-                throw StoreError(QStringLiteral("На сервере «%1» таблицы программы уже есть: ничего не изменено.")
-                                     .arg(settings->displayName()));
-            inTransaction(db, [&] {
-                ServerSchema::createTables(db);
-                writeQuestions(db, questions);
-            });
-        } catch (...) {
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-            throw;
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    QSqlDatabase &db = server.database();
+    if (ServerSchema::exists(db))
+        throw StoreError(QStringLiteral("На сервере «%1» таблицы программы уже есть: ничего не изменено.")
+                             .arg(server.settings().displayName()));
+    inTransaction(db, [&] {
+        ServerSchema::createTables(db);
+        writeQuestions(db, questions);
+    });
 }
 
 } // namespace DataFolderSetup

@@ -47,8 +47,17 @@ private slots:
         const qint64 posted = timer.nsecsElapsed();
         QCOMPARE(results.fieldText("F"), QStringLiteral("Новый"));
         QCOMPARE(results.recordCount(), rows + 1);
-        qInfo("%s, %d results: open + first screen %.1f ms, last row + last screen %.1f ms, one post %.1f ms",
-              QTest::currentDataTag(), rows, opened / 1e6, atLast / 1e6, posted / 1e6);
+        // The results window opens its table while the program's other tables hold the connection.
+        timer.restart();
+        TableCursor again("Result");
+        again.setLocation(folder.path());
+        again.open();
+        again.moveTo(again.recordCount() - 1);
+        const qint64 reopened = timer.nsecsElapsed();
+        QCOMPARE(again.fieldText("F"), QStringLiteral("Новый"));
+        qInfo("%s, %d results: open + first screen %.1f ms, last row + last screen %.1f ms, one post %.1f ms, "
+              "second cursor open + last row %.1f ms",
+              QTest::currentDataTag(), rows, opened / 1e6, atLast / 1e6, posted / 1e6, reopened / 1e6);
     }
 
     void cleanupTestCase() { EngineRows::stopServer(); }

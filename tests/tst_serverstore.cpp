@@ -21,31 +21,12 @@ namespace {
 const ExamineeCard Card{"Иванов", "Иван", "Иванович", "12345", "заметка"};
 const QDate Day(2026, 12, 15);
 
-ScoreState finishedScores()
-{
-    ScoreState scores;
-    for (int n = 1; n <= 165; ++n)
-        scores.scoreAnswer(n, ScoringKey::Answer::No);
-    scores.finish();
-    return scores;
-}
 
 RecordingOutcome recordOne(TableCursor &results, const EngineFolder &folder, const ExamineeCard &card = Card)
 {
     return ResultRecorder::record(results, ResultOutbox(folder.outboxFile()), card, finishedScores(), "1Н 2Н", Day);
 }
 
-QString openError(const QString &folder, const QString &table)
-{
-    TableCursor cursor(table);
-    cursor.setLocation(folder);
-    try {
-        cursor.open();
-    } catch (const StoreError &error) {
-        return cursor.isOpen() ? QStringLiteral("open after error") : error.text();
-    }
-    return QString();
-}
 
 } // namespace
 
@@ -61,11 +42,7 @@ class ServerStoreTest : public QObject
 private slots:
     void initTestCase()
     {
-        if (!EngineRows::server()->isRunning()) {
-            if (EngineRows::server()->programsMissing())
-                QSKIP(qPrintable(EngineRows::server()->reason()));
-            QFAIL(qPrintable(EngineRows::server()->reason()));
-        }
+        REQUIRE_TEST_SERVER();
         // The group roles are made by the first init-server on the server.
         EngineFolder first(EngineFolder::Postgres, EngineRows::server());
         for (const char *seat : {"seat01", "seat02"})

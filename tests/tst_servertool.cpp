@@ -9,27 +9,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-struct Run
-{
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-Run runTool(const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start(TestData::toolPath(), arguments);
-    if (!tool.waitForFinished(60000))
-        qFatal("the tool did not finish");
-    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
-            QString::fromUtf8(tool.readAllStandardOutput()), QString::fromUtf8(tool.readAllStandardError())};
-}
-
-} // namespace
-
 class ServerToolTest : public QObject
 {
     Q_OBJECT
@@ -37,11 +16,7 @@ class ServerToolTest : public QObject
 private slots:
     void initTestCase()
     {
-        if (!EngineRows::server()->isRunning()) {
-            if (EngineRows::server()->programsMissing())
-                QSKIP(qPrintable(EngineRows::server()->reason()));
-            QFAIL(qPrintable(EngineRows::server()->reason()));
-        }
+        REQUIRE_TEST_SERVER();
     }
     void cleanupTestCase() { EngineRows::stopServer(); }
 
@@ -59,7 +34,7 @@ void ServerToolTest::initServerCreatesOnceAndRefusesAfter()
     QVERIFY(server.createDatabase("toolinit"));
     server.writeSettings(folder, "toolinit", PostgresCluster::superuser());
 
-    const Run first = runTool({"init-server", folder});
+    const ToolRun first = runTool({"init-server", folder});
     QCOMPARE(first.err, QString());
     QCOMPARE(first.exitCode, 0);
     QCOMPARE(first.out, QStringLiteral("На сервере, указанном в папке %1, созданы таблицы программы\n").arg(folder));
@@ -72,7 +47,7 @@ void ServerToolTest::initServerCreatesOnceAndRefusesAfter()
     QCOMPARE(server.scalar("toolinit", R"(SELECT count(*) FROM "FIO")").toInt(), 0);
 
     QCOMPARE(server.execute("toolinit", R"(INSERT INTO "FIO" ("F") VALUES ('Оставить'))"), QString());
-    const Run second = runTool({"init-server", folder});
+    const ToolRun second = runTool({"init-server", folder});
     QCOMPARE(second.exitCode, 1);
     QCOMPARE(second.err, QStringLiteral("ustoyan-bd: На сервере «%1:%2/toolinit» таблицы программы уже есть: ничего не изменено.\n")
                              .arg(server.socketDir())
@@ -80,7 +55,7 @@ void ServerToolTest::initServerCreatesOnceAndRefusesAfter()
     QCOMPARE(server.scalar("toolinit", R"(SELECT count(*) FROM "FIO")").toInt(), 1);
     QCOMPARE(server.scalar("toolinit", R"(SELECT count(*) FROM "Vopros")").toInt(), 165);
 
-    const Run noSettings = runTool({"init-server", dir.path()});
+    const ToolRun noSettings = runTool({"init-server", dir.path()});
     QCOMPARE(noSettings.exitCode, 1);
     QCOMPARE(noSettings.err, QStringLiteral("ustoyan-bd: В папке «%1» нет файла настроек сервера «server.ini».\n").arg(dir.path()));
 }
@@ -94,7 +69,7 @@ void ServerToolTest::importQuestionsReachesTheServer()
     for (int n = 1; n <= 165; ++n)
         file.write(QByteArray::number(n) + "\tНовый текст " + QByteArray::number(n) + "\n");
     file.close();
-    const Run run = runTool({"import-questions", folder.path(), file.fileName()});
+    const ToolRun run = runTool({"import-questions", folder.path(), file.fileName()});
     QCOMPARE(run.err, QString());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(folder.scalar(R"(SELECT "Vopros" FROM "Vopros" WHERE "NumVopros" = 12)").toString(), QStringLiteral("Новый текст 12"));
@@ -116,7 +91,7 @@ void ServerToolTest::copyToServerTakesWhatIsNotThere()
     QCOMPARE(server.exec(R"(INSERT INTO "FIO" ("F", "I", "O", "CH") VALUES ('Иванов', 'Иван', 'Иванович', '1'))"), QString());
     QCOMPARE(server.exec(R"(INSERT INTO "Result" ("F", "Uuid") VALUES ('Иванов', 'aaaaaaaa-0000-4000-8000-000000000001'))"), QString());
 
-    const Run run = runTool({"copy-to-server", seat.path(), server.path()});
+    const ToolRun run = runTool({"copy-to-server", seat.path(), server.path()});
     QCOMPARE(run.err, QString());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QStringLiteral("Обследуемые: добавлено 1, пропущено (уже есть) 1.\n"
@@ -130,7 +105,7 @@ void ServerToolTest::copyToServerTakesWhatIsNotThere()
     QCOMPARE(server.scalar(R"(SELECT "Rows" FROM "UstoyanRowCount" WHERE "TableName" = 'Result')").toInt(), 3);
 
     // Again: everything is there, the result without an identifier recognised by its fields.
-    const Run again = runTool({"copy-to-server", seat.path(), server.path()});
+    const ToolRun again = runTool({"copy-to-server", seat.path(), server.path()});
     QCOMPARE(again.exitCode, 0);
     QCOMPARE(again.out, QStringLiteral("Обследуемые: добавлено 0, пропущено (уже есть) 2.\n"
                                        "Результаты: добавлено 0, пропущено (уже есть) 3.\n"));

@@ -21,19 +21,6 @@
 
 namespace {
 
-QString openError(const QString &folder, const QString &table)
-{
-    TableCursor cursor(table);
-    cursor.setLocation(folder);
-    try {
-        cursor.open();
-    } catch (const StoreError &error) {
-        if (cursor.isOpen())
-            return QStringLiteral("open after error");
-        return error.text();
-    }
-    return QString();
-}
 
 void addPerson(TableCursor &cursor, const QString &surname)
 {

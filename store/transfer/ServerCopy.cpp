@@ -4,7 +4,7 @@
 #include "Fields.h"
 #include "FolderConnection.h"
 #include "Schema.h"
-#include "ServerSettings.h"
+#include "ServerConnection.h"
 #include "SqliteCatalog.h"
 #include "StoreError.h"
 #include "Transaction.h"
@@ -17,8 +17,6 @@
 
 namespace ServerCopy {
 namespace {
-
-const QString ConnectionName = QStringLiteral("ustoyan-copy-to-server");
 
 // The program's fields of `table` that the seat's database has; keys stay behind.
 QStringList copiedFields(QSqlDatabase &source, const QString &table)
@@ -136,31 +134,13 @@ void copyResults(QSqlDatabase &source, QSqlDatabase &server, FolderMerge::Counts
 
 FolderMerge::Counts run(const QString &sqliteFolder, const QString &serverFolder)
 {
-    const std::optional<ServerSettings> settings = ServerSettings::read(serverFolder);
-    if (!settings)
-        throw StoreError(QStringLiteral("В папке «%1» нет файла настроек сервера «%2».")
-                             .arg(QDir::toNativeSeparators(serverFolder), ServerSettings::fileName()));
+    ServerConnection server(serverFolder, QStringLiteral("ustoyan-copy-to-server"));
     FolderConnection seat(sqliteFolder, FolderConnection::Access::ReadOnly);
     FolderMerge::Counts counts;
-    {
-        QSqlDatabase server = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), ConnectionName);
-        settings->configure(server);
-        try {
-            if (!server.open())
-                throw StoreError(settings->connectionFailure(server.lastError().text()));
-            inTransaction(server, [&] {
-                copyRegister(seat.database(), server, counts);
-                copyResults(seat.database(), server, counts);
-            });
-        } catch (...) {
-            server.close();
-            server = QSqlDatabase();
-            QSqlDatabase::removeDatabase(ConnectionName);
-            throw;
-        }
-        server.close();
-    }
-    QSqlDatabase::removeDatabase(ConnectionName);
+    inTransaction(server.database(), [&] {
+        copyRegister(seat.database(), server.database(), counts);
+        copyResults(seat.database(), server.database(), counts);
+    });
     return counts;
 }
 

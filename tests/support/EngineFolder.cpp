@@ -64,10 +64,7 @@ QVariant EngineFolder::scalar(const QString &sql) const
 
 std::unique_ptr<TableCursor> openCursor(const EngineFolder &folder, const QString &table)
 {
-    auto cursor = std::make_unique<TableCursor>(table);
-    cursor->setLocation(folder.path());
-    cursor->open();
-    return cursor;
+    return openCursor(folder.path(), table);
 }
 
 namespace EngineRows {

@@ -67,3 +67,8 @@ void addRows(const char *name = nullptr);
     if (!EngineRows::ready(engine, __FILE__, __LINE__))                                              \
         return;                                                                                      \
     EngineFolder folder(EngineFolder::Engine(engine), EngineRows::server() __VA_OPT__(, ) __VA_ARGS__)
+
+// In a test function (initTestCase too): returns from it, skipped or failed, without a server.
+#define REQUIRE_TEST_SERVER()                                                                        \
+    if (!EngineRows::ready(EngineFolder::Postgres, __FILE__, __LINE__))                              \
+    return

@@ -32,7 +32,23 @@ private:
 };
 
 // A cursor over `table` of the folder's database, open.
+std::unique_ptr<TableCursor> openCursor(const QString &folder, const QString &table);
 std::unique_ptr<TableCursor> openCursor(const TempDataFolder &folder, const QString &table);
+// The message of a failed opening of `table` in `folder`; empty when it opened.
+QString openError(const QString &folder, const QString &table);
+
+struct ScoreState;
+// The scores of a questionnaire answered "no" throughout, finished.
+ScoreState finishedScores();
+
+// One run of the data tool: exit code, standard output and standard error.
+struct ToolRun
+{
+    int exitCode;
+    QString out;
+    QString err;
+};
+ToolRun runTool(const QStringList &arguments);
 
 namespace TestData {
 QString sourceDir();
