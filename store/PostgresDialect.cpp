@@ -20,7 +20,9 @@ const QLatin1String StoredBy{"StoredBy"};
 const QLatin1String SeatRun{"SeatRun"};
 const QLatin1String RunSetting{"ustoyan.seat_run"};
 
-QString typeName(FieldKind kind)
+} // namespace
+
+QString PostgresDialect::typeName(FieldKind kind)
 {
     switch (kind) {
     case FieldKind::Integer:
@@ -32,6 +34,8 @@ QString typeName(FieldKind kind)
     }
     return QStringLiteral("text");
 }
+
+namespace {
 
 QString literal(const QString &text)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dialect.h"
+#include "Schema.h"
 
 // The three tables on a PostgreSQL server (Qt's QPSQL driver). Each table has an identity key
 // ("NN" for the results, "Id" for the register and the questions); results carry server-only
@@ -10,6 +11,8 @@ class PostgresDialect final : public Dialect
 public:
     // The program run's own identifier: a seat sees the results stored in this run only.
     static QString runId();
+    // The server's type of a field of the given kind.
+    static QString typeName(FieldKind kind);
 
     QString keyColumn(const TableDef &def) const override;
     bool isHiddenColumn(const QString &column) const override;

@@ -2,6 +2,7 @@
 
 #include "Dialect.h"
 #include "Fields.h"
+#include "PostgresDialect.h"
 #include "FolderConnection.h"
 #include "Schema.h"
 #include "ServerConnection.h"
@@ -82,15 +83,7 @@ void copyRegister(QSqlDatabase &source, QSqlDatabase &server, FolderMerge::Count
 
 QString castOf(const QString &table, const QString &field)
 {
-    switch (Schema::table(table)->field(field)->kind) {
-    case FieldKind::Integer:
-        return QStringLiteral("?::integer");
-    case FieldKind::Date:
-        return QStringLiteral("?::date");
-    case FieldKind::Text:
-        break;
-    }
-    return QStringLiteral("?::text");
+    return QStringLiteral("?::") + PostgresDialect::typeName(Schema::table(table)->field(field)->kind);
 }
 
 // A result without an identifier is recognised by all its stored fields; taken, it gets one.

@@ -5,6 +5,7 @@
 #include "SqlHelpers.h"
 #include "TableCursor.h"
 
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -27,6 +28,9 @@ EngineFolder::EngineFolder(Engine engine, PostgresCluster *cluster, const QStrin
 {
     if (engine == Sqlite)
         return;
+    // The documents stay in the data folder; only the tables are on the server.
+    for (const QString &name : {QStringLiteral("TextIn.rtf"), QStringLiteral("TextIn2.rtf")})
+        QFile::copy(TestData::sourceDir() + QStringLiteral("/data/") + name, path() + name);
     m_database = QStringLiteral("ustoyan_t%1").arg(++databaseCounter());
     if (!m_cluster->createDatabase(m_database))
         qFatal("cannot create the test database %s", qPrintable(m_database));
