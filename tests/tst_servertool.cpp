@@ -34,7 +34,7 @@ void ServerToolTest::initServerCreatesOnceAndRefusesAfter()
     QVERIFY(server.createDatabase("toolinit"));
     server.writeSettings(folder, "toolinit", PostgresCluster::superuser());
 
-    const ToolRun first = runTool({"init-server", folder});
+    const TestData::ToolRun first = TestData::runTool({"init-server", folder});
     QCOMPARE(first.err, QString());
     QCOMPARE(first.exitCode, 0);
     QCOMPARE(first.out, QStringLiteral("На сервере, указанном в папке %1, созданы таблицы программы\n").arg(folder));
@@ -47,7 +47,7 @@ void ServerToolTest::initServerCreatesOnceAndRefusesAfter()
     QCOMPARE(server.scalar("toolinit", R"(SELECT count(*) FROM "FIO")").toInt(), 0);
 
     QCOMPARE(server.execute("toolinit", R"(INSERT INTO "FIO" ("F") VALUES ('Оставить'))"), QString());
-    const ToolRun second = runTool({"init-server", folder});
+    const TestData::ToolRun second = TestData::runTool({"init-server", folder});
     QCOMPARE(second.exitCode, 1);
     QCOMPARE(second.err, QStringLiteral("ustoyan-bd: На сервере «%1:%2/toolinit» таблицы программы уже есть: ничего не изменено.\n")
                              .arg(server.socketDir())
@@ -55,7 +55,7 @@ void ServerToolTest::initServerCreatesOnceAndRefusesAfter()
     QCOMPARE(server.scalar("toolinit", R"(SELECT count(*) FROM "FIO")").toInt(), 1);
     QCOMPARE(server.scalar("toolinit", R"(SELECT count(*) FROM "Vopros")").toInt(), 165);
 
-    const ToolRun noSettings = runTool({"init-server", dir.path()});
+    const TestData::ToolRun noSettings = TestData::runTool({"init-server", dir.path()});
     QCOMPARE(noSettings.exitCode, 1);
     QCOMPARE(noSettings.err, QStringLiteral("ustoyan-bd: В папке «%1» нет файла настроек сервера «server.ini».\n").arg(dir.path()));
 }
@@ -69,7 +69,7 @@ void ServerToolTest::importQuestionsReachesTheServer()
     for (int n = 1; n <= 165; ++n)
         file.write(QByteArray::number(n) + "\tНовый текст " + QByteArray::number(n) + "\n");
     file.close();
-    const ToolRun run = runTool({"import-questions", folder.path(), file.fileName()});
+    const TestData::ToolRun run = TestData::runTool({"import-questions", folder.path(), file.fileName()});
     QCOMPARE(run.err, QString());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(folder.scalar(R"(SELECT "Vopros" FROM "Vopros" WHERE "NumVopros" = 12)").toString(), QStringLiteral("Новый текст 12"));
@@ -91,7 +91,7 @@ void ServerToolTest::copyToServerTakesWhatIsNotThere()
     QCOMPARE(server.exec(R"(INSERT INTO "FIO" ("F", "I", "O", "CH") VALUES ('Иванов', 'Иван', 'Иванович', '1'))"), QString());
     QCOMPARE(server.exec(R"(INSERT INTO "Result" ("F", "Uuid") VALUES ('Иванов', 'aaaaaaaa-0000-4000-8000-000000000001'))"), QString());
 
-    const ToolRun run = runTool({"copy-to-server", seat.path(), server.path()});
+    const TestData::ToolRun run = TestData::runTool({"copy-to-server", seat.path(), server.path()});
     QCOMPARE(run.err, QString());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QStringLiteral("Обследуемые: добавлено 1, пропущено (уже есть) 1.\n"
@@ -105,7 +105,7 @@ void ServerToolTest::copyToServerTakesWhatIsNotThere()
     QCOMPARE(server.scalar(R"(SELECT "Rows" FROM "UstoyanRowCount" WHERE "TableName" = 'Result')").toInt(), 3);
 
     // Again: everything is there, the result without an identifier recognised by its fields.
-    const ToolRun again = runTool({"copy-to-server", seat.path(), server.path()});
+    const TestData::ToolRun again = TestData::runTool({"copy-to-server", seat.path(), server.path()});
     QCOMPARE(again.exitCode, 0);
     QCOMPARE(again.out, QStringLiteral("Обследуемые: добавлено 0, пропущено (уже есть) 2.\n"
                                        "Результаты: добавлено 0, пропущено (уже есть) 3.\n"));

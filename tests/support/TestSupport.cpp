@@ -79,15 +79,6 @@ ScoreState finishedScores()
     return scores;
 }
 
-ToolRun runTool(const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start(TestData::toolPath(), arguments);
-    if (!tool.waitForFinished(60000))
-        qFatal("the tool did not finish");
-    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
-            QString::fromUtf8(tool.readAllStandardOutput()), QString::fromUtf8(tool.readAllStandardError())};
-}
 
 namespace TestData {
 
@@ -109,6 +100,17 @@ QString toolPath()
 QString programPath()
 {
     return QStringLiteral(USTOYAN_BINARY_DIR) + QStringLiteral("/ustoyan");
+}
+
+
+ToolRun runTool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(TestData::toolPath(), arguments);
+    if (!tool.waitForFinished(60000))
+        qFatal("the tool did not finish");
+    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
+            QString::fromUtf8(tool.readAllStandardOutput()), QString::fromUtf8(tool.readAllStandardError())};
 }
 
 } // namespace TestData

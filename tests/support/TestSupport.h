@@ -41,6 +41,14 @@ struct ScoreState;
 // The scores of a questionnaire answered "no" throughout, finished.
 ScoreState finishedScores();
 
+
+
+namespace TestData {
+QString sourceDir();
+QString questionSource();  // data/Vopros.txt
+QString toolPath();        // the built ustoyan-bd
+QString programPath();     // the built ustoyan
+
 // One run of the data tool: exit code, standard output and standard error.
 struct ToolRun
 {
@@ -49,10 +57,4 @@ struct ToolRun
     QString err;
 };
 ToolRun runTool(const QStringList &arguments);
-
-namespace TestData {
-QString sourceDir();
-QString questionSource();  // data/Vopros.txt
-QString toolPath();        // the built ustoyan-bd
-QString programPath();     // the built ustoyan
 } // namespace TestData
