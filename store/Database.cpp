@@ -1,6 +1,8 @@
 #include "Database.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 
 #include <algorithm>
 
@@ -24,6 +26,30 @@ bool attempt(QSqlQuery &query, const QString &sql, const QVariantList &values)
     for (const QVariant &value : values)
         query.addBindValue(value);
     return query.exec();
+}
+
+// The statement with each "?" outside quotes replaced by its value as the driver writes it.
+QString inlined(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QString result;
+    result.reserve(sql.size() + 16 * values.size());
+    QChar quote; // the quote the text is inside, or none
+    int next = 0;
+    for (const QChar c : sql) {
+        if (quote.isNull() && (c == QLatin1Char('\'') || c == QLatin1Char('"')))
+            quote = c;
+        else if (c == quote)
+            quote = QChar();
+        if (c != QLatin1Char('?') || !quote.isNull() || next >= values.size()) {
+            result += c;
+            continue;
+        }
+        const QVariant &value = values[next++];
+        QSqlField field(QString(), value.metaType());
+        field.setValue(value);
+        result += db.driver()->formatValue(field);
+    }
+    return result;
 }
 
 } // namespace
@@ -55,6 +81,8 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &values, const QS
     if (m_session->reconnects && !m_connection.isOpen() && !reconnect())
         throw StoreError::fault(StoreError::Cause::ConnectionLost, moment, table.isEmpty() ? QStringLiteral("?") : table,
                                 m_location, m_connection.lastError().text().trimmed());
+    if (m_dialect->inlinesValues() && !values.isEmpty())
+        return run(inlined(m_connection, sql, values), {}, table, moment);
     QSqlQuery query(m_connection);
     query.setForwardOnly(true);
     if (attempt(query, sql, values))

@@ -41,6 +41,10 @@ public:
         return {};
     }
 
+    // Whether values are best written into the statement (by the driver's own escaping) rather
+    // than bound: a server's prepared statement costs two more round trips.
+    virtual bool inlinesValues() const { return false; }
+
     // "?" = a table name matched without regard to case; yields the name as stored.
     virtual QString tableLookupSql() const = 0;
     // "?" = a stored table name; yields (column name, declared type) per column in order.

@@ -16,6 +16,7 @@ public:
 
     QString keyColumn(const TableDef &def) const override;
     bool isHiddenColumn(const QString &column) const override;
+    bool inlinesValues() const override { return true; }
     QString seatRestriction(const TableDef &def) const override;
     QString tableLookupSql() const override;
     QString columnsSql() const override;

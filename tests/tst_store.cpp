@@ -458,6 +458,13 @@ void StoreTest::filterValueWithQuote()
     QCOMPARE(people->recordCount(), 1);
     QCOMPARE(people->fieldText("F"), QStringLiteral("O'Brien"));
     QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "FIO")").toInt(), 3);
+    // Backslashes and question marks are values too.
+    people->setFiltered(false);
+    addPerson(*people, R"(C:\папка\? "да")");
+    people->setFilterText(R"(F='C:\папка\? "да"')");
+    people->setFiltered(true);
+    QCOMPARE(people->recordCount(), 1);
+    QCOMPARE(people->fieldText("F"), QStringLiteral(R"(C:\папка\? "да")"));
 }
 
 void StoreTest::filterOffRestoresAllAndMovesFirst_data()
