@@ -154,3 +154,14 @@ int ResultOutbox::deliverTo(TableCursor &results) const
     }
     return delivered;
 }
+
+int ResultOutbox::tryDeliverTo(TableCursor &results) const noexcept
+{
+    if (!results.isOpen())
+        return 0;
+    try {
+        return deliverTo(results);
+    } catch (...) {
+        return 0;
+    }
+}

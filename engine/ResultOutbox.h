@@ -39,6 +39,9 @@ public:
     // Stores every kept result in `results` and removes it from the outbox; returns how many left
     // the outbox. Stops at the first failure (raised), keeping that result and those after it.
     int deliverTo(TableCursor &results) const;
+    // The same for a timer: a failure (the server still down) leaves the rest kept for the next
+    // try and raises nothing; a closed cursor is left alone. Returns how many left the outbox.
+    int tryDeliverTo(TableCursor &results) const noexcept;
 
 private:
     QString m_filePath;

@@ -1,6 +1,9 @@
 #include "Connection.h"
 
+#include "DataFolder.h"
 #include "Schema.h"
+#include "ServerSchema.h"
+#include "ServerSettings.h"
 #include "StoreError.h"
 
 #include <QDir>
@@ -15,10 +18,23 @@ namespace {
 using Cause = StoreError::Cause;
 constexpr auto Opening = StoreError::Moment::Opening;
 
-QHash<QString, int> &useCounts()
+// The open databases by their connection's name (one per file, one per server and user), each
+// with the number of cursors using it.
+struct Shared
 {
-    static QHash<QString, int> counts;
-    return counts;
+    Database db;
+    int users = 0;
+};
+
+QHash<QString, Shared> &openDatabases()
+{
+    static QHash<QString, Shared> open;
+    return open;
+}
+
+QString serverConnectionName(const ServerSettings &settings)
+{
+    return QStringLiteral("ustoyan-server:") + settings.displayName() + QLatin1Char(':') + settings.user;
 }
 
 QString connectionName(const QString &filePath)
@@ -79,15 +95,30 @@ void probeWritable(Database &db, int version, const QString &table)
     }
 }
 
+// Runs the checks of a new connection; on any failure the connection is closed again.
+template <typename Checks>
+Database checked(QSqlDatabase connection, const QString &location, Checks &&checks)
+{
+    Database db(connection, location);
+    try {
+        checks(db);
+    } catch (...) {
+        const QString name = connection.connectionName();
+        db = Database();
+        connection = QSqlDatabase();
+        closeConnection(name);
+        throw;
+    }
+    return db;
+}
+
 Database openExisting(const QString &filePath, const QString &tableName)
 {
-    const QString name = connectionName(filePath);
-    QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName(filePath));
     // mode=rw: SQLite must not create a missing file.
     connection.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
     connection.setDatabaseName(QUrl::fromLocalFile(filePath).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
-    Database db(connection, filePath);
-    try {
+    return checked(connection, filePath, [&](Database &db) {
         if (!connection.open())
             db.fail(connection.lastError(), tableName, Opening);
         db.run(db.dialect().readProbeSql(), {}, tableName, Opening);
@@ -99,48 +130,82 @@ Database openExisting(const QString &filePath, const QString &tableName)
         probeWritable(db, version, tableName);
         if (version >= 1)
             Schema::upgrade(db);
-    } catch (...) {
-        db = Database();
-        connection = QSqlDatabase();
-        closeConnection(name);
-        throw;
-    }
-    return db;
+    });
+}
+
+// A server of a group session: reachable, holding the program's tables at a version this
+// program knows, and letting this user add records. Unreachable: the settings' own message
+// naming the server and the cause.
+Database openServer(const ServerSettings &settings, const QString &tableName)
+{
+    QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), serverConnectionName(settings));
+    settings.configure(connection);
+    return checked(connection, settings.displayName(), [&](Database &db) {
+        if (!connection.isValid())
+            throw StoreError(settings.connectionFailure(QStringLiteral("нет драйвера QPSQL")));
+        if (!connection.open())
+            throw StoreError(settings.connectionFailure(connection.lastError().text()));
+        db.run(db.dialect().readProbeSql(), {}, tableName, Opening);
+        const int version = ServerSchema::version(connection);
+        if (version == 0)
+            throw StoreError::missingTable(tableName, db.location());
+        if (version > Schema::Version)
+            throw StoreError::newerVersion(tableName, db.location(), version);
+        applyDurability(db, tableName);
+        probeWritable(db, version, tableName);
+        Schema::upgrade(db);
+        db.session().seat = ServerSchema::isSeat(connection);
+        db.session().reconnects = true;
+    });
 }
 
 } // namespace
 
 namespace Connection {
 
+namespace {
+
+// Shares an open database, or opens it with `open` and keeps it for the next user.
+template <typename Open>
+Database share(const QString &location, Open &&open)
+{
+    auto it = openDatabases().find(location);
+    if (it != openDatabases().end()) {
+        ++it->users;
+        return it->db;
+    }
+    Database db = open();
+    openDatabases().insert(location, Shared{db, 1});
+    return db;
+}
+
+} // namespace
+
 Database acquire(const QString &filePath, const QString &tableName)
 {
     if (!QFileInfo::exists(filePath))
         throw StoreError::missingFile(tableName, filePath);
-    int &count = useCounts()[filePath];
-    if (count > 0) {
-        ++count;
-        return Database(QSqlDatabase::database(connectionName(filePath), false), filePath);
-    }
-    Database db;
-    try {
-        db = openExisting(filePath, tableName);
-    } catch (...) {
-        useCounts().remove(filePath);
-        throw;
-    }
-    count = 1;
-    return db;
+    return share(connectionName(filePath), [&] { return openExisting(filePath, tableName); });
 }
 
-void release(const QString &filePath)
+Database acquireFolder(const QString &folder, const QString &tableName)
 {
-    auto it = useCounts().find(filePath);
-    if (it == useCounts().end())
+    if (const std::optional<ServerSettings> settings = ServerSettings::read(folder))
+        return share(serverConnectionName(*settings), [&] { return openServer(*settings, tableName); });
+    return acquire(DataFolder::databaseFile(folder), tableName);
+}
+
+void release(Database &db)
+{
+    const QString name = db.connection().connectionName();
+    db = Database();
+    auto it = openDatabases().find(name);
+    if (it == openDatabases().end())
         return;
-    if (--it.value() > 0)
+    if (--it->users > 0)
         return;
-    useCounts().erase(it);
-    closeConnection(connectionName(filePath));
+    openDatabases().erase(it);
+    closeConnection(name);
 }
 
 QSqlDatabase openForCreation(const QString &filePath)

@@ -6,8 +6,8 @@
 #include <QString>
 
 // One connection per database file, shared by every cursor on that file and released when the
-// last of them closes. This is the opener of the embedded SQLite file; an opener for a database
-// server belongs beside it, giving the cursors the same Database with its own dialect. Opening means readable and writable: a database that cannot be written is
+// last of them closes. A data folder's database is its SQLite file, or the PostgreSQL server its
+// settings file names; the cursors get the same Database either way, with its own dialect. Opening means readable and writable: a database that cannot be written is
 // refused at once, with the reason, rather than when the first record is stored.
 namespace Connection {
 
@@ -15,7 +15,10 @@ namespace Connection {
 // older database up to the present version. Raises StoreError naming `tableName` and the real
 // cause: missing file, not a database, damaged, locked by another program, read-only, newer version.
 Database acquire(const QString &filePath, const QString &tableName);
-void release(const QString &filePath);
+// The database of a data folder: the server its "server.ini" names, else its SQLite file.
+Database acquireFolder(const QString &folder, const QString &tableName);
+// Gives back a database acquired above (and empties `db`); the last user closes the connection.
+void release(Database &db);
 
 // Opens a connection for creating a new database file (the data folder tool), and closes it.
 QSqlDatabase openForCreation(const QString &filePath);

@@ -6,6 +6,8 @@
 #include "Fields.h"
 #include "QuestionFile.h"
 #include "Schema.h"
+#include "ServerSchema.h"
+#include "ServerConnection.h"
 #include "StoreError.h"
 #include "Transaction.h"
 
@@ -78,17 +80,28 @@ void init(const QString &folder, const QString &questionFile)
 void importQuestions(const QString &folder, const QString &questionFile)
 {
     const std::map<int, QString> questions = readQuestions(questionFile);
-    const QString path = DataFolder::databaseFile(folder);
-    QSqlDatabase db = Connection::acquire(path, Tables::Questions).connection();
+    Database database = Connection::acquireFolder(folder, Tables::Questions);
     try {
-        inTransaction(db, [&] { writeQuestions(db, questions); });
+        inTransaction(database.connection(), [&] { writeQuestions(database.connection(), questions); });
     } catch (...) {
-        db = QSqlDatabase();
-        Connection::release(path);
+        Connection::release(database);
         throw;
     }
-    db = QSqlDatabase();
-    Connection::release(path);
+    Connection::release(database);
+}
+
+void initServer(const QString &folder, const QString &questionFile)
+{
+    ServerConnection server(folder, QStringLiteral("ustoyan-init-server"));
+    const std::map<int, QString> questions = readQuestions(questionFile);
+    QSqlDatabase &db = server.database();
+    if (ServerSchema::exists(db))
+        throw StoreError(QStringLiteral("На сервере «%1» таблицы программы уже есть: ничего не изменено.")
+                             .arg(server.settings().displayName()));
+    inTransaction(db, [&] {
+        ServerSchema::createTables(db);
+        writeQuestions(db, questions);
+    });
 }
 
 } // namespace DataFolderSetup

@@ -1,6 +1,58 @@
 #include "Database.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
+
+#include <algorithm>
+
+namespace {
+
+// Reads, and inserts that skip a record already there, give the same outcome when repeated.
+bool isSafeToRepeat(const QString &sql)
+{
+    return sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)
+           || sql.contains(QLatin1String(" DO NOTHING"), Qt::CaseInsensitive);
+}
+
+// A statement without values runs as it is: a server prepares only plain queries, not settings
+// or transaction control, and one round trip is enough.
+bool attempt(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    if (values.isEmpty())
+        return query.exec(sql);
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+// The statement with each "?" outside quotes replaced by its value as the driver writes it.
+QString inlined(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QString result;
+    result.reserve(sql.size() + 16 * values.size());
+    QChar quote; // the quote the text is inside, or none
+    int next = 0;
+    for (const QChar c : sql) {
+        if (quote.isNull() && (c == QLatin1Char('\'') || c == QLatin1Char('"')))
+            quote = c;
+        else if (c == quote)
+            quote = QChar();
+        if (c != QLatin1Char('?') || !quote.isNull() || next >= values.size()) {
+            result += c;
+            continue;
+        }
+        const QVariant &value = values[next++];
+        QSqlField field(QString(), value.metaType());
+        field.setValue(value);
+        result += db.driver()->formatValue(field);
+    }
+    return result;
+}
+
+} // namespace
 
 Database::Database(const QSqlDatabase &connection, const QString &location)
     : m_connection(connection)
@@ -9,17 +61,43 @@ Database::Database(const QSqlDatabase &connection, const QString &location)
 {
 }
 
+bool Database::reconnect() const
+{
+    QSqlDatabase connection = m_connection;
+    connection.close();
+    if (!connection.open())
+        return false;
+    m_session->snapshots = 0;
+    QSqlQuery query(connection);
+    for (const Dialect::Setting &setting : m_dialect->durabilitySettings())
+        if (!query.exec(setting.set))
+            return false;
+    return true;
+}
+
 QSqlQuery Database::run(const QString &sql, const QVariantList &values, const QString &table, StoreError::Moment moment) const
 {
+    // A reconnection that failed earlier (the server was down) is tried again first.
+    if (m_session->reconnects && !m_connection.isOpen() && !reconnect())
+        throw StoreError::fault(StoreError::Cause::ConnectionLost, moment, table.isEmpty() ? QStringLiteral("?") : table,
+                                m_location, m_connection.lastError().text().trimmed());
+    if (m_dialect->inlinesValues() && !values.isEmpty())
+        return run(inlined(m_connection, sql, values), {}, table, moment);
     QSqlQuery query(m_connection);
     query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        fail(query.lastError(), table, moment);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        fail(query.lastError(), table, moment);
-    return query;
+    if (attempt(query, sql, values))
+        return query;
+    const QSqlError error = query.lastError();
+    if (!m_session->reconnects || m_dialect->classify(error) != StoreError::Cause::ConnectionLost)
+        fail(error, table, moment);
+    const bool retry = isSafeToRepeat(sql) && m_session->snapshots == 0;
+    if (!reconnect() || !retry)
+        fail(error, table, moment);
+    QSqlQuery again(m_connection);
+    again.setForwardOnly(true);
+    if (!attempt(again, sql, values))
+        fail(again.lastError(), table, moment);
+    return again;
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &values, const QString &table) const
@@ -33,22 +111,32 @@ void Database::fail(const QSqlError &error, const QString &table, StoreError::Mo
     const QString detail = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     if (table.isEmpty())
         throw StoreError::database(detail);
-    throw StoreError::fault(m_dialect->classify(error), moment, table, m_location, detail);
+    throw StoreError::fault(m_dialect->classify(error), moment, table, m_location, detail.trimmed());
 }
 
 Database::Snapshot::Snapshot(Database &db)
     : m_db(db)
 {
     // Inside a transaction already (an upgrade, a delivery) the queries share that one.
+    if (m_db.m_session->reconnects && !m_db.m_connection.isOpen() && !m_db.reconnect())
+        return;
     QSqlQuery query(m_db.m_connection);
-    for (const QString &sql : m_db.dialect().beginSnapshotSql())
-        if (!query.exec(sql))
+    for (const QString &sql : m_db.dialect().beginSnapshotSql()) {
+        if (query.exec(sql))
+            continue;
+        // A server that dropped the connection: open it again and begin there.
+        if (!m_db.m_session->reconnects || m_db.dialect().classify(query.lastError()) != StoreError::Cause::ConnectionLost
+            || !m_db.reconnect() || !QSqlQuery(m_db.m_connection).exec(sql))
             return;
+    }
     m_begun = true;
+    ++m_db.m_session->snapshots;
 }
 
 Database::Snapshot::~Snapshot()
 {
-    if (m_begun)
-        QSqlQuery(m_db.m_connection).exec(m_db.dialect().endSnapshotSql());
+    if (!m_begun)
+        return;
+    m_db.m_session->snapshots = std::max(0, m_db.m_session->snapshots - 1);
+    QSqlQuery(m_db.m_connection).exec(m_db.dialect().endSnapshotSql());
 }

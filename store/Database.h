@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <memory>
+
 // An open connection with its dialect and the database it reaches. It runs statements and turns
 // an engine's failure into a StoreError naming the table, the database and the real cause.
 class Database
@@ -16,16 +18,32 @@ public:
     Database() = default;
     Database(const QSqlDatabase &connection, const QString &location);
 
+    // What every user of one connection shares: whether it is a seat of a group session, and
+    // whether the connection can be opened again when a server dropped it.
+    struct Session
+    {
+        bool seat = false;
+        bool reconnects = false;
+        int snapshots = 0; // snapshots open now
+    };
+    Session &session() const { return *m_session; }
+
     bool isValid() const { return m_connection.isValid(); }
     QSqlDatabase &connection() { return m_connection; }
     const Dialect &dialect() const { return *m_dialect; }
     QString location() const { return m_location; } // the database file, for messages
 
-    // Prepares `sql`, binds `values` in order and runs it, forward only.
+    // Prepares `sql`, binds `values` in order and runs it, forward only. When a server dropped
+    // the connection, it is opened again and a read or an insert-if-absent outside a snapshot is
+    // tried once more; any other change never is (it may have been stored), it fails.
     QSqlQuery run(const QString &sql, const QVariantList &values = {}, const QString &table = {},
                   StoreError::Moment moment = StoreError::Moment::Using) const;
     // The first column of the first row, or a null value when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &values = {}, const QString &table = {}) const;
+
+    // Opens a connection the server dropped again, with its session settings; false when it
+    // cannot be reached.
+    bool reconnect() const;
 
     [[noreturn]] void fail(const QSqlError &error, const QString &table,
                            StoreError::Moment moment = StoreError::Moment::Using) const;
@@ -48,4 +66,5 @@ private:
     QSqlDatabase m_connection;
     const Dialect *m_dialect = nullptr;
     QString m_location;
+    std::shared_ptr<Session> m_session = std::make_shared<Session>();
 };

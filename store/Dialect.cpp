@@ -1,12 +1,14 @@
 #include "Dialect.h"
 
+#include "PostgresDialect.h"
 #include "SqliteDialect.h"
 
 const Dialect &Dialect::of(const QSqlDatabase &db)
 {
     static const SqliteDialect sqlite;
-    // Only SQLite is built in so far; a server engine adds its dialect here by driver name.
-    Q_UNUSED(db);
+    static const PostgresDialect postgres;
+    if (db.driverName() == QLatin1String("QPSQL"))
+        return postgres;
     return sqlite;
 }
 

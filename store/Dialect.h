@@ -27,6 +27,24 @@ public:
     // The column that gives a table its natural order and finds one record; never reused.
     virtual QString keyColumn(const TableDef &def) const = 0;
 
+    // A column the server keeps for itself, never among a cursor's fields.
+    virtual bool isHiddenColumn(const QString &column) const
+    {
+        Q_UNUSED(column);
+        return false;
+    }
+    // The condition every read of `def` by a seat carries (it sees the results of its own run
+    // only), or empty.
+    virtual QString seatRestriction(const TableDef &def) const
+    {
+        Q_UNUSED(def);
+        return {};
+    }
+
+    // Whether values are best written into the statement (by the driver's own escaping) rather
+    // than bound: a server's prepared statement costs two more round trips.
+    virtual bool inlinesValues() const { return false; }
+
     // "?" = a table name matched without regard to case; yields the name as stored.
     virtual QString tableLookupSql() const = 0;
     // "?" = a stored table name; yields (column name, declared type) per column in order.

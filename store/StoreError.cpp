@@ -25,6 +25,19 @@ QString causeText(StoreError::Cause cause, const QString &file, const QString &d
         return QStringLiteral("в базу данных «%1» нельзя записывать: %2").arg(native(file), detail);
     case C::Unavailable:
         return QStringLiteral("файл базы данных «%1» недоступен (%2)").arg(native(file), detail);
+    case C::NoPermission:
+        return QStringLiteral("у пользователя нет на это права в базе данных «%1» (%2)").arg(native(file), detail);
+    case C::ConnectionLost:
+        return QStringLiteral("связь с сервером базы данных «%1» прервалась (%2)").arg(native(file), detail);
+    case C::Conflict:
+        return QStringLiteral("база данных «%1» занята одновременным изменением; повторите действие (%2)")
+            .arg(native(file), detail);
+    case C::DiskFull:
+        return QStringLiteral("на сервере базы данных «%1» нет места на диске (%2)").arg(native(file), detail);
+    case C::MissingDatabase:
+        return QStringLiteral("на сервере нет базы данных «%1» (%2)").arg(native(file), detail);
+    case C::Authentication:
+        return QStringLiteral("сервер базы данных «%1» не принял пользователя (%2)").arg(native(file), detail);
     case C::Other:
         break;
     }

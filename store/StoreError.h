@@ -24,7 +24,21 @@ public:
     static StoreError upgradeFailed(const QString &file, const QString &detail);
 
     // What went wrong on a table, while opening it or later.
-    enum class Cause { NotADatabase, Damaged, Locked, ReadOnly, Unavailable, Other };
+    enum class Cause {
+        NotADatabase,
+        Damaged,
+        Locked,
+        ReadOnly,
+        Unavailable,
+        // Causes a database server reports.
+        NoPermission,   // the user's role may not do it
+        ConnectionLost, // the server went away (restarted, network cut)
+        Conflict,       // a concurrent transaction won; the same work may be tried again
+        DiskFull,
+        MissingDatabase,
+        Authentication,
+        Other
+    };
     enum class Moment { Opening, Using };
     static StoreError fault(Cause cause, Moment moment, const QString &table, const QString &file,
                             const QString &detail);

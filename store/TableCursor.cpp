@@ -52,13 +52,11 @@ void TableCursor::open()
     const QString folder = m_location.isEmpty() ? DataFolder::path() : m_location;
     if (!QDir(folder).exists())
         throw StoreError::missingFolder(m_tableName, folder);
-    const QString file = DataFolder::databaseFile(folder);
-    Database db = Connection::acquire(file, m_tableName);
+    Database db = Connection::acquireFolder(folder, m_tableName);
     try {
         loadColumns(db);
     } catch (...) {
-        db = Database();
-        Connection::release(file);
+        Connection::release(db);
         throw;
     }
     m_db = db;
@@ -79,7 +77,9 @@ void TableCursor::loadColumns(Database &db)
     const TableDef &def = m_def ? *m_def : fallback;
     const QString key = db.dialect().keyColumn(def);
     const auto hidden = [&](const QString &name) {
-        return !def.field(name) && (name.compare(key, Qt::CaseInsensitive) == 0 || name.compare(def.key, Qt::CaseInsensitive) == 0);
+        return !def.field(name)
+               && (name.compare(key, Qt::CaseInsensitive) == 0 || name.compare(def.key, Qt::CaseInsensitive) == 0
+                   || db.dialect().isHiddenColumn(name));
     };
 
     m_fieldNames.clear();
@@ -94,6 +94,8 @@ void TableCursor::loadColumns(Database &db)
         m_fieldKinds << (known ? known->kind : FieldValues::kindFromDeclaredType(columns.value(1).toString()));
     }
     m_rows = std::make_unique<TableRows>(db, m_tableName, storedName, key, m_fieldNames);
+    if (db.session().seat)
+        m_rows->restrictTo(db.dialect().seatRestriction(def));
 }
 
 void TableCursor::close()
@@ -109,9 +111,7 @@ void TableCursor::close()
     m_current.clear();
     m_eof = true;
     m_filtered = false;
-    const QString file = m_db.location();
-    m_db = Database();
-    Connection::release(file);
+    Connection::release(m_db);
     emit contentReset();
     emit currentChanged();
 }
@@ -157,24 +157,28 @@ void TableCursor::reloadAt(std::optional<qint64> key, Missing missing)
     int position = 0;
     std::optional<Row> found;
     {
+        // The rows around the record to show are read in the same snapshot as the count: on a
+        // server, keys are not committed in their order, so a row below the highest key may
+        // appear only later.
         Database::Snapshot snapshot(m_db);
         m_rows->takeBounds();
         if (key) {
             found = m_rows->byKey(*key);
             position = m_rows->positionOf(*key);
         }
+        if (!found && (missing == Missing::FirstRow || !key))
+            position = 0;
+        m_cache->reset(m_rows->count());
+        position = std::min(position, m_rows->count() - 1);
+        m_cache->row(position);
     }
-    m_cache->reset(m_rows->count());
     emit contentReset();
-    const int count = m_rows->count();
     if (found) {
         m_cache->replace(position, *found);
         showRow(position, &*found);
         return;
     }
-    if (missing == Missing::FirstRow || !key)
-        position = 0;
-    setCurrent(count == 0 ? -1 : std::min(position, count - 1));
+    setCurrent(position);
 }
 
 int TableCursor::recordCount() const

@@ -35,6 +35,8 @@ TableRows::Where TableRows::where(const QString &keyCondition, std::optional<qin
         terms << m_key + QStringLiteral(" <= ?");
         result.values << *m_upper;
     }
+    if (!m_restriction.isEmpty())
+        terms << m_restriction;
     if (m_filter) {
         terms << Dialect::quoted(m_filter->first) + QStringLiteral(" = ?");
         result.values << m_filter->second;
@@ -56,7 +58,7 @@ void TableRows::takeBounds()
 {
     m_upper.reset();
     const Where all = where();
-    if (!m_filter) {
+    if (!m_filter && m_restriction.isEmpty()) {
         const QVariant kept = m_db.scalar(m_db.dialect().keptCountSql(), {m_table}, m_table);
         m_count = kept.isNull() ? m_db.scalar(QStringLiteral("SELECT count(*) FROM ") + m_stored, {}, m_table).toInt()
                                 : kept.toInt();

@@ -18,6 +18,8 @@ public:
 
     void setFilter(std::optional<std::pair<QString, QVariant>> columnAndValue);
     bool isFiltered() const { return m_filter.has_value(); }
+    // A condition every read carries whatever the filter (an SQL term, or empty).
+    void restrictTo(const QString &condition) { m_restriction = condition; }
 
     // Takes the number of rows and the highest key; run inside a snapshot with positionOf().
     void takeBounds();
@@ -58,6 +60,7 @@ private:
     QString m_key;
     QStringList m_columns;
     std::optional<std::pair<QString, QVariant>> m_filter;
+    QString m_restriction;
     int m_count = 0;
     std::optional<qint64> m_upper;
 };

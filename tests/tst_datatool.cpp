@@ -12,22 +12,7 @@
 
 namespace {
 
-struct Run
-{
-    int exitCode;
-    QString out;
-    QString err;
-};
 
-Run runTool(const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start(TestData::toolPath(), arguments);
-    if (!tool.waitForFinished(30000))
-        qFatal("the tool did not finish");
-    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
-            QString::fromUtf8(tool.readAllStandardOutput()), QString::fromUtf8(tool.readAllStandardError())};
-}
 
 QByteArray digest(const QString &file)
 {
@@ -76,7 +61,7 @@ void DataToolTest::initCreatesDataFolder()
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath("Bd");
-    const Run run = runTool({"init", folder});
+    const TestData::ToolRun run = TestData::runTool({"init", folder});
     QCOMPARE(run.exitCode, 0);
     const QString file = folder + "/ustoyan.sqlite";
     QCOMPARE(SqlHelpers::scalar(file, "SELECT count(*) FROM FIO").toInt(), 0);
@@ -94,11 +79,11 @@ void DataToolTest::initLeavesExistingDatabaseAlone()
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath("Bd");
-    QCOMPARE(runTool({"init", folder}).exitCode, 0);
+    QCOMPARE(TestData::runTool({"init", folder}).exitCode, 0);
     const QString file = folder + "/ustoyan.sqlite";
     SqlHelpers::exec(file, "INSERT INTO FIO (F) VALUES ('Петров')");
     const QByteArray before = digest(file);
-    const Run again = runTool({"init", folder});
+    const TestData::ToolRun again = TestData::runTool({"init", folder});
     QVERIFY(again.exitCode != 0);
     QVERIFY2(again.err.contains("уже существует"), qPrintable(again.err));
     QCOMPARE(digest(file), before);
@@ -108,7 +93,7 @@ void DataToolTest::importReplacesQuestionTexts()
 {
     TempDataFolder folder(TempDataFolder::DatabaseOnly);
     QTemporaryDir dir;
-    const Run run = runTool({"import-questions", folder.path(), writeFile(dir, goodQuestionFile())});
+    const TestData::ToolRun run = TestData::runTool({"import-questions", folder.path(), writeFile(dir, goodQuestionFile())});
     QCOMPARE(run.exitCode, 0);
     const QString file = folder.databaseFile();
     QCOMPARE(SqlHelpers::scalar(file, "SELECT count(*) FROM Vopros").toInt(), 165);
@@ -147,7 +132,7 @@ void DataToolTest::importRefusesBadFiles()
     TempDataFolder folder(TempDataFolder::DatabaseOnly);
     const QByteArray before = digest(folder.databaseFile());
     QTemporaryDir dir;
-    const Run run = runTool({"import-questions", folder.path(), writeFile(dir, content)});
+    const TestData::ToolRun run = TestData::runTool({"import-questions", folder.path(), writeFile(dir, content)});
     QVERIFY(run.exitCode != 0);
     QVERIFY2(run.err.contains(expected), qPrintable(run.err));
     QCOMPARE(digest(folder.databaseFile()), before);
@@ -161,7 +146,7 @@ void DataToolTest::importTakesTextsUpToTheLimit()
     QByteArray content = goodQuestionFile();
     const QByteArray longest(1000, 'z');
     content.replace("\n5\tНастоящий текст 5\r", "\n5\t" + longest + "\r");
-    const Run run = runTool({"import-questions", folder.path(), writeFile(dir, content)});
+    const TestData::ToolRun run = TestData::runTool({"import-questions", folder.path(), writeFile(dir, content)});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(SqlHelpers::scalar(folder.databaseFile(), "SELECT Vopros FROM Vopros WHERE NumVopros = 5").toString(),
              QString::fromLatin1(longest));
@@ -171,7 +156,7 @@ void DataToolTest::importNeedsExistingDatabase()
 {
     TempDataFolder folder(TempDataFolder::Empty);
     QTemporaryDir dir;
-    const Run run = runTool({"import-questions", folder.path(), writeFile(dir, goodQuestionFile())});
+    const TestData::ToolRun run = TestData::runTool({"import-questions", folder.path(), writeFile(dir, goodQuestionFile())});
     QVERIFY(run.exitCode != 0);
     QVERIFY(!QFile::exists(folder.databaseFile()));
 }
@@ -206,7 +191,7 @@ void DataToolTest::importNamesTheRealCause()
     TempDataFolder folder(TempDataFolder::DatabaseOnly);
     const auto kept = fault(folder.databaseFile());
     QTemporaryDir dir;
-    const Run run = runTool({"import-questions", folder.path(), writeFile(dir, goodQuestionFile())});
+    const TestData::ToolRun run = TestData::runTool({"import-questions", folder.path(), writeFile(dir, goodQuestionFile())});
     QVERIFY(run.exitCode != 0);
     QVERIFY2(run.err.contains(expected), qPrintable(run.err));
     QVERIFY2(run.err.contains("«Vopros»") && run.err.contains(folder.databaseFile()), qPrintable(run.err));
@@ -214,11 +199,11 @@ void DataToolTest::importNamesTheRealCause()
 
 void DataToolTest::helpIsRussian()
 {
-    const Run help = runTool({"--help"});
+    const TestData::ToolRun help = TestData::runTool({"--help"});
     QCOMPARE(help.exitCode, 0);
     QVERIFY(help.out.contains("Использование"));
     QVERIFY(help.out.contains("import-questions"));
-    const Run wrong = runTool({"frobnicate"});
+    const TestData::ToolRun wrong = TestData::runTool({"frobnicate"});
     QVERIFY(wrong.exitCode != 0);
     QVERIFY(wrong.err.contains("Использование"));
 }

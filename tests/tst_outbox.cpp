@@ -18,14 +18,6 @@ namespace {
 const ExamineeCard Card{"Иванов", "Иван", "Иванович", "12345", "  заметка  "};
 const QDate Day(2026, 12, 15);
 
-ScoreState finishedScores()
-{
-    ScoreState scores;
-    for (int n = 1; n <= 165; ++n)
-        scores.scoreAnswer(n, ScoringKey::Answer::No);
-    scores.finish();
-    return scores;
-}
 
 RecordingOutcome recordOne(TableCursor &results, const TempDataFolder &folder, const ExamineeCard &card = Card)
 {

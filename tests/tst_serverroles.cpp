@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString Database = QStringLiteral("ustoyan");
+const QString TestDatabase = QStringLiteral("ustoyan");
 
 using Action = std::function<bool(QSqlQuery &)>;
 
@@ -53,7 +53,7 @@ private:
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
             db.setHostName(m_cluster->socketDir());
             db.setPort(m_cluster->port());
-            db.setDatabaseName(Database);
+            db.setDatabaseName(TestDatabase);
             db.setUserName(user);
             QVERIFY2(db.open(), qPrintable(db.lastError().text()));
             QSqlQuery query(db);
@@ -78,7 +78,7 @@ private slots:
         m_cluster = std::make_unique<PostgresCluster>();
         if (!m_cluster->isRunning())
             QSKIP(qPrintable(QStringLiteral("no PostgreSQL server: ") + m_cluster->reason()));
-        QVERIFY(m_cluster->createDatabase(Database));
+        QVERIFY(m_cluster->createDatabase(TestDatabase));
         asUser(PostgresCluster::superuser(), [](QSqlQuery &, QSqlDatabase &db) {
             QVERIFY(!ServerSchema::exists(db));
             ServerSchema::create(db);
@@ -89,7 +89,7 @@ private slots:
                                    QStringLiteral("CREATE ROLE seat_b LOGIN IN ROLE ustoyan_seat"),
                                    QStringLiteral("CREATE ROLE psychologist LOGIN IN ROLE ustoyan_operator"),
                                    QStringLiteral("INSERT INTO \"Vopros\" (\"NumVopros\", \"Vopros\") VALUES (1, 'Вопрос 1')")})
-            QCOMPARE(m_cluster->execute(Database, sql), QString());
+            QCOMPARE(m_cluster->execute(TestDatabase, sql), QString());
         asUser(QStringLiteral("seat_a"), [](QSqlQuery &query, QSqlDatabase &) { QVERIFY(run(query, insertResult(QStringLiteral("Иванов")))); });
         asUser(QStringLiteral("seat_b"), [](QSqlQuery &query, QSqlDatabase &) { QVERIFY(run(query, insertResult(QStringLiteral("Петров")))); });
     }
@@ -202,10 +202,10 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("cause");
         const QString here = m_cluster ? m_cluster->socketDir() : QString();
-        QTest::newRow("wrong password") << here << Database << "pwuser" << "не принял пользователя «pwuser»";
+        QTest::newRow("wrong password") << here << TestDatabase << "pwuser" << "не принял пользователя «pwuser»";
         QTest::newRow("missing database") << here << "nosuchbase" << "postgres" << "нет базы данных «nosuchbase»";
-        QTest::newRow("missing user") << here << Database << "nosuchuser" << "нет пользователя «nosuchuser»";
-        QTest::newRow("no server there") << "/nonexistent-socket-folder" << Database << "postgres" << "не принимает подключения";
+        QTest::newRow("missing user") << here << TestDatabase << "nosuchuser" << "нет пользователя «nosuchuser»";
+        QTest::newRow("no server there") << "/nonexistent-socket-folder" << TestDatabase << "postgres" << "не принимает подключения";
     }
 
     void unreachableServerIsNamedWithItsCause()
@@ -214,7 +214,7 @@ private slots:
         QFETCH(QString, database);
         QFETCH(QString, user);
         QFETCH(QString, cause);
-        QCOMPARE(m_cluster->execute(Database, QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'pwuser') "
+        QCOMPARE(m_cluster->execute(TestDatabase, QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'pwuser') "
                                                              "THEN CREATE ROLE pwuser LOGIN PASSWORD 'right'; END IF; END $$")),
                  QString());
         qputenv("PGPASSWORD", "wrong");

@@ -1,5 +1,6 @@
 // The data store: opening and its errors, navigation, changes, filtering and durability.
 #include "DataFolder.h"
+#include "EngineFolder.h"
 #include "SqlHelpers.h"
 #include "StoreError.h"
 #include "TableCursor.h"
@@ -20,19 +21,6 @@
 
 namespace {
 
-QString openError(const QString &folder, const QString &table)
-{
-    TableCursor cursor(table);
-    cursor.setLocation(folder);
-    try {
-        cursor.open();
-    } catch (const StoreError &error) {
-        if (cursor.isOpen())
-            return QStringLiteral("open after error");
-        return error.text();
-    }
-    return QString();
-}
 
 void addPerson(TableCursor &cursor, const QString &surname)
 {
@@ -41,7 +29,20 @@ void addPerson(TableCursor &cursor, const QString &surname)
     cursor.post();
 }
 
+// Appends `count` results "Фамилия1"... as another writer, the same statement on both engines.
+void fillResults(const EngineFolder &folder, int count)
+{
+    QCOMPARE(folder.exec(QStringLiteral("WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < %1) "
+                                        "INSERT INTO \"Result\" (\"F\", \"Uuid\") SELECT 'Фамилия' || n, 'u' || n FROM g")
+                             .arg(count)),
+             QString());
+}
+
 } // namespace
+
+// Something another writer does to the tables while a cursor works.
+using OtherWriter = std::function<void(const EngineFolder &)>;
+Q_DECLARE_METATYPE(OtherWriter)
 
 class StoreTest : public QObject
 {
@@ -51,17 +52,27 @@ private slots:
     void openingFailuresNameTableAndPath_data();
     void openingFailuresNameTableAndPath();
     void openingNeverCreatesAnything();
+    void emptyTableIsAtEndAtOnce_data();
     void emptyTableIsAtEndAtOnce();
+    void naturalOrderAndEndOfTable_data();
     void naturalOrderAndEndOfTable();
+    void fieldNamesIgnoreCase_data();
     void fieldNamesIgnoreCase();
     void nonIntegerQuestionNumberIsRefused_data();
     void nonIntegerQuestionNumberIsRefused();
+    void postIsCommittedAtOnce_data();
     void postIsCommittedAtOnce();
+    void closeDropsPendingChange_data();
     void closeDropsPendingChange();
+    void moveSavesPendingChange_data();
     void moveSavesPendingChange();
+    void deleteMovesToFollowingRecord_data();
     void deleteMovesToFollowingRecord();
+    void deleteWithoutRecordFails_data();
     void deleteWithoutRecordFails();
+    void filterValueWithQuote_data();
     void filterValueWithQuote();
+    void filterOffRestoresAllAndMovesFirst_data();
     void filterOffRestoresAllAndMovesFirst();
     void refusedFilterForms_data();
     void refusedFilterForms();
@@ -73,14 +84,24 @@ private slots:
     void countIsKeptWithoutReadingTheTable();
     void postFindsItsOwnRecordWhateverOthersDo_data();
     void postFindsItsOwnRecordWhateverOthersDo();
+    void refreshAndDeleteFollowTheKey_data();
     void refreshAndDeleteFollowTheKey();
+    void rowsAddedByOthersWaitForTheNextRefresh_data();
     void rowsAddedByOthersWaitForTheNextRefresh();
     void changeOfARecordDeletedByAnotherWriterChangesNothing_data();
     void changeOfARecordDeletedByAnotherWriterChangesNothing();
     void registerKeysAreNeverReused();
+    void registerKeyIsNotAField_data();
     void registerKeyIsNotAField();
+    void processesPostingAtOnceEachFindTheirOwnRecord_data();
     void processesPostingAtOnceEachFindTheirOwnRecord();
+    void insertIfAbsentStoresOnce_data();
+    void insertIfAbsentStoresOnce();
+    void messagesNameTheDatabase_data();
+    void messagesNameTheDatabase();
+    void cleanupTestCase();
     void dataFolderIgnoresWorkingDirectory();
+    void datesAreShownDayMonthYear_data();
     void datesAreShownDayMonthYear();
 };
 
@@ -218,10 +239,16 @@ void StoreTest::openingNeverCreatesAnything()
     QVERIFY(!QDir(missing.path()).exists());
 }
 
+void StoreTest::emptyTableIsAtEndAtOnce_data()
+{
+    EngineRows::addEngineColumn();
+    EngineRows::addRows();
+}
+
 void StoreTest::emptyTableIsAtEndAtOnce()
 {
-    TempDataFolder folder(TempDataFolder::DatabaseOnly);
-    SqlHelpers::exec(folder.databaseFile(), "DELETE FROM Vopros");
+    ENGINE_FOLDER(folder);
+    QCOMPARE(folder.exec(R"(DELETE FROM "Vopros")"), QString());
     auto questions = openCursor(folder, "Vopros");
     questions->first();
     QVERIFY(questions->eof());
@@ -230,9 +257,15 @@ void StoreTest::emptyTableIsAtEndAtOnce()
     QVERIFY(questions->fieldIsNull("Vopros"));
 }
 
+void StoreTest::naturalOrderAndEndOfTable_data()
+{
+    EngineRows::addEngineColumn();
+    EngineRows::addRows();
+}
+
 void StoreTest::naturalOrderAndEndOfTable()
 {
-    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    ENGINE_FOLDER(folder);
     auto people = openCursor(folder, "FIO");
     const QStringList surnames{"Яковлев", "Абрамов", "Михайлов"};
     for (const QString &surname : surnames)
@@ -260,9 +293,15 @@ void StoreTest::naturalOrderAndEndOfTable()
     QVERIFY(questions->eof());
 }
 
+void StoreTest::fieldNamesIgnoreCase_data()
+{
+    EngineRows::addEngineColumn();
+    EngineRows::addRows();
+}
+
 void StoreTest::fieldNamesIgnoreCase()
 {
-    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    ENGINE_FOLDER(folder);
     auto results = openCursor(folder, "Result");
     results->append();
     results->setFieldInteger("leg4sten", 7);
@@ -297,38 +336,56 @@ void StoreTest::nonIntegerQuestionNumberIsRefused()
     QCOMPARE(questions->currentRow(), 0);
 }
 
+void StoreTest::postIsCommittedAtOnce_data()
+{
+    EngineRows::addEngineColumn();
+    EngineRows::addRows();
+}
+
 void StoreTest::postIsCommittedAtOnce()
 {
-    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    ENGINE_FOLDER(folder);
     auto people = openCursor(folder, "FIO");
     addPerson(*people, "Петров");
     // Another connection sees the record while the cursor is still open.
-    QCOMPARE(SqlHelpers::scalar(folder.databaseFile(), "SELECT F FROM FIO").toString(), QStringLiteral("Петров"));
+    QCOMPARE(folder.scalar(R"(SELECT "F" FROM "FIO")").toString(), QStringLiteral("Петров"));
     QCOMPARE(people->fieldText("F"), QStringLiteral("Петров"));
     QCOMPARE(people->state(), TableCursor::State::Browse);
 }
 
+void StoreTest::closeDropsPendingChange_data()
+{
+    EngineRows::addEngineColumn();
+    EngineRows::addRows();
+}
+
 void StoreTest::closeDropsPendingChange()
 {
-    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    ENGINE_FOLDER(folder);
     auto people = openCursor(folder, "FIO");
     addPerson(*people, "Петров");
     people->setFieldText("Prim", "не сохранять");
     people->append(); // saves the note
     people->setFieldText("F", "Сидоров");
     people->close();  // drops the new record
-    QCOMPARE(SqlHelpers::scalar(folder.databaseFile(), "SELECT count(*) FROM FIO").toInt(), 1);
-    QCOMPARE(SqlHelpers::scalar(folder.databaseFile(), "SELECT Prim FROM FIO").toString(), QStringLiteral("не сохранять"));
+    QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "FIO")").toInt(), 1);
+    QCOMPARE(folder.scalar(R"(SELECT "Prim" FROM "FIO")").toString(), QStringLiteral("не сохранять"));
 
     people->open();
     people->setFieldText("Prim", "изменение");
     people->close();
-    QCOMPARE(SqlHelpers::scalar(folder.databaseFile(), "SELECT Prim FROM FIO").toString(), QStringLiteral("не сохранять"));
+    QCOMPARE(folder.scalar(R"(SELECT "Prim" FROM "FIO")").toString(), QStringLiteral("не сохранять"));
+}
+
+void StoreTest::moveSavesPendingChange_data()
+{
+    EngineRows::addEngineColumn();
+    EngineRows::addRows();
 }
 
 void StoreTest::moveSavesPendingChange()
 {
-    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    ENGINE_FOLDER(folder);
     auto people = openCursor(folder, "FIO");
     addPerson(*people, "Первый");
     addPerson(*people, "Второй");
@@ -336,17 +393,22 @@ void StoreTest::moveSavesPendingChange()
     people->setFieldText("Prim", "заметка");
     QCOMPARE(people->fieldText("Prim"), QStringLiteral("заметка"));
     people->moveTo(1);
-    QCOMPARE(SqlHelpers::scalar(folder.databaseFile(), "SELECT Prim FROM FIO WHERE F = 'Первый'").toString(),
-             QStringLiteral("заметка"));
+    QCOMPARE(folder.scalar(R"(SELECT "Prim" FROM "FIO" WHERE "F" = 'Первый')").toString(), QStringLiteral("заметка"));
     people->moveTo(0);
     people->setFieldText("Prim", "отменить");
     people->cancel();
     QCOMPARE(people->fieldText("Prim"), QStringLiteral("заметка"));
 }
 
+void StoreTest::deleteMovesToFollowingRecord_data()
+{
+    EngineRows::addEngineColumn();
+    EngineRows::addRows();
+}
+
 void StoreTest::deleteMovesToFollowingRecord()
 {
-    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    ENGINE_FOLDER(folder);
     auto people = openCursor(folder, "FIO");
     for (const char *surname : {"А", "Б", "В"})
         addPerson(*people, surname);
@@ -356,11 +418,18 @@ void StoreTest::deleteMovesToFollowingRecord()
     people->remove();
     QCOMPARE(people->fieldText("F"), QStringLiteral("А"));
     QCOMPARE(people->recordCount(), 1);
+    QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "FIO")").toInt(), 1);
+}
+
+void StoreTest::deleteWithoutRecordFails_data()
+{
+    EngineRows::addEngineColumn();
+    EngineRows::addRows();
 }
 
 void StoreTest::deleteWithoutRecordFails()
 {
-    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    ENGINE_FOLDER(folder);
     auto people = openCursor(folder, "FIO");
     QVERIFY_THROWS_EXCEPTION(StoreError, people->remove());
     // A new record not yet stored is discarded by deleting.
@@ -371,9 +440,15 @@ void StoreTest::deleteWithoutRecordFails()
     QCOMPARE(people->recordCount(), 0);
 }
 
+void StoreTest::filterValueWithQuote_data()
+{
+    EngineRows::addEngineColumn();
+    EngineRows::addRows();
+}
+
 void StoreTest::filterValueWithQuote()
 {
-    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    ENGINE_FOLDER(folder);
     auto people = openCursor(folder, "FIO");
     addPerson(*people, "O'Brien");
     addPerson(*people, "O");
@@ -382,13 +457,26 @@ void StoreTest::filterValueWithQuote()
     people->setFiltered(true);
     QCOMPARE(people->recordCount(), 1);
     QCOMPARE(people->fieldText("F"), QStringLiteral("O'Brien"));
-    QCOMPARE(SqlHelpers::scalar(folder.databaseFile(), "SELECT count(*) FROM FIO").toInt(), 3);
+    QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "FIO")").toInt(), 3);
+    // Backslashes and question marks are values too.
+    people->setFiltered(false);
+    addPerson(*people, R"(C:\папка\? "да")");
+    people->setFilterText(R"(F='C:\папка\? "да"')");
+    people->setFiltered(true);
+    QCOMPARE(people->recordCount(), 1);
+    QCOMPARE(people->fieldText("F"), QStringLiteral(R"(C:\папка\? "да")"));
+}
+
+void StoreTest::filterOffRestoresAllAndMovesFirst_data()
+{
+    EngineRows::addEngineColumn();
+    EngineRows::addRows();
 }
 
 void StoreTest::filterOffRestoresAllAndMovesFirst()
 {
-    TempDataFolder folder(TempDataFolder::DatabaseOnly);
-    SqlHelpers::fillResults(folder.databaseFile(), 5);
+    ENGINE_FOLDER(folder);
+    fillResults(folder, 5);
     auto results = openCursor(folder, "Result");
     results->moveTo(3);
     const QString number = results->fieldText("NN");
@@ -396,6 +484,7 @@ void StoreTest::filterOffRestoresAllAndMovesFirst()
     results->setFiltered(true);
     QCOMPARE(results->recordCount(), 1);
     QCOMPARE(results->fieldText("NN"), number);
+    QCOMPARE(results->fieldText("F"), QStringLiteral("Фамилия4"));
     QCOMPARE(results->visibleRowCount(), 1);
     results->setFiltered(false);
     QCOMPARE(results->recordCount(), 5);
@@ -563,37 +652,40 @@ void StoreTest::countIsKeptWithoutReadingTheTable()
 
 void StoreTest::postFindsItsOwnRecordWhateverOthersDo_data()
 {
-    QTest::addColumn<FileAction>("other");
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<OtherWriter>("other");
     QTest::addColumn<int>("expectedRow");
-    QTest::newRow("nobody else") << FileAction([](const QString &) {}) << 3;
-    QTest::newRow("another writer appends") << FileAction([](const QString &file) {
-        SqlHelpers::exec(file, "INSERT INTO Result (F) VALUES ('Чужой')");
-    }) << 3;
-    QTest::newRow("another writer appends many") << FileAction([](const QString &file) {
-        SqlHelpers::fillResults(file, 5000);
-    }) << 3;
-    QTest::newRow("another writer deletes an earlier record") << FileAction([](const QString &file) {
-        SqlHelpers::exec(file, "DELETE FROM Result WHERE NN = 1");
-    }) << 2;
+    for (const int engine : {int(EngineFolder::Sqlite), int(EngineFolder::Postgres)}) {
+        const QByteArray on = engine == EngineFolder::Sqlite ? "sqlite: " : "postgres: ";
+        QTest::newRow(on + "nobody else") << engine << OtherWriter([](const EngineFolder &) {}) << 3;
+        QTest::newRow(on + "another writer appends") << engine << OtherWriter([](const EngineFolder &folder) {
+            QCOMPARE(folder.exec(R"(INSERT INTO "Result" ("F") VALUES ('Чужой'))"), QString());
+        }) << 3;
+        QTest::newRow(on + "another writer appends many") << engine << OtherWriter([](const EngineFolder &folder) {
+            QCOMPARE(folder.exec(R"(INSERT INTO "Result" ("F") SELECT 'Чужой' FROM "Vopros")"), QString());
+        }) << 3;
+        QTest::newRow(on + "another writer deletes an earlier record") << engine << OtherWriter([](const EngineFolder &folder) {
+            QCOMPARE(folder.exec(R"(DELETE FROM "Result" WHERE "F" = 'Фамилия1')"), QString());
+        }) << 2;
+    }
 }
 
 // Between the post and the search for the new record another connection changes the table.
 void StoreTest::postFindsItsOwnRecordWhateverOthersDo()
 {
-    QFETCH(FileAction, other);
+    QFETCH(OtherWriter, other);
     QFETCH(int, expectedRow);
-    TempDataFolder folder(TempDataFolder::DatabaseOnly);
-    const QString file = folder.databaseFile();
-    SqlHelpers::fillResults(file, 3);
+    ENGINE_FOLDER(folder);
+    fillResults(folder, 3);
     auto results = openCursor(folder, "Result");
-    TableCursor::setBeforeRepositioning([&] { other(file); });
+    TableCursor::setBeforeRepositioning([&] { other(folder); });
     results->append();
     results->setFieldText("F", "Свой");
     results->post();
     TableCursor::setBeforeRepositioning({});
 
     QCOMPARE(results->fieldText("F"), QStringLiteral("Свой"));
-    QCOMPARE(results->fieldText("NN"), SqlHelpers::scalar(file, "SELECT NN FROM Result WHERE F = 'Свой'").toString());
+    QCOMPARE(results->fieldText("NN"), folder.scalar(R"(SELECT "NN" FROM "Result" WHERE "F" = 'Свой')").toString());
     QCOMPARE(results->currentRow(), expectedRow);
     QCOMPARE(results->valueAt(results->currentRow(), results->fieldIndex("F")).toString(), QStringLiteral("Свой"));
     // The report's restriction finds the same record.
@@ -602,18 +694,23 @@ void StoreTest::postFindsItsOwnRecordWhateverOthersDo()
     QCOMPARE(results->fieldText("F"), QStringLiteral("Свой"));
 }
 
+void StoreTest::refreshAndDeleteFollowTheKey_data()
+{
+    EngineRows::addEngineColumn();
+    EngineRows::addRows();
+}
+
 void StoreTest::refreshAndDeleteFollowTheKey()
 {
-    TempDataFolder folder(TempDataFolder::DatabaseOnly);
-    const QString file = folder.databaseFile();
+    ENGINE_FOLDER(folder);
     auto people = openCursor(folder, "FIO");
     for (const char *surname : {"А", "Б", "В", "Г", "Д"})
         addPerson(*people, surname);
     people->moveTo(2);
     QCOMPARE(people->fieldText("F"), QStringLiteral("В"));
 
-    SqlHelpers::exec(file, "DELETE FROM FIO WHERE F IN ('А', 'Б')");
-    SqlHelpers::exec(file, "INSERT INTO FIO (F) VALUES ('Е')");
+    QCOMPARE(folder.exec(R"(DELETE FROM "FIO" WHERE "F" IN ('А', 'Б'))"), QString());
+    QCOMPARE(folder.exec(R"(INSERT INTO "FIO" ("F") VALUES ('Е'))"), QString());
     people->refresh();
     QCOMPARE(people->fieldText("F"), QStringLiteral("В"));
     QCOMPARE(people->currentRow(), 0);
@@ -621,26 +718,32 @@ void StoreTest::refreshAndDeleteFollowTheKey()
     QCOMPARE(people->valueAt(3, people->fieldIndex("F")).toString(), QStringLiteral("Е"));
 
     // The record after "В" goes meanwhile: deleting "В" moves to the one after that.
-    SqlHelpers::exec(file, "DELETE FROM FIO WHERE F = 'Г'");
+    QCOMPARE(folder.exec(R"(DELETE FROM "FIO" WHERE "F" = 'Г')"), QString());
     people->remove();
     QCOMPARE(people->fieldText("F"), QStringLiteral("Д"));
-    QCOMPARE(SqlHelpers::scalar(file, "SELECT group_concat(F, ',') FROM FIO").toString(), QStringLiteral("Д,Е"));
+    QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "FIO")").toInt(), 2);
+    QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "FIO" WHERE "F" IN ('Д', 'Е'))").toInt(), 2);
 
     // The current record deleted by another writer: a refresh moves to the one that followed it.
-    SqlHelpers::exec(file, "DELETE FROM FIO WHERE F = 'Д'");
+    QCOMPARE(folder.exec(R"(DELETE FROM "FIO" WHERE "F" = 'Д')"), QString());
     people->refresh();
     QCOMPARE(people->fieldText("F"), QStringLiteral("Е"));
 }
 
 // Rows read from the end after another writer appended are still the rows counted at opening.
+void StoreTest::rowsAddedByOthersWaitForTheNextRefresh_data()
+{
+    EngineRows::addEngineColumn();
+    EngineRows::addRows();
+}
+
 void StoreTest::rowsAddedByOthersWaitForTheNextRefresh()
 {
-    TempDataFolder folder(TempDataFolder::DatabaseOnly);
-    const QString file = folder.databaseFile();
-    SqlHelpers::fillResults(file, 1000);
+    ENGINE_FOLDER(folder);
+    fillResults(folder, 1000);
     auto results = openCursor(folder, "Result");
     const int surname = results->fieldIndex("F");
-    SqlHelpers::exec(file, "INSERT INTO Result (F) VALUES ('Чужой')");
+    QCOMPARE(folder.exec(R"(INSERT INTO "Result" ("F") VALUES ('Чужой'))"), QString());
     results->moveTo(999);
     QCOMPARE(results->fieldText("F"), QStringLiteral("Фамилия1000"));
     QCOMPARE(results->valueAt(999, surname).toString(), QStringLiteral("Фамилия1000"));
@@ -655,20 +758,25 @@ void StoreTest::rowsAddedByOthersWaitForTheNextRefresh()
 }
 
 using CursorChange = std::function<void(TableCursor &)>;
+
 Q_DECLARE_METATYPE(CursorChange)
 
 void StoreTest::changeOfARecordDeletedByAnotherWriterChangesNothing_data()
 {
+    QTest::addColumn<int>("engine");
     QTest::addColumn<CursorChange>("change");
-    QTest::newRow("note changed") << CursorChange([](TableCursor &people) {
-        people.setFieldText("Prim", "заметка");
-        people.post();
-    });
-    QTest::newRow("note changed, saved by a move") << CursorChange([](TableCursor &people) {
-        people.setFieldText("Prim", "заметка");
-        people.first();
-    });
-    QTest::newRow("deleted") << CursorChange([](TableCursor &people) { people.remove(); });
+    for (const int engine : {int(EngineFolder::Sqlite), int(EngineFolder::Postgres)}) {
+        const QByteArray on = engine == EngineFolder::Sqlite ? "sqlite: " : "postgres: ";
+        QTest::newRow(on + "note changed") << engine << CursorChange([](TableCursor &people) {
+            people.setFieldText("Prim", "заметка");
+            people.post();
+        });
+        QTest::newRow(on + "note changed, saved by a move") << engine << CursorChange([](TableCursor &people) {
+            people.setFieldText("Prim", "заметка");
+            people.first();
+        });
+        QTest::newRow(on + "deleted") << engine << CursorChange([](TableCursor &people) { people.remove(); });
+    }
 }
 
 // The cursor stands on a person; another writer deletes that person and adds a new one. Nothing
@@ -676,24 +784,24 @@ void StoreTest::changeOfARecordDeletedByAnotherWriterChangesNothing_data()
 void StoreTest::changeOfARecordDeletedByAnotherWriterChangesNothing()
 {
     QFETCH(CursorChange, change);
-    TempDataFolder folder(TempDataFolder::DatabaseOnly);
-    const QString file = folder.databaseFile();
+    ENGINE_FOLDER(folder);
     auto people = openCursor(folder, "FIO");
     addPerson(*people, "Первый");
     addPerson(*people, "Второй");
     QCOMPARE(people->fieldText("F"), QStringLiteral("Второй"));
-    SqlHelpers::exec(file, "DELETE FROM FIO WHERE F = 'Второй'");
-    SqlHelpers::exec(file, "INSERT INTO FIO (F) VALUES ('Новый')");
+    QCOMPARE(folder.exec(R"(DELETE FROM "FIO" WHERE "F" = 'Второй')"), QString());
+    QCOMPARE(folder.exec(R"(INSERT INTO "FIO" ("F") VALUES ('Новый'))"), QString());
 
     try {
         change(*people);
         QFAIL("a change of a deleted record was accepted");
     } catch (const StoreError &error) {
-        QVERIFY2(error.text().contains("была удалена другим пользователем"), qPrintable(error.text()));
-        QVERIFY2(error.text().contains("«FIO»"), qPrintable(error.text()));
+        QCOMPARE(error.text(), QStringLiteral("Запись таблицы «FIO» базы данных «%1» была удалена другим пользователем или "
+                                              "программой; изменение не сохранено.")
+                                   .arg(QDir::toNativeSeparators(folder.location())));
     }
-    QCOMPARE(SqlHelpers::rows(file, "SELECT F, Prim IS NULL FROM FIO ORDER BY Id"),
-             (QVector<QVariantList>{{"Первый", 1}, {"Новый", 1}}));
+    QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "FIO" WHERE "Prim" IS NULL)").toInt(), 2);
+    QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "FIO" WHERE "F" IN ('Первый', 'Новый'))").toInt(), 2);
     QCOMPARE(people->state(), TableCursor::State::Browse);
     QCOMPARE(people->fieldText("F"), QStringLiteral("Новый"));
     QCOMPARE(people->recordCount(), 2);
@@ -712,22 +820,39 @@ void StoreTest::registerKeysAreNeverReused()
              (QVector<QVariantList>{{1, "Первый"}, {3, "Третий"}}));
 }
 
+void StoreTest::registerKeyIsNotAField_data()
+{
+    EngineRows::addEngineColumn();
+    EngineRows::addRows();
+}
+
 void StoreTest::registerKeyIsNotAField()
 {
-    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    ENGINE_FOLDER(folder);
     auto people = openCursor(folder, "FIO");
     QCOMPARE(people->fieldNames(), (QStringList{"F", "I", "O", "CH", "Prim"}));
     QCOMPARE(people->fieldIndex("Id"), -1);
+    auto questions = openCursor(folder, "Vopros");
+    QCOMPARE(questions->fieldNames(), (QStringList{"NumVopros", "Vopros"}));
+    // The results show the program's fields only: no server-kept column.
     auto results = openCursor(folder, "Result");
-    QCOMPARE(results->fieldNames().first(), QStringLiteral("NN"));
+    QStringList expected{"NN", "F", "I", "O", "CH", "PRIM", "DAT", "LOG", "PR", "KP", "MN", "Leg4", "Leg4Sten",
+                         "Leg4Grup", "PRSten", "KPSten", "MNSten", "Answers", "Uuid"};
+    QCOMPARE(results->fieldNames(), expected);
 }
 
 // Several programs post at the same moment; each cursor ends on the record it posted.
+void StoreTest::processesPostingAtOnceEachFindTheirOwnRecord_data()
+{
+    EngineRows::addEngineColumn();
+    EngineRows::addRows();
+}
+
 void StoreTest::processesPostingAtOnceEachFindTheirOwnRecord()
 {
-    constexpr int Processes = 4;
-    constexpr int Posts = 40;
-    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    constexpr int Processes = 8;
+    constexpr int Posts = 50;
+    ENGINE_FOLDER(folder);
     std::vector<std::unique_ptr<QProcess>> posters;
     for (int p = 0; p < Processes; ++p) {
         posters.push_back(std::make_unique<QProcess>());
@@ -737,13 +862,12 @@ void StoreTest::processesPostingAtOnceEachFindTheirOwnRecord()
     for (auto &poster : posters) {
         QVERIFY(poster->waitForFinished(300000));
         QVERIFY2(poster->exitStatus() == QProcess::NormalExit && poster->exitCode() == 0,
-                 poster->readAllStandardError().constData());
+                 qPrintable(QStringLiteral("exit %1, %2").arg(poster->exitCode()).arg(QString::fromUtf8(poster->readAllStandardError()))));
     }
-    const QString file = folder.databaseFile();
-    QCOMPARE(SqlHelpers::scalar(file, "SELECT count(*) FROM Result").toInt(), Processes * Posts);
-    QCOMPARE(SqlHelpers::scalar(file, "SELECT count(DISTINCT NN) FROM Result").toInt(), Processes * Posts);
+    QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "Result")").toInt(), Processes * Posts);
+    QCOMPARE(folder.scalar(R"(SELECT count(DISTINCT "NN") FROM "Result")").toInt(), Processes * Posts);
     for (int p = 0; p < Processes; ++p)
-        QCOMPARE(SqlHelpers::scalar(file, QStringLiteral("SELECT count(DISTINCT I) FROM Result WHERE F = 'Программа%1'").arg(p)).toInt(), Posts);
+        QCOMPARE(folder.scalar(QStringLiteral(R"(SELECT count(DISTINCT "I") FROM "Result" WHERE "F" = 'Программа%1')").arg(p)).toInt(), Posts);
 }
 
 void StoreTest::dataFolderIgnoresWorkingDirectory()
@@ -761,15 +885,91 @@ void StoreTest::dataFolderIgnoresWorkingDirectory()
     QCOMPARE(openError(QString(), "FIO").contains(QDir::toNativeSeparators(expected)), true);
 }
 
+void StoreTest::datesAreShownDayMonthYear_data()
+{
+    EngineRows::addEngineColumn();
+    EngineRows::addRows();
+}
+
 void StoreTest::datesAreShownDayMonthYear()
 {
-    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    ENGINE_FOLDER(folder);
     auto results = openCursor(folder, "Result");
     results->append();
     results->setFieldDate("DAT", QDate(2026, 3, 9));
     results->post();
     QCOMPARE(results->fieldText("DAT"), QStringLiteral("09.03.2026"));
-    QCOMPARE(SqlHelpers::scalar(folder.databaseFile(), "SELECT DAT FROM Result").toString(), QStringLiteral("2026-03-09"));
+    QCOMPARE(folder.scalar(R"(SELECT "DAT" FROM "Result")").toString(), QStringLiteral("2026-03-09"));
+}
+
+void StoreTest::insertIfAbsentStoresOnce_data()
+{
+    EngineRows::addEngineColumn();
+    EngineRows::addRows();
+}
+
+// A result offered twice under one identifier is stored once; the cursor stays where it was.
+void StoreTest::insertIfAbsentStoresOnce()
+{
+    ENGINE_FOLDER(folder);
+    fillResults(folder, 2);
+    auto results = openCursor(folder, "Result");
+    results->moveTo(1);
+    const QList<TableCursor::FieldValue> values{{"F", QStringLiteral("Доставленный")}, {"DAT", QDate(2026, 12, 15)},
+                                                {"LOG", 4}, {"Uuid", QStringLiteral("4b1d0c5e-0000-4000-8000-000000000001")}};
+    QVERIFY(results->insertIfAbsent("Uuid", values));
+    QVERIFY(!results->insertIfAbsent("Uuid", values));
+    QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "Result" WHERE "Uuid" = '4b1d0c5e-0000-4000-8000-000000000001')").toInt(), 1);
+    QCOMPARE(folder.scalar(R"(SELECT "LOG" FROM "Result" WHERE "F" = 'Доставленный')").toInt(), 4);
+    QCOMPARE(results->fieldText("F"), QStringLiteral("Фамилия2"));
+    QCOMPARE(results->recordCount(), 3);
+}
+
+
+void StoreTest::messagesNameTheDatabase_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected"); // %1 = the database's location
+    for (const int engine : {int(EngineFolder::Sqlite), int(EngineFolder::Postgres)}) {
+        const QByteArray on = engine == EngineFolder::Sqlite ? "sqlite: " : "postgres: ";
+        const QString versionSql = engine == EngineFolder::Sqlite ? QStringLiteral("PRAGMA user_version = 99")
+                                                                  : QStringLiteral(R"(UPDATE "UstoyanSchema" SET "Version" = 99)");
+        QTest::newRow(on + "missing table") << engine << "Vopros" << QString() << R"(DROP TABLE "Vopros")"
+                                            << "Не удалось открыть таблицу «Vopros»: её нет в базе данных «%1».";
+        QTest::newRow(on + "missing field") << engine << "FIO" << "Prim" << R"(ALTER TABLE "FIO" DROP COLUMN "Prim")"
+                                            << "В таблице «FIO» базы данных «%1» нет поля «Prim».";
+        QTest::newRow(on + "newer version") << engine << "Result" << QString() << versionSql
+                                            << "Не удалось открыть таблицу «Result»: база данных «%1» создана более "
+                                               "новой версией программы (версия 99).";
+    }
+}
+
+void StoreTest::messagesNameTheDatabase()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    ENGINE_FOLDER(folder);
+    QCOMPARE(folder.exec(sql), QString());
+    TableCursor cursor(table);
+    cursor.setLocation(folder.path());
+    try {
+        cursor.open();
+        cursor.fieldText(field);
+        QFAIL("no message");
+    } catch (const StoreError &error) {
+        QCOMPARE(error.text(), expected.arg(QDir::toNativeSeparators(folder.location())));
+    }
+    QCOMPARE(cursor.isOpen(), !field.isEmpty());
+}
+
+void StoreTest::cleanupTestCase()
+{
+    EngineRows::stopServer();
 }
 
 // The poster run by processesPostingAtOnceEachFindTheirOwnRecord: posts `count` results marked

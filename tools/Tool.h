@@ -25,6 +25,8 @@ struct Command
 namespace Commands {
 int init(const CommandLine &line);
 int importQuestions(const CommandLine &line);
+int initServer(const CommandLine &line);
+int copyToServer(const CommandLine &line);
 int exportResults(const CommandLine &line);
 int backup(const CommandLine &line);
 int check(const CommandLine &line);

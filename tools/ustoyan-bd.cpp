@@ -27,7 +27,16 @@ const char *const Usage =
     "      транзакцией. ФАЙЛ в кодировке UTF-8, по вопросу в строке: номер, знак табуляции,\n"
     "      текст. Пустые строки и строки, начинающиеся с «#», пропускаются. Номера от 1 до 165\n"
     "      должны встретиться ровно по одному разу; иначе ничего не меняется, а ошибочная\n"
-    "      строка называется.\n"
+    "      строка называется. Если в папке есть файл server.ini, вопросы заменяются на сервере.\n"
+    "  ustoyan-bd init-server ПАПКА\n"
+    "      Создаёт на сервере PostgreSQL, указанном в файле ПАПКА/server.ini, таблицы программы,\n"
+    "      роли ustoyan_operator и ustoyan_seat с их правами и вопросы-заготовки. Если таблицы\n"
+    "      там уже есть, ничего не меняет и завершается с ошибкой.\n"
+    "  ustoyan-bd copy-to-server ПАПКА ПАПКА_СЕРВЕРА\n"
+    "      Переносит одной транзакцией обследуемых и результаты из базы данных папки ПАПКА на\n"
+    "      сервер, указанный в ПАПКА_СЕРВЕРА/server.ini: результат, который там уже есть, не\n"
+    "      повторяется; обследуемый, чьи фамилия, имя, отчество и В/Ч уже есть, не добавляется.\n"
+    "      Сообщает, сколько перенесено и сколько пропущено.\n"
     "  ustoyan-bd export ПАПКА ФАЙЛ [--from ДАТА] [--to ДАТА] [--unit В/Ч]\n"
     "      Выгружает результаты папки ПАПКА в ФАЙЛ: книгу Excel (.xlsx) или таблицу CSV (.csv,\n"
     "      UTF-8, разделитель «;»), по строке на результат, с ответами на каждый вопрос\n"
@@ -65,6 +74,8 @@ const QString Conclusions = QStringLiteral("conclusions");
 const std::vector<Tool::Command> AllCommands = {
     {{QStringLiteral("init"), 1, {}}, Commands::init},
     {{QStringLiteral("import-questions"), 2, {}}, Commands::importQuestions},
+    {{QStringLiteral("init-server"), 1, {}}, Commands::initServer},
+    {{QStringLiteral("copy-to-server"), 2, {}}, Commands::copyToServer},
     {{QStringLiteral("export"), 2, Filters}, Commands::exportResults},
     {{QStringLiteral("backup"), 2, {}}, Commands::backup},
     {{QStringLiteral("check"), 1, {}}, Commands::check},

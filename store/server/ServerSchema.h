@@ -3,6 +3,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "Schema.h"
+
 // The three tables on a PostgreSQL server, with the same names, fields and meanings as in the
 // SQLite file, plus what a shared server needs: a key column "Id" for the register and the
 // questions (no view shows it), "NN" from an identity column, the seat that stored each result
@@ -14,7 +16,7 @@
 // row-level security), not the program.
 namespace ServerSchema {
 
-inline constexpr int Version = 3;
+inline constexpr int Version = Schema::Version;
 inline constexpr const char *OperatorRole = "ustoyan_operator";
 inline constexpr const char *SeatRole = "ustoyan_seat";
 inline constexpr const char *VersionTable = "UstoyanSchema";
@@ -28,6 +30,8 @@ bool exists(QSqlDatabase &db);
 // Creates the roles (when missing), the tables, the policies and the version, in one
 // transaction. Raises StoreError, changing nothing, when the tables exist.
 void create(QSqlDatabase &db);
+// The same statements inside the caller's transaction, without the check.
+void createTables(QSqlDatabase &db);
 
 // The stored version, or 0 without the version table.
 int version(QSqlDatabase &db);

@@ -138,8 +138,22 @@ bool PostgresCluster::stop()
 
 QString PostgresCluster::execute(const QString &database, const QString &sql)
 {
+    QString error;
+    query(database, sql, &error);
+    return error;
+}
+
+QVariant PostgresCluster::scalar(const QString &database, const QString &sql)
+{
+    QString error;
+    return query(database, sql, &error);
+}
+
+QVariant PostgresCluster::query(const QString &database, const QString &sql, QString *errorText)
+{
     const QString name = QStringLiteral("cluster-admin-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QString error;
+    QVariant value;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
         db.setHostName(socketDir());
@@ -152,11 +166,14 @@ QString PostgresCluster::execute(const QString &database, const QString &sql)
             QSqlQuery query(db);
             if (!query.exec(sql))
                 error = query.lastError().text();
+            else if (query.next())
+                value = query.value(0);
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    return error;
+    *errorText = error;
+    return value;
 }
 
 bool PostgresCluster::createDatabase(const QString &name)

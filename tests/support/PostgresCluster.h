@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariant>
 
 // A real PostgreSQL server of the test's own: a cluster made by initdb in a temporary folder,
 // listening only on a Unix socket in that folder (no TCP), stopped and removed with the object.
@@ -31,6 +32,10 @@ public:
     bool createDatabase(const QString &name);
     // Runs SQL as the superuser in `database`; returns the error text, empty on success.
     QString execute(const QString &database, const QString &sql);
+    // The first column of the first row of a query run as the superuser; null on any error.
+    QVariant scalar(const QString &database, const QString &sql);
+    // True when the server's programs are missing, the one reason a test may skip.
+    bool programsMissing() const { return m_bin.isEmpty(); }
     // Writes a server.ini naming this server into `dataFolder`.
     void writeSettings(const QString &dataFolder, const QString &database, const QString &user) const;
 
@@ -39,6 +44,7 @@ public:
     bool start();
 
 private:
+    QVariant query(const QString &database, const QString &sql, QString *errorText);
     bool runServerProgram(const QString &program, const QStringList &arguments, QString *output = nullptr);
     QString binDir() const;
     QString dataDir() const;

@@ -2,10 +2,13 @@
 
 #include "DataFolderSetup.h"
 #include "ResultOutbox.h"
+#include "ScoreState.h"
+#include "StoreError.h"
 #include "TableCursor.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 TempDataFolder::TempDataFolder(Contents contents)
     : m_previousOutbox(ResultOutbox::standardPath())
@@ -42,13 +45,40 @@ QString TempDataFolder::databaseFile() const
     return path() + QStringLiteral("ustoyan.sqlite");
 }
 
-std::unique_ptr<TableCursor> openCursor(const TempDataFolder &folder, const QString &table)
+std::unique_ptr<TableCursor> openCursor(const QString &folder, const QString &table)
 {
     auto cursor = std::make_unique<TableCursor>(table);
-    cursor->setLocation(folder.path());
+    cursor->setLocation(folder);
     cursor->open();
     return cursor;
 }
+
+std::unique_ptr<TableCursor> openCursor(const TempDataFolder &folder, const QString &table)
+{
+    return openCursor(folder.path(), table);
+}
+
+QString openError(const QString &folder, const QString &table)
+{
+    TableCursor cursor(table);
+    cursor.setLocation(folder);
+    try {
+        cursor.open();
+    } catch (const StoreError &error) {
+        return cursor.isOpen() ? QStringLiteral("open after error") : error.text();
+    }
+    return QString();
+}
+
+ScoreState finishedScores()
+{
+    ScoreState scores;
+    for (int n = 1; n <= 165; ++n)
+        scores.scoreAnswer(n, ScoringKey::Answer::No);
+    scores.finish();
+    return scores;
+}
+
 
 namespace TestData {
 
@@ -70,6 +100,17 @@ QString toolPath()
 QString programPath()
 {
     return QStringLiteral(USTOYAN_BINARY_DIR) + QStringLiteral("/ustoyan");
+}
+
+
+ToolRun runTool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(TestData::toolPath(), arguments);
+    if (!tool.waitForFinished(60000))
+        qFatal("the tool did not finish");
+    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
+            QString::fromUtf8(tool.readAllStandardOutput()), QString::fromUtf8(tool.readAllStandardError())};
 }
 
 } // namespace TestData

@@ -32,11 +32,29 @@ private:
 };
 
 // A cursor over `table` of the folder's database, open.
+std::unique_ptr<TableCursor> openCursor(const QString &folder, const QString &table);
 std::unique_ptr<TableCursor> openCursor(const TempDataFolder &folder, const QString &table);
+// The message of a failed opening of `table` in `folder`; empty when it opened.
+QString openError(const QString &folder, const QString &table);
+
+struct ScoreState;
+// The scores of a questionnaire answered "no" throughout, finished.
+ScoreState finishedScores();
+
+
 
 namespace TestData {
 QString sourceDir();
 QString questionSource();  // data/Vopros.txt
 QString toolPath();        // the built ustoyan-bd
 QString programPath();     // the built ustoyan
+
+// One run of the data tool: exit code, standard output and standard error.
+struct ToolRun
+{
+    int exitCode;
+    QString out;
+    QString err;
+};
+ToolRun runTool(const QStringList &arguments);
 } // namespace TestData

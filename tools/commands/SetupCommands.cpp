@@ -1,5 +1,7 @@
-// init and import-questions: laying out a data folder and loading the question texts.
+// init, init-server, copy-to-server and import-questions: laying out a data folder or a server
+// and loading the question texts.
 #include "DataFolderSetup.h"
+#include "ServerCopy.h"
 #include "Tool.h"
 
 namespace Commands {
@@ -15,6 +17,21 @@ int importQuestions(const CommandLine &line)
 {
     DataFolderSetup::importQuestions(line.argument(0), line.argument(1));
     Tool::say(QStringLiteral("Тексты вопросов загружены из файла %1").arg(line.argument(1)));
+    return 0;
+}
+
+int initServer(const CommandLine &line)
+{
+    DataFolderSetup::initServer(line.argument(0), QStringLiteral(":/Vopros.txt"));
+    Tool::say(QStringLiteral("На сервере, указанном в папке %1, созданы таблицы программы").arg(line.argument(0)));
+    return 0;
+}
+
+int copyToServer(const CommandLine &line)
+{
+    const FolderMerge::Counts counts = ServerCopy::run(line.argument(0), line.argument(1));
+    Tool::say(QStringLiteral("Обследуемые: добавлено %1, пропущено (уже есть) %2.").arg(counts.registerTaken).arg(counts.registerSkipped));
+    Tool::say(QStringLiteral("Результаты: добавлено %1, пропущено (уже есть) %2.").arg(counts.resultsTaken).arg(counts.resultsSkipped));
     return 0;
 }
 

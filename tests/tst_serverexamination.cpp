@@ -1,0 +1,143 @@
+// A whole examination on the real windows with the tables on a real PostgreSQL server: every
+// stored field checked by a query on the server; what a seat's results window shows; a server
+// stopped during the examination loses nothing.
+#include "DataGrid.h"
+#include "EngineFolder.h"
+#include "GuiHelpers.h"
+#include "PostgresCluster.h"
+#include "ProgramFixture.h"
+#include "ResultOutbox.h"
+#include "TableCursor.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
+#include "Unit5.h"
+#include "Windows.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+void click(QAbstractButton *button)
+{
+    QVERIFY(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void choosePerson(int row)
+{
+    Form4 *form = windows().form4;
+    GuiHelpers::whileModal(form, [form, row] {
+        form->DBGrid1->selectRow(row);
+        QTest::keyClick(form->DBGrid1, Qt::Key_Escape);
+    });
+    click(windows().form1->SpeedButton1);
+}
+
+// Answers every question "Да" by clicking; `afterAnswer(n)` runs after the n-th click.
+int answerAllYes(const std::function<void(int)> &afterAnswer)
+{
+    Form2 *questions = windows().form2;
+    int clicks = 0;
+    while (questions->isVisible() && clicks < 1000) {
+        QTest::mouseClick(questions->SpeedButton1, Qt::LeftButton);
+        afterAnswer(++clicks);
+    }
+    return clicks;
+}
+
+const QString StoredFields = QStringLiteral(
+    R"(SELECT concat_ws('|', "F", "I", "O", "CH", "PRIM", "DAT", "LOG", "PR", "KP", "MN", "Leg4", "Leg4Sten", "Leg4Grup", )"
+    R"("PRSten", "KPSten", "MNSten", length("Answers") > 0, length("Uuid"), "StoredBy") FROM "Result" WHERE "F" = 'Соколов')");
+
+} // namespace
+
+// What happens to the server during the examination, after the n-th answer.
+using DuringExamination = std::function<void(PostgresCluster &, int answer)>;
+Q_DECLARE_METATYPE(DuringExamination)
+
+class ServerExaminationTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        REQUIRE_TEST_SERVER();
+        EngineFolder first(EngineFolder::Postgres, EngineRows::server());
+        QCOMPARE(EngineRows::server()->execute("postgres", "CREATE ROLE seat07 LOGIN IN ROLE ustoyan_seat"), QString());
+    }
+    void cleanupTestCase() { EngineRows::stopServer(); }
+
+    void examinationIsStoredOnTheServer_data();
+    void examinationIsStoredOnTheServer();
+};
+
+void ServerExaminationTest::examinationIsStoredOnTheServer_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<DuringExamination>("during");
+    QTest::addColumn<int>("shownResults");
+    QTest::addColumn<QStringList>("messages");
+    const DuringExamination nothing = [](PostgresCluster &, int) {};
+    QTest::newRow("operator") << PostgresCluster::superuser() << nothing << 2 << QStringList();
+    QTest::newRow("seat") << "seat07" << nothing << 1 << QStringList();
+    QTest::newRow("server stopped during the examination")
+        << PostgresCluster::superuser() << DuringExamination([](PostgresCluster &server, int answer) {
+               if (answer == 140)
+                   QVERIFY(server.stop());
+           })
+        << 2
+        << QStringList{"Ошибка сохоанениия результатов в БД",
+                       "Результат обследования сохранён и будет записан в базу данных позже."};
+}
+
+void ServerExaminationTest::examinationIsStoredOnTheServer()
+{
+    QFETCH(QString, user);
+    QFETCH(DuringExamination, during);
+    QFETCH(int, shownResults);
+    QFETCH(QStringList, messages);
+    PostgresCluster &server = *EngineRows::server();
+    EngineFolder folder(EngineFolder::Postgres, &server, user);
+    QCOMPARE(folder.exec(R"(INSERT INTO "FIO" ("F", "I", "O", "CH", "Prim") VALUES ('Соколов', 'Андрей', 'Петрович', '54321', 'рядовой'))"),
+             QString());
+    QCOMPARE(folder.exec(R"(INSERT INTO "Result" ("F", "StoredBy", "Uuid") VALUES ('Чужой', 'seat99', 'other-seat'))"), QString());
+
+    MessageRecorder recorder;
+    {
+        ProgramWindows program(folder.path());
+        Form1 *start = windows().form1;
+        start->show();
+        choosePerson(0);
+        QCOMPARE(start->Edit1->text(), QStringLiteral("Соколов"));
+        click(start->SpeedButton2);
+        click(windows().form3->SpeedButton1);
+        QCOMPARE(answerAllYes([&](int answer) { during(server, answer); }), 165);
+        QCOMPARE(recorder.texts(), messages);
+        QVERIFY(windows().form5->isVisible());
+
+        if (!messages.isEmpty()) { // kept on the seat; delivered once the server is back
+            QVERIFY(server.start());
+            QCOMPARE(ResultOutbox::standard().deliverTo(*windows().form2->Table2), 1);
+            windows().form2->Table2->refresh();
+        }
+        QCOMPARE(windows().form2->Table2->recordCount(), shownResults);
+        if (messages.isEmpty()) // the stored result is the current one
+            QCOMPARE(windows().form2->Table2->fieldText("F"), QStringLiteral("Соколов"));
+    }
+    // The fields as the examination of the start of the road stores them, all "Да".
+    const QString stored = QStringLiteral("Соколов|Андрей|Петрович|54321|рядовой|%1|0|73|21|18|112|1|3|1|3|3|t|36|%2")
+                               .arg(QDate::currentDate().toString(Qt::ISODate), user);
+    QCOMPARE(folder.scalar(StoredFields).toString(), stored);
+    QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "Result")").toInt(), 2);
+    QVERIFY(ResultOutbox::standard().pending().isEmpty());
+}
+
+QTEST_MAIN(ServerExaminationTest)
+#include "tst_serverexamination.moc"
