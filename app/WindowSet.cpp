@@ -14,7 +14,10 @@
 #include "Unit7.h"
 #include "Unit8.h"
 #include "Unit9.h"
+#include "ResultOutbox.h"
 #include "Windows.h"
+
+#include <QTimer>
 
 #include <memory>
 
@@ -107,6 +110,24 @@ void connectRoutes(const Windows &w, ProgramTables &t)
     QObject::connect(w.form1, &QObject::destroyed, report, &BandReport::closePreview);
 }
 
+// Results kept in the outbox (the database or the server could not take them) go on to the
+// result table as soon as it takes them again, not only at the next start.
+constexpr int OutboxDeliveryInterval = 60'000;
+
+void deliverKeptResultsRegularly(QWidget *owner, TableCursor &results)
+{
+    auto *timer = new QTimer(owner);
+    timer->setObjectName(QStringLiteral("outboxDelivery"));
+    timer->setInterval(OutboxDeliveryInterval);
+    QObject::connect(timer, &QTimer::timeout, owner, [&results] {
+        Guard::guarded([&results] {
+            if (results.state() == TableCursor::State::Browse)
+                ResultOutbox::standard().tryDeliverTo(results);
+        });
+    });
+    timer->start();
+}
+
 } // namespace
 
 void create()
@@ -126,6 +147,7 @@ void create()
     all.form8 = createForm<Form8>();
     all.form9 = createForm<Form9>();
     connectRoutes(all, t);
+    deliverKeptResultsRegularly(all.form2, t.results);
 }
 
 void destroy()

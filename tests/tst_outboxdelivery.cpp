@@ -15,6 +15,7 @@ class OutboxDeliveryTest : public QObject
 
 private slots:
     void startUpDeliversKeptResults();
+    void runningProgramDeliversKeptResultsRegularly();
 };
 
 void OutboxDeliveryTest::startUpDeliversKeptResults()
@@ -32,6 +33,25 @@ void OutboxDeliveryTest::startUpDeliversKeptResults()
     TableCursor *results = windows().form2->Table2;
     QCOMPARE(results->recordCount(), 3);
     QCOMPARE(results->currentRow(), 0); // the first record stays current, as at every start
+}
+
+// A result kept while the program runs (the database was locked, the server down) reaches the
+// result table at the next regular delivery, without waiting for the next start.
+void OutboxDeliveryTest::runningProgramDeliversKeptResultsRegularly()
+{
+    ProgramFixture program;
+    const PendingResult kept = ResultRecorder::compose({"Сидоров", "Иван", "Ильич", "101", ""}, ScoreState{}, "1Н", QDate(2026, 3, 4));
+    ResultOutbox::standard().keep(kept);
+    auto *delivery = windows().form2->findChild<QTimer *>(QStringLiteral("outboxDelivery"));
+    QVERIFY(delivery);
+    QVERIFY(delivery->isActive());
+    QVERIFY(QMetaObject::invokeMethod(delivery, "timeout"));
+    QCOMPARE(SqlHelpers::rows(program.folder.databaseFile(), "SELECT F, Uuid FROM Result"),
+             (QVector<QVariantList>{{"Сидоров", kept.uuid}}));
+    QVERIFY(ResultOutbox::standard().pending().isEmpty());
+    QVERIFY(QMetaObject::invokeMethod(delivery, "timeout")); // nothing left: nothing stored twice
+    QCOMPARE(SqlHelpers::rows(program.folder.databaseFile(), "SELECT count(*) FROM Result"), (QVector<QVariantList>{{1}}));
+    QVERIFY(program.messages.texts().isEmpty());
 }
 
 QTEST_MAIN(OutboxDeliveryTest)

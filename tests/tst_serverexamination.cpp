@@ -119,7 +119,15 @@ void ServerExaminationTest::examinationIsStoredOnTheServer()
         click(start->SpeedButton2);
         click(windows().form3->SpeedButton1);
         QCOMPARE(answerAllYes([&](int answer) { during(server, answer); }), 165);
-        QCOMPARE(recorder.texts(), messages);
+        const QStringList shown = recorder.texts();
+        QCOMPARE(shown.mid(0, messages.size()), messages);
+        if (!messages.isEmpty()) {
+            // The results window re-reads its table when shown and says why it cannot.
+            QCOMPARE(shown.size(), messages.size() + 1);
+            QVERIFY2(shown.last().contains(QStringLiteral("связь с сервером")), qPrintable(shown.last()));
+        } else {
+            QCOMPARE(shown.size(), 0);
+        }
         QVERIFY(windows().form5->isVisible());
 
         if (!messages.isEmpty()) { // kept on the seat; delivered once the server is back
