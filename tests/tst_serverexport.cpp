@@ -8,6 +8,7 @@
 #include "ResultExport.h"
 #include "ResultSource.h"
 #include "ServerSettings.h"
+#include "StoreError.h"
 
 #include <QJsonDocument>
 #include <QSqlError>
@@ -92,6 +93,7 @@ private slots:
     void filtersChooseTheSameResults();
     void chunksReadOneSnapshot();
     void serverOnlyColumnsStayThere();
+    void serverStoppedMidwayLeavesNoFile();
     void conclusionsHaveAPagePerResult();
     void serverWithoutResultsIsOneLine_data();
     void serverWithoutResultsIsOneLine();
@@ -241,6 +243,38 @@ void ServerExportTest::serverOnlyColumnsStayThere()
     QVERIFY(!header.contains("StoredBy"));
     QVERIFY(!header.contains("SeatRun"));
     QVERIFY(!readAll(file).contains("postgres"));
+}
+
+// The server stops (as a crash would) between two chunks: one line naming it, no file, and an
+// earlier file of that name kept.
+void ServerExportTest::serverStoppedMidwayLeavesNoFile()
+{
+    PostgresCluster &cluster = *EngineRows::server();
+    EngineFolder folder(EngineFolder::Postgres, &cluster);
+    QCOMPARE(folder.exec(R"(INSERT INTO "Result" ("F") SELECT 'Номер ' || n FROM generate_series(1, 1200) AS n)"), QString());
+    QTemporaryDir out;
+    const QString file = out.filePath("results.csv");
+    QFile earlier(file);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+    QString message;
+    try {
+        ResultExport::write(folder.path(), file, ResultExport::Format::Csv, ResultFilter{}, [&](qint64 written, qint64) {
+            if (written > 0)
+                cluster.stop();
+            return true;
+        });
+    } catch (const StoreError &error) {
+        message = error.text();
+    }
+    QVERIFY(cluster.start());
+    QVERIFY2(message.startsWith(QStringLiteral("Ошибка при работе с таблицей «Result»: связь с сервером базы данных «%1» прервалась (")
+                                    .arg(folder.location())),
+             qPrintable(message));
+    QVERIFY2(!message.contains('\n'), qPrintable(message));
+    QCOMPARE(filesIn(out.path()), QStringList{"results.csv"});
+    QCOMPARE(readAll(file), QByteArray("earlier"));
 }
 
 void ServerExportTest::conclusionsHaveAPagePerResult()

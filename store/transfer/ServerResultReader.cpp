@@ -117,11 +117,16 @@ int ServerResultReader::bindFilter(QSqlQuery &query) const
     return index;
 }
 
-void ServerResultReader::run(QSqlQuery &query) const
+// A failure in the store's own wording for its cause (a lost connection, no right...), on one
+// line: libpq's texts run over several.
+void ServerResultReader::run(QSqlQuery &query)
 {
-    if (!query.exec())
-        throw StoreError(QStringLiteral("Ошибка базы данных на сервере «%1»: %2")
-                             .arg(m_connection.settings().displayName(), query.lastError().text().trimmed()));
+    if (query.exec())
+        return;
+    const QSqlError error = query.lastError();
+    const QString detail = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    throw StoreError::fault(Dialect::of(m_connection.database()).classify(error), StoreError::Moment::Using, Tables::Results,
+                            m_connection.settings().displayName(), detail.simplified());
 }
 
 qint64 ServerResultReader::count()

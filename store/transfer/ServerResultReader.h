@@ -30,7 +30,7 @@ private:
     QString whereClause() const;
     QSqlQuery statement(const QString &sql);
     int bindFilter(QSqlQuery &query) const;
-    void run(QSqlQuery &query) const;
+    void run(QSqlQuery &query);
     void startChunk();
     void takeRow();
 
