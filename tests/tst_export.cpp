@@ -3,9 +3,9 @@
 #include "AnswerProtocol.h"
 #include "CsvWriter.h"
 #include "DocumentReaders.h"
-#include "FolderConnection.h"
+#include "ExportFixture.h"
 #include "ResultExport.h"
-#include "ResultReader.h"
+#include "ResultSource.h"
 #include "StoreError.h"
 #include "TransferFixture.h"
 
@@ -20,99 +20,9 @@
 #include <unistd.h>
 
 using namespace TransferFixture;
+using namespace ExportFixture;
 using DocumentReaders::pythonWithOpenpyxl;
 using DocumentReaders::readWorkbook;
-
-namespace {
-
-// Three results chosen to trouble a spreadsheet: a note that is a formula, quotes, semicolons,
-// line breaks, Cyrillic, a null field, a repeated question and a result without a protocol.
-void addFixtureResults(const QString &db)
-{
-    ensureUuidColumn(db);
-    addResult(db, {{"F", "Иванов"}, {"I", "Иван"}, {"O", "Иванович"}, {"CH", "1234"}, {"PRIM", "=СУММ(A1:A2)"},
-                   {"DAT", "2026-03-01"}, {"LOG", 3}, {"PR", 20}, {"KP", 10}, {"MN", 8}, {"Leg4", 38}, {"Leg4Sten", 7},
-                   {"Leg4Grup", 1}, {"PRSten", 6}, {"KPSten", 7}, {"MNSten", 8}, {"Answers", "1Д 2Н 165Д"}, {"Uuid", "a1"}});
-    addResult(db, {{"F", "Петров \"Пётр\""}, {"I", "Пётр;Павел"}, {"CH", "+7"}, {"PRIM", "строка 1\r\nстрока 2\nстрока 3"},
-                   {"DAT", "2026-03-15"}, {"LOG", 11}, {"PR", 50}, {"KP", 20}, {"MN", 15}, {"Leg4", 85}, {"Leg4Sten", 1},
-                   {"Leg4Grup", 3}, {"PRSten", 3}, {"KPSten", 2}, {"MNSten", 4}, {"Answers", "3Н 1Д 3Д"}, {"Uuid", "b2"}});
-    addResult(db, {{"F", "@admin"}, {"I", "-"}, {"O", "Ёлкин"}, {"CH", "5678"}, {"PRIM", "\tтаб"}, {"DAT", "2026-04-02"},
-                   {"LOG", 0}, {"PR", 1}, {"KP", 2}, {"MN", 3}, {"Leg4", 6}, {"Leg4Sten", 10}, {"Leg4Grup", 1},
-                   {"PRSten", 10}, {"KPSten", 10}, {"MNSten", 10}});
-}
-
-// The 165 item fields of a CSV row, each preceded by ';'.
-QByteArray csvItems(const std::map<int, char> &answers)
-{
-    QByteArray text;
-    for (int q = 1; q <= 165; ++q) {
-        text += ';';
-        if (answers.count(q))
-            text += answers.at(q);
-    }
-    return text;
-}
-
-QByteArray expectedCsv()
-{
-    QByteArray header = "\xEF\xBB\xBF" "F;I;O;CH;DAT;LOG;PRSten;KPSten;MNSten;Leg4Sten;Leg4Grup;NN;PRIM;PR;KP;MN;Leg4;Uuid;Answers";
-    for (int q = 1; q <= 165; ++q)
-        header += ";Q" + QByteArray::number(q);
-    return header + "\r\n"
-           + QByteArray("Иванов;Иван;Иванович;1234;2026-03-01;3;6;7;8;7;1;1;'=СУММ(A1:A2);20;10;8;38;a1;1Д 2Н 165Д")
-           + csvItems({{1, '1'}, {2, '0'}, {165, '1'}}) + "\r\n"
-           + QByteArray("\"Петров \"\"Пётр\"\"\";\"Пётр;Павел\";;'+7;2026-03-15;11;3;2;4;1;3;2;"
-                        "\"строка 1\r\nстрока 2\nстрока 3\";50;20;15;85;b2;3Н 1Д 3Д")
-           + csvItems({{1, '1'}, {3, '1'}}) + "\r\n"
-           + QByteArray("'@admin;'-;Ёлкин;5678;2026-04-02;0;10;10;10;10;1;3;'\tтаб;1;2;3;6;;") + csvItems({}) + "\r\n";
-}
-
-// XLSX cells as the reader reports them: ["n", number], ["s", text], ["d", "yyyy-mm-dd", format], null.
-QJsonValue n(double value) { return QJsonArray{"n", value}; }
-QJsonValue s(const QString &text) { return QJsonArray{"s", text}; }
-QJsonValue d(const QString &date) { return QJsonArray{"d", date, "dd.mm.yyyy"}; }
-
-QJsonArray xlsxRow(QJsonArray stored, const std::map<int, int> &answers)
-{
-    for (int q = 1; q <= 165; ++q)
-        stored.append(answers.count(q) ? n(answers.at(q)) : QJsonValue());
-    return stored;
-}
-
-QJsonArray expectedXlsxRows()
-{
-    const QJsonValue none;
-    return {
-        xlsxRow({s("Иванов"), s("Иван"), s("Иванович"), s("1234"), d("2026-03-01"), n(3), n(6), n(7), n(8), n(7), n(1), n(1),
-                 s("=СУММ(A1:A2)"), n(20), n(10), n(8), n(38), s("a1"), s("1Д 2Н 165Д")},
-                {{1, 1}, {2, 0}, {165, 1}}),
-        xlsxRow({s("Петров \"Пётр\""), s("Пётр;Павел"), none, s("+7"), d("2026-03-15"), n(11), n(3), n(2), n(4), n(1), n(3),
-                 n(2), s("строка 1\r\nстрока 2\nстрока 3"), n(50), n(20), n(15), n(85), s("b2"), s("3Н 1Д 3Д")},
-                {{1, 1}, {3, 1}}),
-        xlsxRow({s("@admin"), s("-"), s("Ёлкин"), s("5678"), d("2026-04-02"), n(0), n(10), n(10), n(10), n(10), n(1), n(3),
-                 s("\tтаб"), n(1), n(2), n(3), n(6), none, none},
-                {}),
-    };
-}
-
-QByteArray readAll(const QString &file)
-{
-    QFile f(file);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-QList<qint64> readNumbers(const QString &folder, const ResultFilter &filter)
-{
-    FolderConnection connection(folder, FolderConnection::Access::ReadOnly);
-    ResultReader reader(connection.database(), {"NN"}, filter);
-    QList<qint64> numbers;
-    while (reader.next())
-        numbers << reader.value(0).integer;
-    return numbers;
-}
-
-} // namespace
 
 using Items = std::map<int, ScoringKey::Answer>;
 using Setup = std::function<void(const QString &out)>; // places things in the output folder
@@ -190,16 +100,8 @@ void ExportTest::xlsxHoldsEveryCellAsWritten()
         QCOMPARE(header[i], s(gridCaptions[i]));
     for (int q = 1; q <= 165; ++q)
         QCOMPARE(header[18 + q], s(QStringLiteral("Q%1").arg(q)));
-    const QJsonArray expected = expectedXlsxRows();
-    for (int r = 0; r < expected.size(); ++r) {
-        const QJsonArray actualRow = rows[r + 1].toArray();
-        const QJsonArray expectedRow = expected[r].toArray();
-        QCOMPARE(actualRow.size(), expectedRow.size());
-        for (int c = 0; c < expectedRow.size(); ++c)
-            QVERIFY2(actualRow[c] == expectedRow[c],
-                     qPrintable(QStringLiteral("row %1 column %2: %3").arg(r + 2).arg(c + 1)
-                                    .arg(QString::fromUtf8(QJsonDocument(QJsonArray{actualRow[c]}).toJson(QJsonDocument::Compact)))));
-    }
+    const QString difference = differenceFromExpectedRows(rows);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
     // The second sheet explains every column, one row each under its own header.
     const QJsonArray columns = book["columns"].toArray();
     QCOMPARE(columns.size(), 185);

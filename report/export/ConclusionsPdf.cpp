@@ -2,8 +2,7 @@
 
 #include "ConclusionPage.h"
 #include "Fields.h"
-#include "FolderConnection.h"
-#include "ResultReader.h"
+#include "ResultSource.h"
 #include "StoreError.h"
 #include "TargetFile.h"
 
@@ -37,7 +36,7 @@ QVariant asVariant(const StoredValue &value)
 }
 
 // The one place that knows the report's drawing: switching it is this function.
-void drawPage(QPainter &painter, const ResultReader &reader)
+void drawPage(QPainter &painter, const ResultSource &reader)
 {
     const ConclusionRecord record = ConclusionRecord::read([&](QLatin1String field) {
         return asVariant(reader.value(static_cast<int>(printedFields().indexOf(field))));
@@ -50,8 +49,8 @@ void drawPage(QPainter &painter, const ResultReader &reader)
 ResultExport::Outcome write(const QString &folder, const QString &file, const ResultFilter &filter,
                             const ResultExport::Progress &progress)
 {
-    FolderConnection source(folder, FolderConnection::Access::ReadOnly);
-    ResultReader reader(source.database(), printedFields(), filter);
+    const std::unique_ptr<ResultSource> source = ResultSource::open(folder, printedFields(), filter);
+    ResultSource &reader = *source;
     ResultExport::ProgressCount count(progress, progress ? reader.count() : 0);
     reader.setBetweenChunks([&] { return count.report(); });
     TargetFile target(file);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ExportColumns.h"
-#include "ResultReader.h"
+#include "ResultSource.h"
 
 #include <QByteArrayView>
 

@@ -3,8 +3,7 @@
 #include "CsvWriter.h"
 #include "ExportColumns.h"
 #include "Fields.h"
-#include "FolderConnection.h"
-#include "ResultReader.h"
+#include "ResultSource.h"
 #include "TargetFile.h"
 #include "XlsxWriter.h"
 
@@ -31,7 +30,7 @@ public:
         m_row.stored.resize(m_kinds.size());
     }
 
-    const ExportRow &read(const ResultReader &reader)
+    const ExportRow &read(const ResultSource &reader)
     {
         for (std::size_t i = 0; i < m_kinds.size(); ++i)
             m_row.stored[i] = ExportCell::from(reader.value(static_cast<int>(i)), m_kinds[i]);
@@ -69,8 +68,8 @@ std::optional<Format> formatOf(const QString &file)
 
 Outcome write(const QString &folder, const QString &file, Format format, const ResultFilter &filter, const Progress &progress)
 {
-    FolderConnection source(folder, FolderConnection::Access::ReadOnly);
-    ResultReader reader(source.database(), ExportColumns::storedFields(), filter);
+    const std::unique_ptr<ResultSource> source = ResultSource::open(folder, ExportColumns::storedFields(), filter);
+    ResultSource &reader = *source;
     ProgressCount count(progress, progress ? reader.count() : 0);
     reader.setBetweenChunks([&] { return count.report(); });
     TargetFile target(file);

@@ -1,6 +1,7 @@
 #include "Backup.h"
 
 #include "FolderConnection.h"
+#include "SqliteOnly.h"
 #include "StoreError.h"
 #include "TargetFile.h"
 
@@ -12,6 +13,7 @@ namespace Backup {
 
 void copyDatabase(const QString &folder, const QString &file)
 {
+    SqliteOnly::require(folder, QStringLiteral("резервную копию базы на сервере делает pg_dump"));
     FolderConnection source(folder, FolderConnection::Access::ReadOnly);
     if (QFileInfo(file).canonicalFilePath() == source.databaseFile())
         throw StoreError(TargetFile::cannotWrite(file, QStringLiteral("это и есть база данных папки")));

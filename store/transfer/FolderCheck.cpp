@@ -5,6 +5,7 @@
 #include "FolderConnection.h"
 #include "Schema.h"
 #include "SqliteCatalog.h"
+#include "SqliteOnly.h"
 
 #include <QSqlQuery>
 
@@ -113,6 +114,7 @@ void checkQuestions(QSqlDatabase &db, Report &report)
 
 Report run(const QString &folder)
 {
+    SqliteOnly::require(folder, QStringLiteral("базу на сервере проверяют средства самого сервера (pg_amcheck)"));
     FolderConnection connection(folder, FolderConnection::Access::ReadOnly);
     QSqlDatabase &db = connection.database();
     Report report;

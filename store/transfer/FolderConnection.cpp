@@ -3,6 +3,7 @@
 #include "DataFolder.h"
 #include "Fields.h"
 #include "SqliteCatalog.h"
+#include "SqliteOnly.h"
 #include "StoreError.h"
 
 #include <QAtomicInteger>
@@ -55,6 +56,7 @@ void FolderConnection::open(const QString &folder, Access access)
     };
     if (!QFileInfo(folder).isDir())
         throw notDataFolder(QStringLiteral("такой папки нет"));
+    SqliteOnly::require(folder, SqliteOnly::onlyFileDatabase());
     if (!QFileInfo(m_file).isFile())
         throw notDataFolder(QStringLiteral("в ней нет файла базы данных %1").arg(QLatin1String(DataFolder::DatabaseFileName)));
 

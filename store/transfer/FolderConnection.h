@@ -3,9 +3,10 @@
 #include <QSqlDatabase>
 #include <QString>
 
-// A connection of its own to the database of a data folder, beside any the program holds, closed
-// when it goes. Opening checks that the folder really is a data folder (its database file exists,
-// is an SQLite database and has the result table) and raises a one-line StoreError otherwise.
+// A connection of its own to the SQLite database of a data folder, beside any the program holds,
+// closed when it goes. Opening checks that the folder really is a data folder (its database file
+// exists, is an SQLite database and has the result table) whose tables are not on a server, and
+// raises a one-line StoreError otherwise.
 class FolderConnection
 {
 public:

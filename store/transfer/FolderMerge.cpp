@@ -3,6 +3,7 @@
 #include "Fields.h"
 #include "FolderConnection.h"
 #include "SqliteCatalog.h"
+#include "SqliteOnly.h"
 #include "StoreError.h"
 #include "Transaction.h"
 
@@ -229,6 +230,8 @@ void mergeResults(QSqlDatabase &db, const QString &folder, const QString &otherF
 
 Counts run(const QString &folder, const QString &otherFolder)
 {
+    SqliteOnly::require(folder, QStringLiteral("результаты другой папки переносит на сервер команда copy-to-server"));
+    SqliteOnly::require(otherFolder, SqliteOnly::onlyFileDatabase());
     const QString otherFile = FolderConnection(otherFolder, FolderConnection::Access::ReadOnly).databaseFile();
     FolderConnection here(folder, FolderConnection::Access::ReadWrite);
     if (here.databaseFile() == otherFile)

@@ -1,4 +1,4 @@
-#include "ResultReader.h"
+#include "SqliteResultReader.h"
 
 #include "Fields.h"
 #include "SqliteCatalog.h"
@@ -10,8 +10,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-constexpr int ChunkRows = 500;
 
 sqlite3 *handleOf(QSqlDatabase &db)
 {
@@ -32,8 +30,9 @@ void bindText(sqlite3_stmt *statement, int index, const QString &text)
 
 } // namespace
 
-ResultReader::ResultReader(QSqlDatabase &db, const QStringList &fields, const ResultFilter &filter)
-    : m_handle(handleOf(db))
+SqliteResultReader::SqliteResultReader(const QString &folder, const QStringList &fields, const ResultFilter &filter)
+    : m_connection(folder, FolderConnection::Access::ReadOnly)
+    , m_handle(handleOf(m_connection.database()))
     , m_filter(filter)
     , m_fieldCount(static_cast<int>(fields.size()))
 {
@@ -42,7 +41,7 @@ ResultReader::ResultReader(QSqlDatabase &db, const QStringList &fields, const Re
     sqlite3_stmt *last = prepare(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM %1").arg(SqliteCatalog::quoted(Tables::Results)));
     m_lastAtStart = sqlite3_step(last) == SQLITE_ROW ? sqlite3_column_int64(last, 0) : 0;
     sqlite3_finalize(last);
-    const QStringList stored = SqliteCatalog::columns(db, Tables::Results);
+    const QStringList stored = SqliteCatalog::columns(m_connection.database(), Tables::Results);
     QStringList selected;
     for (const QString &field : fields)
         selected << (stored.contains(field, Qt::CaseInsensitive) ? SqliteCatalog::quoted(field) : QStringLiteral("NULL"));
@@ -53,19 +52,19 @@ ResultReader::ResultReader(QSqlDatabase &db, const QStringList &fields, const Re
     startChunk();
 }
 
-void ResultReader::startChunk()
+void SqliteResultReader::startChunk()
 {
     sqlite3_reset(m_rows); // ends the chunk's read: a writer may have its turn here
     sqlite3_bind_int64(m_rows, sqlite3_bind_parameter_count(m_rows), m_lastRowId); // the last parameter
     m_rowsInChunk = 0;
 }
 
-ResultReader::~ResultReader()
+SqliteResultReader::~SqliteResultReader()
 {
     sqlite3_finalize(m_rows);
 }
 
-QString ResultReader::whereClause() const
+QString SqliteResultReader::whereClause() const
 {
     // Dates are stored as yyyy-MM-dd text, so text comparison orders them.
     QStringList conditions{QStringLiteral("rowid <= %1").arg(m_lastAtStart)};
@@ -80,7 +79,7 @@ QString ResultReader::whereClause() const
     return QStringLiteral(" WHERE ") + conditions.join(QLatin1String(" AND "));
 }
 
-sqlite3_stmt *ResultReader::prepare(const QString &sql) const
+sqlite3_stmt *SqliteResultReader::prepare(const QString &sql) const
 {
     sqlite3_stmt *statement = nullptr;
     const QByteArray utf8 = sql.toUtf8();
@@ -100,7 +99,7 @@ sqlite3_stmt *ResultReader::prepare(const QString &sql) const
     return statement;
 }
 
-qint64 ResultReader::count()
+qint64 SqliteResultReader::count()
 {
     sqlite3_stmt *statement = prepare(QStringLiteral("SELECT count(*) FROM %1%2").arg(SqliteCatalog::quoted(Tables::Results), whereClause()));
     const qint64 total = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
@@ -108,7 +107,7 @@ qint64 ResultReader::count()
     return total;
 }
 
-bool ResultReader::next()
+bool SqliteResultReader::next()
 {
     for (;;) {
         const int status = sqlite3_step(m_rows);
@@ -122,14 +121,12 @@ bool ResultReader::next()
         if (m_rowsInChunk < ChunkRows)
             return false;
         startChunk();
-        if (m_betweenChunks && !m_betweenChunks()) {
-            m_stopped = true;
+        if (!goOnAfterChunk())
             return false;
-        }
     }
 }
 
-StoredValue ResultReader::value(int field) const
+StoredValue SqliteResultReader::value(int field) const
 {
     StoredValue value;
     switch (sqlite3_column_type(m_rows, field)) {
