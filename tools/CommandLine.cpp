@@ -1,13 +1,13 @@
 #include "CommandLine.h"
 
-CommandLine::CommandLine(const CommandSpec &spec, const QStringList &arguments)
+CommandLine::CommandLine(const CommandSyntax &syntax, const QStringList &arguments)
 {
-    parse(spec, arguments);
-    if (m_problem == Problem::None && m_arguments.size() != spec.argumentCount)
+    parse(syntax, arguments);
+    if (m_problem == Problem::None && m_arguments.size() != syntax.argumentCount)
         m_problem = Problem::WrongCount;
 }
 
-void CommandLine::parse(const CommandSpec &spec, const QStringList &arguments)
+void CommandLine::parse(const CommandSyntax &syntax, const QStringList &arguments)
 {
     bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -22,7 +22,7 @@ void CommandLine::parse(const CommandSpec &spec, const QStringList &arguments)
         }
         const qsizetype equals = word.indexOf(QLatin1Char('='));
         const QString name = equals < 0 ? word : word.left(equals);
-        if (!spec.options.contains(name)) {
+        if (!syntax.options.contains(name)) {
             m_problem = Problem::UnknownOption;
             m_offending = name;
             return;

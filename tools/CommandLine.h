@@ -7,7 +7,7 @@
 
 // One command of the tool: its name, how many plain arguments it takes and which options
 // (each followed by a value) it knows.
-struct CommandSpec
+struct CommandSyntax
 {
     QString name;
     int argumentCount;
@@ -21,7 +21,7 @@ class CommandLine
 public:
     enum class Problem { None, WrongCount, UnknownOption, MissingValue };
 
-    CommandLine(const CommandSpec &spec, const QStringList &arguments);
+    CommandLine(const CommandSyntax &syntax, const QStringList &arguments);
 
     Problem problem() const { return m_problem; }
     const QString &offending() const { return m_offending; } // the option at fault
@@ -30,7 +30,7 @@ public:
     std::optional<QString> option(const QString &name) const;
 
 private:
-    void parse(const CommandSpec &spec, const QStringList &arguments);
+    void parse(const CommandSyntax &syntax, const QStringList &arguments);
 
     QStringList m_arguments;
     QHash<QString, QString> m_options;

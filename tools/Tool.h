@@ -15,7 +15,7 @@ void say(const QString &text);
 
 struct Command
 {
-    CommandSpec spec;
+    CommandSyntax syntax;
     int (*run)(const CommandLine &);
 };
 

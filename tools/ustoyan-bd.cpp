@@ -113,7 +113,7 @@ std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
 const Tool::Command *findCommand(const QString &name)
 {
     for (const Tool::Command &command : AllCommands)
-        if (command.spec.name == name)
+        if (command.syntax.name == name)
             return &command;
     return nullptr;
 }
@@ -126,7 +126,7 @@ int usageError()
 
 int runCommand(const Tool::Command &command, const QStringList &arguments)
 {
-    const CommandLine line(command.spec, arguments);
+    const CommandLine line(command.syntax, arguments);
     switch (line.problem()) {
     case CommandLine::Problem::None:
         break;
@@ -134,7 +134,7 @@ int runCommand(const Tool::Command &command, const QStringList &arguments)
         return usageError();
     case CommandLine::Problem::UnknownOption:
         return Tool::fail(QStringLiteral("Неизвестный параметр «%1» команды %2; справка: ustoyan-bd --help")
-                              .arg(line.offending(), command.spec.name));
+                              .arg(line.offending(), command.syntax.name));
     case CommandLine::Problem::MissingValue:
         return Tool::fail(QStringLiteral("После параметра «%1» нужно значение").arg(line.offending()));
     }
