@@ -1,9 +1,11 @@
 #include "Unit5.h"
 
+
 #include "DataEdit.h"
 #include "DataGrid.h"
-#include "Guard.h"
 #include "Fields.h"
+#include "Guard.h"
+#include "ResultCaptions.h"
 #include "ResultsExportMenu.h"
 #include "ShownAgain.h"
 #include "TableCursor.h"
@@ -26,33 +28,20 @@ constexpr int GridHeight = 165;
 constexpr int ButtonWidth = 159;
 constexpr int ButtonHeight = 36;
 
-struct GridColumn
+// How wide each of the results grid's columns is, in the grid's order.
+struct ColumnWidth
 {
-    const char16_t *caption;
-    QLatin1String field;
-    int width;        // fixed width in pixels, or 0 for the field's default width
-    int displayWidth; // the field's display width in digits, for the default width
+    int pixels; // a fixed width, or 0 for the field's default width
+    int digits; // the field's display width in digits, for the default width
 };
 
 // Texts are 20 characters at entry; integer fields show up to 11 digits.
-constexpr GridColumn Columns[] = {
-    {u"Фамилия", ResultField::F, 0, 20},
-    {u"Имя", ResultField::I, 0, 20},
-    {u"Отчество", ResultField::O, 0, 20},
-    {u"№ В/Ч", ResultField::CH, 44, 0},
-    {u"Дата обслед.", ResultField::DAT, 68, 0},
-    {u"Бал лжи", ResultField::LOG, 51, 0},
-    {u"Повед. регуляция", ResultField::PRSten, 72, 0},
-    {u"Коммуникативный потенциал", ResultField::KPSten, 0, 11},
-    {u"М-н нормативность", ResultField::MNSten, 0, 11},
-    {u"Балы 4-ого уровня", ResultField::Leg4Sten, 0, 11},
-    {u"Уровень боеготовности", ResultField::Leg4Grup, 0, 11},
+constexpr ColumnWidth Widths[] = {
+    {0, 20}, {0, 20}, {0, 20}, // Фамилия, Имя, Отчество
+    {44, 0}, {68, 0}, {51, 0}, {72, 0}, // № В/Ч, Дата обслед., Бал лжи, Повед. регуляция
+    {0, 11}, {0, 11}, {0, 11}, {0, 11}, // the other scores
 };
-
-QString text(const char16_t *literal)
-{
-    return QString::fromUtf16(literal);
-}
+static_assert(std::size(Widths) == ResultGridCaptions.size());
 
 } // namespace
 
@@ -86,8 +75,8 @@ void Form5::FormCreate()
 void Form5::buildGrid(TableCursor &results)
 {
     QVector<CursorTableModel::Column> columns;
-    for (const GridColumn &column : Columns)
-        columns.append({text(column.caption), column.field});
+    for (const ResultCaption &column : ResultGridCaptions)
+        columns.append({column.text(), column.field});
     DBGrid1 = new DataGrid(results, columns, this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setGeometry(0, 0, ClientWidth, GridHeight);
@@ -104,12 +93,12 @@ void Form5::buildGrid(TableCursor &results)
     const QFontMetrics cells = DBGrid1->fontMetrics();
     const QFontMetrics titles = header->fontMetrics();
     const int titleMargins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    for (int index = 0; index < int(std::size(Columns)); ++index) {
-        const GridColumn &column = Columns[index];
-        const int width = column.width > 0
-            ? column.width
-            : std::max(column.displayWidth * cells.horizontalAdvance(QLatin1Char('0')) + 4,
-                       titles.horizontalAdvance(text(column.caption)) + 4 + titleMargins);
+    for (int index = 0; index < int(std::size(Widths)); ++index) {
+        const ColumnWidth &column = Widths[index];
+        const int width = column.pixels > 0
+            ? column.pixels
+            : std::max(column.digits * cells.horizontalAdvance(QLatin1Char('0')) + 4,
+                       titles.horizontalAdvance(ResultGridCaptions[index].text()) + 4 + titleMargins);
         header->resizeSection(index, width);
     }
 }

@@ -1,6 +1,7 @@
 #include "ExportColumns.h"
 
 #include "Fields.h"
+#include "ResultCaptions.h"
 #include "ScoringKey.h"
 
 namespace ExportColumns {
@@ -11,19 +12,19 @@ std::vector<ExportColumn> makeColumns()
     using K = ColumnKind;
     namespace R = ResultField;
     std::vector<ExportColumn> columns = {
-        // The results grid's columns with its captions.
-        {R::F, QStringLiteral("Фамилия"), QStringLiteral("Фамилия обследуемого"), K::Text},
-        {R::I, QStringLiteral("Имя"), QStringLiteral("Имя обследуемого"), K::Text},
-        {R::O, QStringLiteral("Отчество"), QStringLiteral("Отчество обследуемого"), K::Text},
-        {R::CH, QStringLiteral("№ В/Ч"), QStringLiteral("Номер воинской части"), K::Text},
-        {R::DAT, QStringLiteral("Дата обслед."), QStringLiteral("Дата обследования"), K::Date},
-        {R::LOG, QStringLiteral("Бал лжи"),
+        // The results grid's columns, in its order; their captions are the grid's (set below).
+        {R::F, {}, QStringLiteral("Фамилия обследуемого"), K::Text},
+        {R::I, {}, QStringLiteral("Имя обследуемого"), K::Text},
+        {R::O, {}, QStringLiteral("Отчество обследуемого"), K::Text},
+        {R::CH, {}, QStringLiteral("Номер воинской части"), K::Text},
+        {R::DAT, {}, QStringLiteral("Дата обследования"), K::Date},
+        {R::LOG, {},
          QStringLiteral("Уровень лжи, баллы (наибольший 13; результат с уровнем лжи выше 10 не считается объективным)"), K::Integer},
-        {R::PRSten, QStringLiteral("Повед. регуляция"), QStringLiteral("Поведенческая регуляция, стены от 1 до 10"), K::Integer},
-        {R::KPSten, QStringLiteral("Коммуникативный потенциал"), QStringLiteral("Коммуникативный потенциал, стены от 1 до 10"), K::Integer},
-        {R::MNSten, QStringLiteral("М-н нормативность"), QStringLiteral("Морально-нравственная нормативность, стены от 1 до 10"), K::Integer},
-        {R::Leg4Sten, QStringLiteral("Балы 4-ого уровня"), QStringLiteral("Оценка по шкале 4-ого уровня, стены от 1 до 10"), K::Integer},
-        {R::Leg4Grup, QStringLiteral("Уровень боеготовности"),
+        {R::PRSten, {}, QStringLiteral("Поведенческая регуляция, стены от 1 до 10"), K::Integer},
+        {R::KPSten, {}, QStringLiteral("Коммуникативный потенциал, стены от 1 до 10"), K::Integer},
+        {R::MNSten, {}, QStringLiteral("Морально-нравственная нормативность, стены от 1 до 10"), K::Integer},
+        {R::Leg4Sten, {}, QStringLiteral("Оценка по шкале 4-ого уровня, стены от 1 до 10"), K::Integer},
+        {R::Leg4Grup, {},
          QStringLiteral("Группа профессиональной пригодности: 1, 2 или 3 (1 — наилучшая адаптация)"), K::Integer},
         // The other stored fields.
         {R::NN, QStringLiteral("№ записи"), QStringLiteral("Номер записи результата в базе данных"), K::Integer},
@@ -36,6 +37,10 @@ std::vector<ExportColumn> makeColumns()
         {R::Answers, QStringLiteral("Протокол ответов"),
          QStringLiteral("Номера заданных вопросов с ответами (Д — да, Н — нет) в том порядке, в каком они задавались"), K::Text},
     };
+    for (size_t index = 0; index < ResultGridCaptions.size(); ++index) {
+        Q_ASSERT(columns[index].field == ResultGridCaptions[index].field);
+        columns[index].caption = ResultGridCaptions[index].text();
+    }
     for (int question = 1; question <= ScoringKey::QuestionCount; ++question) {
         const QString name = QStringLiteral("Q%1").arg(question);
         columns.push_back({name, name,
