@@ -1,7 +1,8 @@
-// backup, check and merge: whole data folders.
+// backup, check, merge and copy-to-server: whole data folders.
 #include "Backup.h"
 #include "FolderCheck.h"
 #include "FolderMerge.h"
+#include "ServerCopy.h"
 #include "Tool.h"
 
 namespace Commands {
@@ -28,12 +29,25 @@ int check(const CommandLine &line)
     return Tool::fail(QStringLiteral("В папке данных %1 найдены нарушения: %2").arg(line.argument(0)).arg(report.problems.size()));
 }
 
-int merge(const CommandLine &line)
+namespace {
+
+int sayTaken(const FolderMerge::Counts &counts)
 {
-    const FolderMerge::Counts counts = FolderMerge::run(line.argument(0), line.argument(1));
     Tool::say(QStringLiteral("Обследуемые: добавлено %1, пропущено (уже есть) %2.").arg(counts.registerTaken).arg(counts.registerSkipped));
     Tool::say(QStringLiteral("Результаты: добавлено %1, пропущено (уже есть) %2.").arg(counts.resultsTaken).arg(counts.resultsSkipped));
     return 0;
+}
+
+} // namespace
+
+int merge(const CommandLine &line)
+{
+    return sayTaken(FolderMerge::run(line.argument(0), line.argument(1)));
+}
+
+int copyToServer(const CommandLine &line)
+{
+    return sayTaken(ServerCopy::run(line.argument(0), line.argument(1)));
 }
 
 } // namespace Commands

@@ -1,7 +1,6 @@
-// init, init-server, copy-to-server and import-questions: laying out a data folder or a server
-// and loading the question texts.
+// init, init-server and import-questions: laying out a data folder or a server and loading the
+// question texts.
 #include "DataFolderSetup.h"
-#include "ServerCopy.h"
 #include "Tool.h"
 
 namespace Commands {
@@ -24,14 +23,6 @@ int initServer(const CommandLine &line)
 {
     DataFolderSetup::initServer(line.argument(0), QStringLiteral(":/Vopros.txt"));
     Tool::say(QStringLiteral("На сервере, указанном в папке %1, созданы таблицы программы").arg(line.argument(0)));
-    return 0;
-}
-
-int copyToServer(const CommandLine &line)
-{
-    const FolderMerge::Counts counts = ServerCopy::run(line.argument(0), line.argument(1));
-    Tool::say(QStringLiteral("Обследуемые: добавлено %1, пропущено (уже есть) %2.").arg(counts.registerTaken).arg(counts.registerSkipped));
-    Tool::say(QStringLiteral("Результаты: добавлено %1, пропущено (уже есть) %2.").arg(counts.resultsTaken).arg(counts.resultsSkipped));
     return 0;
 }
 
