@@ -95,13 +95,7 @@ void initServer(const QString &folder, const QString &questionFile)
     ServerConnection server(folder, QStringLiteral("ustoyan-init-server"));
     const std::map<int, QString> questions = readQuestions(questionFile);
     QSqlDatabase &db = server.database();
-    if (ServerSchema::exists(db))
-        throw StoreError(QStringLiteral("На сервере «%1» таблицы программы уже есть: ничего не изменено.")
-                             .arg(server.settings().displayName()));
-    inTransaction(db, [&] {
-        ServerSchema::createTables(db);
-        writeQuestions(db, questions);
-    });
+    ServerSchema::create(db, server.settings().displayName(), [&] { writeQuestions(db, questions); });
 }
 
 } // namespace DataFolderSetup

@@ -47,6 +47,12 @@ void exec(QSqlDatabase &db, const QString &sql)
         throw StoreError::database(query.lastError().text());
 }
 
+void createTables(QSqlDatabase &db)
+{
+    for (const QString &sql : creationStatements(db))
+        exec(db, sql);
+}
+
 } // namespace
 
 namespace ServerSchema {
@@ -61,17 +67,16 @@ bool exists(QSqlDatabase &db)
     return query.value(0).toInt() > 0;
 }
 
-void create(QSqlDatabase &db)
+void create(QSqlDatabase &db, const QString &serverName, const std::function<void()> &alsoInTheTransaction)
 {
     if (exists(db))
-        throw StoreError(QStringLiteral("На сервере «%1» таблицы программы уже есть: ничего не изменено.").arg(db.databaseName()));
-    inTransaction(db, [&] { createTables(db); });
-}
-
-void createTables(QSqlDatabase &db)
-{
-    for (const QString &sql : creationStatements(db))
-        exec(db, sql);
+        throw StoreError(QStringLiteral("На сервере «%1» таблицы программы уже есть: ничего не изменено.")
+                             .arg(serverName.isEmpty() ? db.databaseName() : serverName));
+    inTransaction(db, [&] {
+        createTables(db);
+        if (alsoInTheTransaction)
+            alsoInTheTransaction();
+    });
 }
 
 int version(QSqlDatabase &db)

@@ -3,6 +3,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 #include "Schema.h"
 
 // The three tables on a PostgreSQL server, with the same names, fields and meanings as in the
@@ -27,11 +29,10 @@ inline constexpr const char *KeyField = "Id";
 // True when the database already holds any of the program's tables.
 bool exists(QSqlDatabase &db);
 
-// Creates the roles (when missing), the tables, the policies and the version, in one
-// transaction. Raises StoreError, changing nothing, when the tables exist.
-void create(QSqlDatabase &db);
-// The same statements inside the caller's transaction, without the check.
-void createTables(QSqlDatabase &db);
+// Creates the roles (when missing), the tables, the policies and the version, and then runs
+// `alsoInTheTransaction` (e.g. loading the questions), all in one transaction. Raises StoreError
+// naming `serverName` (or the database), changing nothing, when the tables exist.
+void create(QSqlDatabase &db, const QString &serverName = {}, const std::function<void()> &alsoInTheTransaction = {});
 
 // The stored version, or 0 without the version table.
 int version(QSqlDatabase &db);
