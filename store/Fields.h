@@ -56,6 +56,15 @@ inline constexpr QLatin1String KPSten{"KPSten"};
 inline constexpr QLatin1String MNSten{"MNSten"};
 inline constexpr QLatin1String Answers{"Answers"};   // the answer protocol, e.g. "1Н 2Д"
 inline constexpr QLatin1String Uuid{"Uuid"};         // unique identifier set when recorded
+// How the examination was answered: the milliseconds from showing each question to its answer,
+// in the order of "Answers", separated by spaces; its start and end ("yyyy-MM-ddTHH:mm:ss", local
+// time); the net time spent answering in seconds; how many times it was continued after an
+// interruption. Empty for results stored before they were kept.
+inline constexpr QLatin1String AnswerTimes{"AnswerTimes"};
+inline constexpr QLatin1String StartedAt{"StartedAt"};
+inline constexpr QLatin1String EndedAt{"EndedAt"};
+inline constexpr QLatin1String NetSeconds{"NetSeconds"};
+inline constexpr QLatin1String Resumed{"Resumed"};
 
 // The score fields in the order a result is recorded.
 inline constexpr std::array<QLatin1String, 10> Scores{LOG, PR, KP, MN, Leg4, Leg4Sten, Leg4Grup, PRSten, KPSten, MNSten};
