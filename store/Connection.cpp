@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "DataFolder.h"
+#include "DatabaseIdentity.h"
 #include "Schema.h"
 #include "ServerSchema.h"
 #include "ServerSettings.h"
@@ -130,6 +131,7 @@ Database openExisting(const QString &filePath, const QString &tableName)
         probeWritable(db, version, tableName);
         if (version >= 1)
             Schema::upgrade(db);
+        db.session().identity = DatabaseIdentity::read(db);
     });
 }
 
@@ -154,6 +156,7 @@ Database openServer(const ServerSettings &settings, const QString &tableName)
         applyDurability(db, tableName);
         probeWritable(db, version, tableName);
         Schema::upgrade(db);
+        db.session().identity = DatabaseIdentity::read(db);
         db.session().seat = ServerSchema::isSeat(connection);
         db.session().reconnects = true;
     });

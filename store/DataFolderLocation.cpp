@@ -1,5 +1,7 @@
 #include "DataFolderLocation.h"
 
+#include "DataFolder.h"
+#include "DatabaseIdentity.h"
 #include "StoreError.h"
 
 #include <QCoreApplication>
@@ -82,6 +84,10 @@ void createFromTemplate(const QString &templateFolder, const QString &target)
     if (!temporary.isValid())
         throw creationError(target, temporary.errorString());
     copyContents(templateFolder, temporary.path(), target);
+    // Every user's copy is a database of its own, not the template's.
+    const QString copiedDatabase = DataFolder::databaseFile(temporary.path() + QLatin1Char('/'));
+    if (QFileInfo::exists(copiedDatabase))
+        DatabaseIdentity::renew(copiedDatabase);
     // Another copy of the program may have made the folder meanwhile; then that one is kept.
     if (QFileInfo::exists(target))
         return;

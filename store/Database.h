@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DatabaseIdentity.h"
 #include "Dialect.h"
 #include "StoreError.h"
 
@@ -25,6 +26,7 @@ public:
         bool seat = false;
         bool reconnects = false;
         int snapshots = 0; // snapshots open now
+        DatabaseIdentity identity; // read when the connection opened
     };
     Session &session() const { return *m_session; }
 

@@ -12,6 +12,8 @@ inline constexpr QLatin1String Questions{"Vopros"};
 inline constexpr QLatin1String Results{"Result"};
 // The kept record count of every table, maintained in the same transaction as each insert and delete.
 inline constexpr QLatin1String RowCounts{"RowCounts"};
+// The database's own identifier (one row), which tells it from every other database.
+inline constexpr QLatin1String Identity{"UstoyanIdentity"};
 } // namespace Tables
 
 namespace RowCountField {

@@ -1,6 +1,7 @@
 #include "Schema.h"
 
 #include "Database.h"
+#include "DatabaseIdentity.h"
 #include "Fields.h"
 #include "StoreError.h"
 #include "Transaction.h"
@@ -158,6 +159,7 @@ void create(Database &db)
     for (const TableDef &def : tables())
         for (const QString &sql : db.dialect().createTableSql(def))
             db.run(sql);
+    DatabaseIdentity::establish(db);
     setVersion(db);
 }
 
@@ -175,6 +177,8 @@ void upgrade(Database &db)
                 identifyResults(db);
                 keepCounts(db);
             }
+            if (version < 4)
+                DatabaseIdentity::establish(db);
             setVersion(db);
         });
     } catch (const StoreError &error) {

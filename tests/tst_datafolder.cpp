@@ -146,8 +146,19 @@ void DataFolderTest::firstStartCopiesTheTemplateOnce()
 
     QCOMPARE(DataFolderLocation::resolve(layout.places), user + "/");
     QCOMPARE(entries(user), QStringList({"TextIn.rtf", "TextIn2.rtf", "ustoyan.sqlite"}));
-    for (const QString &name : entries(user))
+    for (const QString &name : {"TextIn.rtf", "TextIn2.rtf"})
         QCOMPARE(digest(user + "/" + name), digest(layout.places.templateFolder + "/" + name));
+    // The database is the template's, with an identifier of its own: results kept for one
+    // user's database never go into another's.
+    const auto identity = [](const QString &folder) {
+        return SqlHelpers::rows(folder + "/ustoyan.sqlite", "SELECT Id FROM UstoyanIdentity");
+    };
+    QCOMPARE(identity(user).size(), 1);
+    QCOMPARE(identity(layout.places.templateFolder).size(), 1);
+    QVERIFY(identity(user) != identity(layout.places.templateFolder));
+    const QString questions = "SELECT NumVopros, Vopros FROM Vopros ORDER BY NumVopros";
+    QCOMPARE(SqlHelpers::rows(user + "/ustoyan.sqlite", questions),
+             SqlHelpers::rows(layout.places.templateFolder + "/ustoyan.sqlite", questions));
     QCOMPARE(entries(QFileInfo(user).absolutePath()), QStringList({"Bd"})); // no temporary left
 
     // The user's work, then a changed template (a newer package): the second start keeps the work.

@@ -1,5 +1,6 @@
 // The data store: opening and its errors, navigation, changes, filtering and durability.
 #include "DataFolder.h"
+#include "DatabaseIdentity.h"
 #include "EngineFolder.h"
 #include "SqlHelpers.h"
 #include "StoreError.h"
@@ -80,6 +81,8 @@ private slots:
     void olderDatabaseIsUpgradedInPlace_data();
     void olderDatabaseIsUpgradedInPlace();
     void newerDatabaseIsRefused();
+    void everyDatabaseHasAnIdentityOfItsOwn();
+    void upgradeGivesAnIdentityOnce();
     void openingWritesNothing();
     void countIsKeptWithoutReadingTheTable();
     void postFindsItsOwnRecordWhateverOthersDo_data();
@@ -578,7 +581,8 @@ void StoreTest::olderDatabaseIsUpgradedInPlace()
     results->close();
     people->close();
 
-    QCOMPARE(SqlHelpers::scalar(file, "PRAGMA user_version").toInt(), 3);
+    QCOMPARE(SqlHelpers::scalar(file, "PRAGMA user_version").toInt(), 4);
+    QCOMPARE(SqlHelpers::scalar(file, "SELECT count(*) FROM UstoyanIdentity").toInt(), 1);
     QCOMPARE(SqlHelpers::rows(file, "SELECT Id, F FROM FIO ORDER BY Id"),
              (QVector<QVariantList>{{1, "Первый"}, {3, "Третий"}}));
     const auto uuids = SqlHelpers::rows(file, "SELECT Uuid FROM Result");
@@ -600,6 +604,49 @@ void StoreTest::newerDatabaseIsRefused()
     TempDataFolder folder(TempDataFolder::DatabaseOnly);
     SqlHelpers::exec(folder.databaseFile(), "PRAGMA user_version = 99");
     QVERIFY(openError(folder.path(), "FIO").contains("более новой версией"));
+}
+
+void StoreTest::everyDatabaseHasAnIdentityOfItsOwn()
+{
+    TempDataFolder a(TempDataFolder::DatabaseOnly);
+    TempDataFolder b(TempDataFolder::DatabaseOnly);
+    auto resultsA = openCursor(a, "Result");
+    auto resultsB = openCursor(b, "Result");
+    const DatabaseIdentity identityA = DatabaseIdentity::of(*resultsA);
+    const DatabaseIdentity identityB = DatabaseIdentity::of(*resultsB);
+
+    const QRegularExpression v4("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+    QVERIFY2(v4.match(identityA.id).hasMatch(), qPrintable(identityA.id));
+    QVERIFY(identityA.id != identityB.id);
+    QVERIFY(!identityA.sameAs(identityB));
+    QCOMPARE(identityA.name, QDir::toNativeSeparators(QDir::cleanPath(a.path())));
+    QCOMPARE(SqlHelpers::scalar(a.databaseFile(), "SELECT Id FROM UstoyanIdentity").toString(), identityA.id);
+
+    // It belongs to the database: opened again, the same.
+    resultsA->close();
+    resultsA = openCursor(a, "FIO");
+    QCOMPARE(DatabaseIdentity::of(*resultsA).id, identityA.id);
+    QVERIFY(DatabaseIdentity::of(*resultsA).sameAs(identityA));
+    resultsA->close();
+    QVERIFY_THROWS_EXCEPTION(StoreError, DatabaseIdentity::of(*resultsA));
+}
+
+// A database of the previous version gets its identifier when first opened, and keeps it.
+void StoreTest::upgradeGivesAnIdentityOnce()
+{
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    const QString file = folder.databaseFile();
+    SqlHelpers::exec(file, "DROP TABLE UstoyanIdentity");
+    SqlHelpers::exec(file, "PRAGMA user_version = 3");
+
+    auto results = openCursor(folder, "Result");
+    const QString id = DatabaseIdentity::of(*results).id;
+    QVERIFY(!id.isEmpty());
+    results->close();
+    QCOMPARE(SqlHelpers::scalar(file, "PRAGMA user_version").toInt(), 4);
+    QCOMPARE(SqlHelpers::rows(file, "SELECT Id FROM UstoyanIdentity"), (QVector<QVariantList>{{id}}));
+    results = openCursor(folder, "Result");
+    QCOMPARE(DatabaseIdentity::of(*results).id, id);
 }
 
 void StoreTest::openingWritesNothing()

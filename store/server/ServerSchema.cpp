@@ -1,5 +1,7 @@
 #include "ServerSchema.h"
 
+#include "Database.h"
+#include "DatabaseIdentity.h"
 #include "Dialect.h"
 #include "Schema.h"
 #include "StoreError.h"
@@ -53,6 +55,14 @@ void createTables(QSqlDatabase &db)
         exec(db, sql);
 }
 
+// The server's own identifier, which every seat may read: results kept for this server are
+// delivered here and nowhere else.
+void establishIdentity(QSqlDatabase &db, const QString &serverName)
+{
+    Database database(db, serverName.isEmpty() ? db.databaseName() : serverName);
+    DatabaseIdentity::establish(database);
+}
+
 } // namespace
 
 namespace ServerSchema {
@@ -74,6 +84,7 @@ void create(QSqlDatabase &db, const QString &serverName, const std::function<voi
                              .arg(serverName.isEmpty() ? db.databaseName() : serverName));
     inTransaction(db, [&] {
         createTables(db);
+        establishIdentity(db, serverName);
         if (alsoInTheTransaction)
             alsoInTheTransaction();
     });
