@@ -90,6 +90,14 @@ ResultsExportMenu::ResultsExportMenu(DataGrid &grid, TableCursor &results)
     m_menu->setObjectName(QStringLiteral("ResultsMenu"));
     m_saveResults = m_menu->addAction(QStringLiteral("Сохранить результаты…"));
     m_conclusions = m_menu->addAction(QStringLiteral("Заключения в PDF…"));
+    m_menu->addSeparator();
+    m_profile = m_menu->addAction(QStringLiteral("Профиль"));
+    m_profile->setShortcut(QKeySequence(Qt::Key_F3));
+    m_profile->setShortcutContext(Qt::WindowShortcut);
+    grid.addAction(m_profile); // F3 anywhere in the results window
+    m_summary = m_menu->addAction(QStringLiteral("Сводка по подразделению"));
+    connect(m_profile, &QAction::triggered, this, [this] { Guard::guarded([this] { emit profileRequested(); }); });
+    connect(m_summary, &QAction::triggered, this, [this] { Guard::guarded([this] { emit summaryRequested(); }); });
     connect(m_saveResults, &QAction::triggered, this, [this] { Guard::guarded([this] { saveResults(); }); });
     connect(m_conclusions, &QAction::triggered, this, [this] { Guard::guarded([this] { saveConclusions(); }); });
 

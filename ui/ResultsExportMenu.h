@@ -19,6 +19,13 @@ public:
 
     QAction *saveResultsAction() const { return m_saveResults; }
     QAction *conclusionsAction() const { return m_conclusions; }
+    QAction *profileAction() const { return m_profile; }
+    QAction *summaryAction() const { return m_summary; }
+
+signals:
+    // The profile of the current record (also F3 in the results window), a unit's summary.
+    void profileRequested();
+    void summaryRequested();
 
 private:
     void showMenu(const QPoint &viewportPosition);
@@ -33,5 +40,7 @@ private:
     QMenu *m_menu;
     QAction *m_saveResults;
     QAction *m_conclusions;
+    QAction *m_profile;
+    QAction *m_summary;
     QString m_lastFolder;
 };
