@@ -193,8 +193,9 @@ QList<ResultCard> history(Database &db, const ResultCard &card)
     Where where = readableBy(db);
     const std::pair<QLatin1String, QString> same[] = {
         {R::F, card.surname}, {R::I, card.name}, {R::O, card.patronymic}, {R::CH, card.unit}};
+    // A null text would be bound as NULL, which equals nothing: empty is bound as empty.
     for (const auto &[field, value] : same)
-        where.add(QStringLiteral("coalesce(%1, '') = ?").arg(q(field)), value);
+        where.add(QStringLiteral("coalesce(%1, '') = ?").arg(q(field)), value.isNull() ? QStringLiteral("") : value);
     return cards(db, table, where);
 }
 
