@@ -218,6 +218,7 @@ private slots:
     void printedPagesAreA4TextWithoutOverprint();
     void windowsOpenFromTheResultsGrid();
     void toolWritesTheSameSummary();
+    void conclusionsMayBeFollowedByTheProfile();
 };
 
 void ResultViewsTest::summaryIsAggregatedByTheDatabase_data()
@@ -516,6 +517,34 @@ void ResultViewsTest::toolWritesTheSameSummary()
     const TestData::ToolRun missing = TestData::runTool({"profile", folder.path(), "99", profilePdf + "x.pdf"});
     QCOMPARE(missing.exitCode, 1);
     QVERIFY(!QFileInfo::exists(profilePdf + "x.pdf"));
+}
+
+// Each conclusion is followed by its profile; the conclusion's page is word for word, box for box
+// the page written without profiles.
+void ResultViewsTest::conclusionsMayBeFollowedByTheProfile()
+{
+    EngineFolder folder(EngineFolder::Sqlite, nullptr);
+    fillFixture(folder);
+    QTemporaryDir out;
+    const QString plain = out.filePath("plain.pdf");
+    const QString withProfiles = out.filePath("profiles.pdf");
+    const QStringList unit{"--unit", "202"};
+    QCOMPARE(TestData::runTool(QStringList{"conclusions", folder.path(), plain} + unit).exitCode, 0);
+    QCOMPARE(TestData::runTool(QStringList{"conclusions", folder.path(), withProfiles, "--profile"} + unit).exitCode, 0);
+    checkA4(withProfiles, 2);
+    const auto page = [](const QList<Word> &words, int number) {
+        QList<std::pair<QString, QRectF>> on;
+        for (const Word &word : words)
+            if (word.page == number)
+                on << std::pair{word.text, word.box};
+        return on;
+    };
+    const QList<Word> conclusionOnly = wordsOf(plain);
+    const QList<Word> both = wordsOf(withProfiles);
+    QVERIFY(!page(conclusionOnly, 0).isEmpty());
+    QCOMPARE(page(both, 0), page(conclusionOnly, 0));
+    QVERIFY(run("pdftotext", {"-f", "2", "-l", "2", withProfiles, "-"}).simplified().contains(
+        "Иванов Иван Иванович, В/Ч № 202, дата обследования 20.02.2026"));
 }
 
 QTEST_MAIN(ResultViewsTest)

@@ -61,9 +61,10 @@ const char *const Usage =
     "      обследуемый, чьи фамилия, имя, отчество и В/Ч уже есть, не добавляется.\n"
     "      Сообщает, сколько добавлено и сколько пропущено.\n"
 #ifdef USTOYAN_CONCLUSIONS
-    "  ustoyan-bd conclusions ПАПКА ФАЙЛ.pdf [--from ДАТА] [--to ДАТА] [--unit В/Ч]\n"
+    "  ustoyan-bd conclusions ПАПКА ФАЙЛ.pdf [--from ДАТА] [--to ДАТА] [--unit В/Ч] [--profile]\n"
     "      Записывает в один PDF заключения по результатам папки ПАПКА, по странице на\n"
-    "      результат, как их печатает программа; отбор — как у export.\n"
+    "      результат, как их печатает программа; отбор — как у export. С --profile за каждым\n"
+    "      заключением следует страница с профилем результата.\n"
 #endif
 #ifdef USTOYAN_VIEWS
     USTOYAN_VIEWS_USAGE
@@ -88,7 +89,7 @@ const std::vector<Tool::Command> AllCommands = {
     {{QStringLiteral("check"), 1, {}}, Commands::check},
     {{QStringLiteral("merge"), 2, {}}, Commands::merge},
 #ifdef USTOYAN_CONCLUSIONS
-    {{Conclusions, 2, Filters}, Commands::conclusions},
+    {{Conclusions, 2, Filters, {QStringLiteral("--profile")}}, Commands::conclusions},
 #endif
 };
 

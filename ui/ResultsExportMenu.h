@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ConclusionsPdf.h"
+
 #include <QObject>
 #include <QString>
 
@@ -19,6 +21,7 @@ public:
 
     QAction *saveResultsAction() const { return m_saveResults; }
     QAction *conclusionsAction() const { return m_conclusions; }
+    QAction *conclusionsWithProfileAction() const { return m_conclusionsWithProfile; }
     QAction *profileAction() const { return m_profile; }
     QAction *summaryAction() const { return m_summary; }
 
@@ -30,7 +33,7 @@ signals:
 private:
     void showMenu(const QPoint &viewportPosition);
     void saveResults();
-    void saveConclusions();
+    void saveConclusions(ConclusionsPdf::Pages pages);
     bool anyResultShown() const;
     QString suggestedFile(const QString &name) const;
     void remember(const QString &file);
@@ -40,6 +43,7 @@ private:
     QMenu *m_menu;
     QAction *m_saveResults;
     QAction *m_conclusions;
+    QAction *m_conclusionsWithProfile;
     QAction *m_profile;
     QAction *m_summary;
     QString m_lastFolder;
