@@ -212,6 +212,8 @@ private slots:
     void seatSummarisesOnlyItsOwnResults();
     void barsStandAtTheirSten_data();
     void barsStandAtTheirSten();
+    void longHistoryKeepsTheShownResult_data();
+    void longHistoryKeepsTheShownResult();
     void lieScoreAboveTenIsMarked_data();
     void lieScoreAboveTenIsMarked();
     void printedPagesAreA4TextWithoutOverprint_data();
@@ -372,6 +374,43 @@ void ResultViewsTest::barsStandAtTheirSten()
         if (stens[scale] < 10)
             QVERIFY(pixel(stens[scale] + 0.5) != barColour);
     }
+}
+
+// Fourteen examinations, one a month from January 2025: the table lists eleven and the chart draws
+// six, and the result shown is always among them.
+void ResultViewsTest::longHistoryKeepsTheShownResult_data()
+{
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<QString>("firstListed");
+    QTest::newRow("the oldest") << 0 << "01.01.2025";
+    QTest::newRow("the fifth") << 4 << "01.04.2025"; // the latest eleven start with the fourth
+    QTest::newRow("the newest") << 13 << "01.04.2025";
+}
+
+void ResultViewsTest::longHistoryKeepsTheShownResult()
+{
+    QFETCH(int, shown);
+    QFETCH(QString, firstListed);
+    QList<ResultCard> history;
+    for (int month = 0; month < 14; ++month) {
+        ResultCard made = card(month % 13, {5, 5, 5, 5});
+        made.number = month + 1;
+        made.date = QDate(2025, 1, 1).addMonths(month);
+        history << made;
+    }
+    const ViewPage page = ProfilePage::page(history[shown], history);
+    const QString date = history[shown].date.toString("dd.MM.yyyy");
+    QStringList dates;
+    for (const PageText &text : page.texts)
+        if (QDate::fromString(text.text, "dd.MM.yyyy").isValid())
+            dates << text.text;
+    QCOMPARE(dates.size(), ProfilePage::HistoryRows);
+    QCOMPARE(dates.first(), firstListed);
+    QVERIFY(dates.contains(date));
+    const LinesChart &chart = page.lines.first();
+    QCOMPARE(chart.lines.size(), ProfilePage::HistoryLines);
+    QVERIFY(std::any_of(chart.lines.begin(), chart.lines.end(),
+                        [&](const ProfileLine &line) { return line.date == history[shown].date; }));
 }
 
 void ResultViewsTest::lieScoreAboveTenIsMarked_data()

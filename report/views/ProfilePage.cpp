@@ -32,12 +32,25 @@ QString stenText(int sten)
     return sten >= 1 && sten <= 10 ? QString::number(sten) : QStringLiteral("—");
 }
 
+// At most `limit` examinations of the history, the shown one among them: the latest, or those
+// from the shown one on when it is older.
+QList<ResultCard> around(const QList<ResultCard> &history, const ResultCard &card, qsizetype limit)
+{
+    qsizetype first = std::max<qsizetype>(0, history.size() - limit);
+    for (qsizetype index = 0; index < first; ++index)
+        if (history[index].number == card.number)
+            first = index;
+    return history.mid(first, limit);
+}
+
 void addHistoryTable(ViewPage &page, const ResultCard &card, const QList<ResultCard> &history, double top)
 {
-    const qsizetype shown = std::min<qsizetype>(history.size(), HistoryRows);
+    const QList<ResultCard> rows = around(history, card, HistoryRows);
     QString heading = QStringLiteral("Обследования этого лица: %1").arg(history.size());
-    if (shown < history.size())
-        heading += QStringLiteral(" (показаны последние %1)").arg(shown);
+    if (rows.size() < history.size())
+        heading += QStringLiteral(" (показаны %1: с %2 по %3)")
+                       .arg(rows.size())
+                       .arg(dateText(rows.first().date), dateText(rows.last().date));
     page.texts << text({Margin, top, ContentWidth, 6}, heading, font(10, true));
     const double columns[] = {Margin, Margin + 35, Margin + 70, Margin + 135, Margin + 170};
     const QString captions[] = {QStringLiteral("Дата"), QStringLiteral("Общий стен"), QStringLiteral("Группа"),
@@ -49,8 +62,7 @@ void addHistoryTable(ViewPage &page, const ResultCard &card, const QList<ResultC
                            font(9, true));
     y += Row;
     page.rules << QLineF(Margin, y, columns[4], y);
-    for (qsizetype index = history.size() - shown; index < history.size(); ++index) {
-        const ResultCard &row = history[index];
+    for (const ResultCard &row : rows) {
         const bool current = row.number == card.number;
         const QString cells[] = {dateText(row.date), stenText(row.overall),
                                  row.group >= 1 && row.group <= 3 ? QString::number(row.group) : QStringLiteral("—"),
@@ -180,7 +192,7 @@ ViewPage page(const ResultCard &card, const QList<ResultCard> &history)
     const bool othersToo = std::any_of(history.begin(), history.end(),
                                        [&](const ResultCard &other) { return other.number != card.number; });
     if (othersToo) {
-        page.lines << historyChart(history, {Margin, 124, ContentWidth, 82});
+        page.lines << historyChart(around(history, card, HistoryLines), {Margin, 124, ContentWidth, 82});
         addHistoryTable(page, card, history, 210);
     }
     return page;
