@@ -15,6 +15,8 @@
 #include "Unit8.h"
 #include "Unit9.h"
 #include "ResultOutbox.h"
+#include "ResultViewWindows.h"
+#include "ResultsExportMenu.h"
 #include "Windows.h"
 
 #include <QTimer>
@@ -96,6 +98,10 @@ void connectRoutes(const Windows &w, ProgramTables &t)
     leadsTo(w.form5, &Form5::explanationRequested, w.form8);
     leadsTo(w.form5, &Form5::instructionRequested, w.form9);
     QObject::connect(w.form5, &Form5::closed, w.form1, &QWidget::close);
+    // The profile and the unit's summary: their windows are made at the first request.
+    auto *views = new ResultViewWindows(t.results, w.form5);
+    QObject::connect(w.form5->ExportMenu, &ResultsExportMenu::profileRequested, views, &ResultViewWindows::showProfile);
+    QObject::connect(w.form5->ExportMenu, &ResultsExportMenu::summaryRequested, views, &ResultViewWindows::showSummary);
 
     // The reference texts.
     showsAgain(w.form8, &Form8::closed, w.form5);

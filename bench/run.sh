@@ -32,7 +32,7 @@ build() {
     cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DUSTOYAN_BENCH=ON >/dev/null
     rm -rf "$BUILD/Bd" # laid out afresh, with the database as this build creates it
     cmake --build "$BUILD" -j"$(nproc)" --target ustoyan data_folder bench-floor-window bench-map-watch \
-        bench-fill bench-cases bench-export >/dev/null
+        bench-fill bench-cases bench-export bench-summary >/dev/null
 }
 
 # A program folder of its own: the program file and a copy of the freshly laid out data folder
@@ -164,6 +164,31 @@ measure_exports() {
     fi
 }
 
+# The same aggregation as the unit summary over every result (its two passes and its two lists),
+# as sqlite3 runs it.
+SUMMARY_SQL='SELECT count(*), sum(CASE WHEN "LOG" > 10 THEN 1 ELSE 0 END),
+ count("PRSten"), sum("PRSten"), sum("PRSten" * "PRSten"), count("KPSten"), sum("KPSten"), sum("KPSten" * "KPSten"),
+ count("MNSten"), sum("MNSten"), sum("MNSten" * "MNSten"), count("Leg4Sten"), sum("Leg4Sten"), sum("Leg4Sten" * "Leg4Sten")
+ FROM "Result";
+SELECT "Leg4Grup", "PRSten", "KPSten", "MNSten", "Leg4Sten", count(*) FROM "Result"
+ GROUP BY "Leg4Grup", "PRSten", "KPSten", "MNSten", "Leg4Sten";
+SELECT "NN", "F", "I", "O", "CH", "DAT", "LOG", "PRSten", "KPSten", "MNSten", "Leg4Sten", "Leg4Grup" FROM "Result"
+ WHERE "Leg4Grup" = 3 ORDER BY "DAT", "NN" LIMIT 200;
+SELECT "NN", "F", "I", "O", "CH", "DAT", "LOG", "PRSten", "KPSten", "MNSten", "Leg4Sten", "Leg4Grup" FROM "Result"
+ WHERE "LOG" > 10 ORDER BY "DAT", "NN" LIMIT 200;'
+
+measure_summary() {
+    say "unit summary of $RESULTS results against sqlite3: $ROUNDS rounds ..."
+    round=0
+    while [ "$round" -lt "$ROUNDS" ]; do
+        ms=$(timed_ms "$DATA/scratch/summary.out" "$TOOLS/bench-summary" "$DATA/million/Bd/")
+        echo "summary.time ours $ms" >>"$SAMPLES"
+        ms=$(timed_ms "$DATA/scratch/summary.out" sqlite3 -readonly "$DATA/million/Bd/ustoyan.sqlite" "$SUMMARY_SQL" </dev/null)
+        echo "summary.time floor $ms" >>"$SAMPLES"
+        round=$((round + 1))
+    done
+}
+
 # The server cases' slot. With USTOYAN_BENCH_SERVER=1, bench/server-cases.sh is read: it defines
 # measure_server_cases (which appends "KEY ours|floor VALUE" lines to "$SAMPLES", and may use
 # $ROUNDS, $TOOLS, $DATA and the functions above) and SERVER_CASES (table lines in the form of
@@ -190,6 +215,7 @@ results.last|3  Results window, to the last row, vs an empty grid|ms|16
 conclusion.cursor|4  "Заключение" cursor ready on the last record, vs sqlite3 lookup|ratio|2
 conclusion.pdf|5  One conclusion to PDF (drawConclusionPage), vs an empty A4 page|none|
 store|6  One examination stored, vs a bare INSERT + commit|ratio|1.5
+summary.time|9  Unit summary of 1,000,000 results, vs sqlite3 running the same aggregation|ratio|1.2
 csv.time|7  CSV export of 1,000,000 results, vs sqlite3 -csv of the same rows|ratio|2
 csv.mem|7  Peak memory of the CSV export of 1,000,000 (MiB)|none|
 xlsx.time|8  XLSX export of 100,000 results (30 s per 1,000,000), vs 10,000|ms|3000
@@ -239,5 +265,6 @@ start_x
 measure_starts
 measure_cases
 measure_exports
+measure_summary
 measure_server
 print_table

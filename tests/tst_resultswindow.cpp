@@ -651,7 +651,8 @@ void ResultsWindowTest::contextMenuEntries()
         entries << action->text();
         QVERIFY(action->isEnabled());
     }
-    QCOMPARE(entries, (QStringList{SaveResultsEntry, ConclusionsEntry}));
+    QCOMPARE(entries, (QStringList{SaveResultsEntry, ConclusionsEntry, QStringLiteral("Заключения с профилем в PDF…"),
+                                   QString(), QStringLiteral("Профиль"), QStringLiteral("Сводка по подразделению")}));
     menu->close();
     QCOMPARE(results.currentRow(), 2);
     QVERIFY(fixture.messages.requests.isEmpty());

@@ -22,6 +22,10 @@ void CommandLine::parse(const CommandSyntax &syntax, const QStringList &argument
         }
         const qsizetype equals = word.indexOf(QLatin1Char('='));
         const QString name = equals < 0 ? word : word.left(equals);
+        if (equals < 0 && syntax.switches.contains(name)) {
+            m_options.insert(name, QString());
+            continue;
+        }
         if (!syntax.options.contains(name)) {
             m_problem = Problem::UnknownOption;
             m_offending = name;

@@ -12,6 +12,7 @@ struct CommandSyntax
     QString name;
     int argumentCount;
     QStringList options; // e.g. "--from"
+    QStringList switches = {}; // options without a value, e.g. "--profile"
 };
 
 // A command line taken apart for one command: plain arguments and option values.
@@ -28,6 +29,7 @@ public:
 
     const QString &argument(int index) const { return m_arguments.at(index); }
     std::optional<QString> option(const QString &name) const;
+    bool has(const QString &switchName) const { return m_options.contains(switchName); }
 
 private:
     void parse(const CommandSyntax &syntax, const QStringList &arguments);

@@ -12,6 +12,9 @@
 #ifdef USTOYAN_CONCLUSIONS
 #include <QGuiApplication>
 #endif
+#ifdef USTOYAN_VIEWS
+#include "commands/ViewCommands.h"
+#endif
 
 namespace {
 
@@ -58,9 +61,13 @@ const char *const Usage =
     "      обследуемый, чьи фамилия, имя, отчество и В/Ч уже есть, не добавляется.\n"
     "      Сообщает, сколько добавлено и сколько пропущено.\n"
 #ifdef USTOYAN_CONCLUSIONS
-    "  ustoyan-bd conclusions ПАПКА ФАЙЛ.pdf [--from ДАТА] [--to ДАТА] [--unit В/Ч]\n"
+    "  ustoyan-bd conclusions ПАПКА ФАЙЛ.pdf [--from ДАТА] [--to ДАТА] [--unit В/Ч] [--profile]\n"
     "      Записывает в один PDF заключения по результатам папки ПАПКА, по странице на\n"
-    "      результат, как их печатает программа; отбор — как у export.\n"
+    "      результат, как их печатает программа; отбор — как у export. С --profile за каждым\n"
+    "      заключением следует страница с профилем результата.\n"
+#endif
+#ifdef USTOYAN_VIEWS
+    USTOYAN_VIEWS_USAGE
 #endif
     "  ustoyan-bd --help\n"
     "      Эта справка.\n"
@@ -82,9 +89,19 @@ const std::vector<Tool::Command> AllCommands = {
     {{QStringLiteral("check"), 1, {}}, Commands::check},
     {{QStringLiteral("merge"), 2, {}}, Commands::merge},
 #ifdef USTOYAN_CONCLUSIONS
-    {{Conclusions, 2, Filters}, Commands::conclusions},
+    {{Conclusions, 2, Filters, {QStringLiteral("--profile")}}, Commands::conclusions},
 #endif
 };
+
+// Commands that draw pages run in a GUI application.
+[[maybe_unused]] bool drawsPages([[maybe_unused]] const QString &name)
+{
+#ifdef USTOYAN_VIEWS
+    return ViewCommands::drawsPages(name);
+#else
+    return false;
+#endif
+}
 
 #ifdef USTOYAN_CONCLUSIONS
 // The tool's output is its own lines: Qt's remarks about the session it runs in stay out.
@@ -100,7 +117,7 @@ void onlySeriousQtMessages(QtMsgType type, const QMessageLogContext &, const QSt
 std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
 {
 #ifdef USTOYAN_CONCLUSIONS
-    if (argc > 1 && QString::fromLocal8Bit(argv[1]) == Conclusions) {
+    if (argc > 1 && (QString::fromLocal8Bit(argv[1]) == Conclusions || drawsPages(QString::fromLocal8Bit(argv[1])))) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         qInstallMessageHandler(onlySeriousQtMessages);
@@ -115,6 +132,12 @@ const Tool::Command *findCommand(const QString &name)
     for (const Tool::Command &command : AllCommands)
         if (command.syntax.name == name)
             return &command;
+#ifdef USTOYAN_VIEWS
+    static const std::vector<Tool::Command> views = ViewCommands::commands();
+    for (const Tool::Command &command : views)
+        if (command.syntax.name == name)
+            return &command;
+#endif
     return nullptr;
 }
 

@@ -90,8 +90,20 @@ ResultsExportMenu::ResultsExportMenu(DataGrid &grid, TableCursor &results)
     m_menu->setObjectName(QStringLiteral("ResultsMenu"));
     m_saveResults = m_menu->addAction(QStringLiteral("Сохранить результаты…"));
     m_conclusions = m_menu->addAction(QStringLiteral("Заключения в PDF…"));
+    m_conclusionsWithProfile = m_menu->addAction(QStringLiteral("Заключения с профилем в PDF…"));
+    m_menu->addSeparator();
+    m_profile = m_menu->addAction(QStringLiteral("Профиль"));
+    m_profile->setShortcut(QKeySequence(Qt::Key_F3));
+    m_profile->setShortcutContext(Qt::WindowShortcut);
+    grid.addAction(m_profile); // F3 anywhere in the results window
+    m_summary = m_menu->addAction(QStringLiteral("Сводка по подразделению"));
+    connect(m_profile, &QAction::triggered, this, [this] { Guard::guarded([this] { emit profileRequested(); }); });
+    connect(m_summary, &QAction::triggered, this, [this] { Guard::guarded([this] { emit summaryRequested(); }); });
     connect(m_saveResults, &QAction::triggered, this, [this] { Guard::guarded([this] { saveResults(); }); });
-    connect(m_conclusions, &QAction::triggered, this, [this] { Guard::guarded([this] { saveConclusions(); }); });
+    connect(m_conclusions, &QAction::triggered, this,
+            [this] { Guard::guarded([this] { saveConclusions(ConclusionsPdf::Pages::ConclusionOnly); }); });
+    connect(m_conclusionsWithProfile, &QAction::triggered, this,
+            [this] { Guard::guarded([this] { saveConclusions(ConclusionsPdf::Pages::WithProfile); }); });
 
     grid.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&grid, &QWidget::customContextMenuRequested, this,
@@ -126,8 +138,9 @@ void ResultsExportMenu::saveResults()
     });
 }
 
-// "Заключения в PDF…": a page per result shown, drawn as the conclusion's preview draws it.
-void ResultsExportMenu::saveConclusions()
+// "Заключения в PDF…": a page per result shown, drawn as the conclusion's preview draws it;
+// "Заключения с профилем в PDF…": each followed by a page with the result's profile.
+void ResultsExportMenu::saveConclusions(ConclusionsPdf::Pages pages)
 {
     if (!anyResultShown())
         return;
@@ -140,7 +153,7 @@ void ResultsExportMenu::saveConclusions()
     remember(file);
     const ResultFilter filter = shownResults(m_results);
     writeWithProgress(m_grid.window(), file, QStringLiteral("заключений"), [&](const ResultExport::Progress &progress) {
-        return ConclusionsPdf::write(m_results.location(), file, filter, progress);
+        return ConclusionsPdf::write(m_results.location(), file, filter, progress, pages);
     });
 }
 

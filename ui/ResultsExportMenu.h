@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ConclusionsPdf.h"
+
 #include <QObject>
 #include <QString>
 
@@ -19,11 +21,19 @@ public:
 
     QAction *saveResultsAction() const { return m_saveResults; }
     QAction *conclusionsAction() const { return m_conclusions; }
+    QAction *conclusionsWithProfileAction() const { return m_conclusionsWithProfile; }
+    QAction *profileAction() const { return m_profile; }
+    QAction *summaryAction() const { return m_summary; }
+
+signals:
+    // The profile of the current record (also F3 in the results window), a unit's summary.
+    void profileRequested();
+    void summaryRequested();
 
 private:
     void showMenu(const QPoint &viewportPosition);
     void saveResults();
-    void saveConclusions();
+    void saveConclusions(ConclusionsPdf::Pages pages);
     bool anyResultShown() const;
     QString suggestedFile(const QString &name) const;
     void remember(const QString &file);
@@ -33,5 +43,8 @@ private:
     QMenu *m_menu;
     QAction *m_saveResults;
     QAction *m_conclusions;
+    QAction *m_conclusionsWithProfile;
+    QAction *m_profile;
+    QAction *m_summary;
     QString m_lastFolder;
 };

@@ -2,6 +2,7 @@
 
 #include "ConclusionPage.h"
 #include "Fields.h"
+#include "ProfilePage.h"
 #include "ResultSource.h"
 #include "StoreError.h"
 #include "TargetFile.h"
@@ -44,10 +45,35 @@ void drawPage(QPainter &painter, const ResultSource &reader)
     drawConclusionPage(painter, record);
 }
 
+// The profile of the same result, without its history: the page the profile window prints.
+void drawProfilePage(QPainter &painter, const ResultSource &reader)
+{
+    const auto number = [&](QLatin1String field) {
+        return int(reader.value(static_cast<int>(printedFields().indexOf(field))).integer);
+    };
+    const auto text = [&](QLatin1String field) {
+        return asVariant(reader.value(static_cast<int>(printedFields().indexOf(field)))).toString();
+    };
+    namespace R = ResultField;
+    ResultCard card;
+    card.surname = text(R::F);
+    card.name = text(R::I);
+    card.patronymic = text(R::O);
+    card.unit = text(R::CH);
+    card.date = QDate::fromString(text(R::DAT).left(10), Qt::ISODate);
+    card.lie = number(R::LOG);
+    card.behaviour = number(R::PRSten);
+    card.communication = number(R::KPSten);
+    card.morality = number(R::MNSten);
+    card.overall = number(R::Leg4Sten);
+    card.group = number(R::Leg4Grup);
+    ViewDrawing::draw(painter, ProfilePage::page(card));
+}
+
 } // namespace
 
 ResultExport::Outcome write(const QString &folder, const QString &file, const ResultFilter &filter,
-                            const ResultExport::Progress &progress)
+                            const ResultExport::Progress &progress, Pages pages)
 {
     const std::unique_ptr<ResultSource> source = ResultSource::open(folder, printedFields(), filter);
     ResultSource &reader = *source;
@@ -67,6 +93,11 @@ ResultExport::Outcome write(const QString &folder, const QString &file, const Re
             if (count.done() > 0 && !writer.newPage())
                 throw StoreError(TargetFile::cannotWrite(file, QStringLiteral("не удалось начать страницу")));
             drawPage(painter, reader);
+            if (pages == Pages::WithProfile) {
+                if (!writer.newPage())
+                    throw StoreError(TargetFile::cannotWrite(file, QStringLiteral("не удалось начать страницу")));
+                drawProfilePage(painter, reader);
+            }
             count.step();
         }
         if (reader.stopped())

@@ -18,7 +18,9 @@ int conclusions(const CommandLine &line)
     ResultExport::Outcome outcome;
     {
         TerminalProgress progress(QStringLiteral("Заключений"));
-        outcome = ConclusionsPdf::write(folder, file, filter, progress.callback());
+        const auto pages = line.has(QStringLiteral("--profile")) ? ConclusionsPdf::Pages::WithProfile
+                                                                 : ConclusionsPdf::Pages::ConclusionOnly;
+        outcome = ConclusionsPdf::write(folder, file, filter, progress.callback(), pages);
     }
     Tool::say(QStringLiteral("Заключений: %1, файл %2").arg(outcome.written).arg(file));
     return 0;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ResultFilter.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QDateEdit;
+class QPushButton;
+class QScrollArea;
+class ViewPageWidget;
+
+// "Сводка по подразделению": a unit (or all) and a range of examination dates chosen, the
+// summary the database aggregates for them, as its pages print it. It can be previewed,
+// printed and saved to PDF.
+class SummaryWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SummaryWindow(const QString &folder, QWidget *parent = nullptr);
+
+    // Lists the units anew and shows the window with the summary of the present choice.
+    void showWithUnits();
+    // The summary of the present choice.
+    void refresh();
+    ResultFilter choice() const;
+
+    QComboBox *unitBox() const { return m_unit; }
+    QDateEdit *fromBox() const { return m_from; }
+    QDateEdit *toBox() const { return m_to; }
+    QPushButton *showButton() const { return m_show; }
+    QPushButton *printButton() const { return m_print; }
+    QPushButton *pdfButton() const { return m_pdf; }
+    ViewPageWidget *page() const { return m_page; }
+
+private:
+    QDateEdit *dateBox();
+
+    QString m_folder;
+    QComboBox *m_unit;
+    QDateEdit *m_from;
+    QDateEdit *m_to;
+    QPushButton *m_show;
+    QPushButton *m_print;
+    QPushButton *m_pdf;
+    ViewPageWidget *m_page;
+    QScrollArea *m_scroll;
+};
