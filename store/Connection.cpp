@@ -155,6 +155,8 @@ Database openServer(const ServerSettings &settings, const QString &tableName)
         probeWritable(db, version, tableName);
         Schema::upgrade(db);
         db.session().seat = ServerSchema::isSeat(connection);
+        if (!db.session().seat)
+            ServerSchema::secure(connection);
         db.session().reconnects = true;
     });
 }

@@ -13,6 +13,8 @@ public:
     static QString runId();
     // The server's type of a field of the given kind.
     static QString typeName(FieldKind kind);
+    // Creates (or mends) the function that keeps the row counts, owned by the connected role.
+    static QStringList countingFunctionSql();
 
     QString keyColumn(const TableDef &def) const override;
     bool isHiddenColumn(const QString &column) const override;

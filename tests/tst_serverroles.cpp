@@ -1,5 +1,6 @@
 // The shared server of a group session: what the seat and operator roles may do is enforced by
 // the server itself; the server settings file and the messages for a server that cannot be reached.
+#include "Connection.h"
 #include "PostgresCluster.h"
 #include "ServerSchema.h"
 #include "ServerSettings.h"
@@ -46,14 +47,14 @@ private:
 
     // Runs `work` on a connection of `user`; the connection is gone afterwards.
     template <typename Work>
-    void asUser(const QString &user, Work &&work)
+    void asUser(const QString &user, Work &&work, const QString &database = TestDatabase)
     {
         const QString name = QStringLiteral("as-") + user;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
             db.setHostName(m_cluster->socketDir());
             db.setPort(m_cluster->port());
-            db.setDatabaseName(TestDatabase);
+            db.setDatabaseName(database);
             db.setUserName(user);
             QVERIFY2(db.open(), qPrintable(db.lastError().text()));
             QSqlQuery query(db);
@@ -62,14 +63,43 @@ private:
         QSqlDatabase::removeDatabase(name);
     }
 
-    int countAs(const QString &user, const QString &sql)
+    int countAs(const QString &user, const QString &sql, const QString &database = TestDatabase)
     {
         int count = -1;
-        asUser(user, [&](QSqlQuery &query, QSqlDatabase &) {
-            if (query.exec(sql) && query.next())
-                count = query.value(0).toInt();
-        });
+        asUser(
+            user,
+            [&](QSqlQuery &query, QSqlDatabase &) {
+                if (query.exec(sql) && query.next())
+                    count = query.value(0).toInt();
+            },
+            database);
         return count;
+    }
+
+    // The results the operator's window would count, and the results there are.
+    std::pair<int, int> countedAndReal(const QString &database = TestDatabase)
+    {
+        return {countAs(PostgresCluster::superuser(), QStringLiteral("SELECT \"Rows\" FROM \"UstoyanRowCount\" WHERE \"TableName\" = 'Result'"), database),
+                countAs(PostgresCluster::superuser(), QStringLiteral("SELECT count(*) FROM \"Result\""), database)};
+    }
+
+    // A seat's session trying to change the operator's count; what the server refuses is ignored.
+    void attackAsSeat(const QStringList &attack, const QString &database = TestDatabase)
+    {
+        asUser(
+            QStringLiteral("seat_a"),
+            [&](QSqlQuery &query, QSqlDatabase &) {
+                for (const QString &sql : attack)
+                    query.exec(sql);
+            },
+            database);
+    }
+
+    static QStringList raisingAttack()
+    {
+        return {QStringLiteral("CREATE TEMP TABLE \"Result\" (x integer)"),
+                QStringLiteral("CREATE TRIGGER raise AFTER INSERT ON pg_temp.\"Result\" FOR EACH ROW EXECUTE FUNCTION public.ustoyan_count_rows()"),
+                QStringLiteral("INSERT INTO pg_temp.\"Result\" SELECT generate_series(1, 1000)")};
     }
 
 private slots:
@@ -158,6 +188,85 @@ private slots:
             QVERIFY(run(query, QStringLiteral("DELETE FROM \"Result\" WHERE \"F\" = 'Иванов'")));
         });
         QCOMPARE(countAs(QStringLiteral("psychologist"), counted), countAs(QStringLiteral("psychologist"), real));
+    }
+
+    void seatCannotFalsifyTheCounts_data()
+    {
+        QTest::addColumn<QStringList>("attack");
+        QTest::newRow("raised through a temporary Result") << raisingAttack();
+        QTest::newRow("lowered through a temporary Result")
+            << QStringList{QStringLiteral("CREATE TEMP TABLE \"Result\" (x integer)"),
+                           QStringLiteral("INSERT INTO pg_temp.\"Result\" VALUES (1), (2), (3)"),
+                           QStringLiteral("CREATE TRIGGER lower AFTER DELETE ON pg_temp.\"Result\" FOR EACH ROW EXECUTE FUNCTION public.ustoyan_count_rows()"),
+                           QStringLiteral("DELETE FROM pg_temp.\"Result\"")};
+        QTest::newRow("real results hidden by a temporary count")
+            << QStringList{QStringLiteral("CREATE TEMP TABLE \"UstoyanRowCount\" (\"TableName\" text, \"Rows\" bigint)"),
+                           QStringLiteral("INSERT INTO pg_temp.\"UstoyanRowCount\" VALUES ('Result', 0)"),
+                           insertResult(QStringLiteral("Скрытый")), insertResult(QStringLiteral("Скрытый"))};
+    }
+
+    void seatCannotFalsifyTheCounts()
+    {
+        QFETCH(QStringList, attack);
+        const auto before = countedAndReal();
+        QCOMPARE(before.first, before.second);
+        attackAsSeat(attack);
+        const auto after = countedAndReal();
+        QCOMPARE(after.first, after.second);
+        QVERIFY(after.second >= before.second);
+    }
+
+    // A server set up by an earlier version has the counting function open to every session; the
+    // operator's next opening, or init-server run again, mends it.
+    void serverSetUpEarlierIsMended_data()
+    {
+        QTest::addColumn<bool>("byOpening");
+        QTest::newRow("the operator opens it") << true;
+        QTest::newRow("init-server run again") << false;
+    }
+
+    void serverSetUpEarlierIsMended()
+    {
+        QFETCH(bool, byOpening);
+        const QString database = byOpening ? QStringLiteral("ustoyan_old_opened") : QStringLiteral("ustoyan_old_init");
+        QVERIFY(m_cluster->createDatabase(database));
+        const QString earlierFunction = QStringLiteral(
+            "CREATE OR REPLACE FUNCTION ustoyan_count_rows() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
+            "SET search_path = public AS $$ BEGIN "
+            "IF TG_OP = 'INSERT' THEN UPDATE \"UstoyanRowCount\" SET \"Rows\" = \"Rows\" + 1 WHERE \"TableName\" = TG_TABLE_NAME; "
+            "ELSE UPDATE \"UstoyanRowCount\" SET \"Rows\" = \"Rows\" - 1 WHERE \"TableName\" = TG_TABLE_NAME; END IF; RETURN NULL; END $$");
+        asUser(
+            PostgresCluster::superuser(),
+            [&](QSqlQuery &query, QSqlDatabase &db) {
+                ServerSchema::create(db);
+                QVERIFY2(query.exec(earlierFunction), qPrintable(query.lastError().text()));
+                QVERIFY(query.exec(QStringLiteral("GRANT EXECUTE ON FUNCTION ustoyan_count_rows() TO PUBLIC")));
+            },
+            database);
+        attackAsSeat(raisingAttack(), database);
+        QCOMPARE(countedAndReal(database), std::make_pair(1000, 0)); // the attack works on such a server
+        QCOMPARE(m_cluster->execute(database, QStringLiteral("UPDATE \"UstoyanRowCount\" SET \"Rows\" = 0")), QString());
+
+        if (byOpening) {
+            QTemporaryDir folder;
+            m_cluster->writeSettings(folder.path(), database, PostgresCluster::superuser());
+            Database db = Connection::acquireFolder(folder.path(), QStringLiteral("Result"));
+            Connection::release(db);
+        } else {
+            asUser(
+                PostgresCluster::superuser(),
+                [](QSqlQuery &, QSqlDatabase &db) {
+                    try {
+                        ServerSchema::create(db);
+                        QFAIL("tables created twice");
+                    } catch (const StoreError &error) {
+                        QVERIFY2(error.text().contains(QStringLiteral("защита функций сервера обновлена")), qPrintable(error.text()));
+                    }
+                },
+                database);
+        }
+        attackAsSeat(raisingAttack(), database);
+        QCOMPARE(countedAndReal(database), std::make_pair(0, 0));
     }
 
     void settingsFile_data()
