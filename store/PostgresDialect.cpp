@@ -2,6 +2,7 @@
 
 #include "Fields.h"
 #include "Schema.h"
+#include "ServerFailure.h"
 
 #include <QUuid>
 
@@ -229,29 +230,40 @@ QString PostgresDialect::uuidExpression() const
 StoreError::Cause PostgresDialect::classify(const QSqlError &error) const
 {
     using C = StoreError::Cause;
+    using K = ServerFailure::Kind;
     const QString state = error.nativeErrorCode();
     if (state == QLatin1String("42501"))
         return C::NoPermission;
-    if (state.startsWith(QLatin1String("57P0")) || state.startsWith(QLatin1String("08")))
+    switch (ServerFailure::classify(state, error.text())) {
+    case K::Refused:
+    case K::Lost:
+    case K::HostUnknown:
+    case K::Timeout:
+    case K::SslNotOffered:
+    case K::CertificateUntrusted:
+    case K::HostNameMismatch:
         return C::ConnectionLost;
+    case K::Authentication:
+    case K::MissingRole:
+        return C::Authentication;
+    case K::MissingDatabase:
+        return C::MissingDatabase;
+    case K::Other:
+        break;
+    }
     if (state == QLatin1String("40001") || state == QLatin1String("40P01") || state == QLatin1String("55P03"))
         return C::Conflict;
     if (state == QLatin1String("53100"))
         return C::DiskFull;
-    if (state == QLatin1String("3D000"))
-        return C::MissingDatabase;
-    if (state == QLatin1String("28P01") || state == QLatin1String("28000"))
-        return C::Authentication;
     if (state == QLatin1String("25006"))
         return C::ReadOnly;
     if (state == QLatin1String("XX001") || state == QLatin1String("XX002"))
         return C::Damaged;
-    const QString text = error.text().toLower();
-    static const char *const lost[] = {"server closed the connection", "no connection to the server", "terminating connection",
-                                       "could not send data", "could not receive data", "connection not open",
-                                       "connection to server", "ssl connection has been closed", "connection is bad"};
-    for (const char *phrase : lost)
-        if (text.contains(QLatin1String(phrase)))
-            return C::ConnectionLost;
     return C::Other;
+}
+
+QString PostgresDialect::explain(const QSqlError &error) const
+{
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return ServerFailure::explain(error.nativeErrorCode(), text);
 }

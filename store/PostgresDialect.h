@@ -38,4 +38,5 @@ public:
     QStringList createTableSql(const TableDef &def) const override;
     QString uuidExpression() const override;
     StoreError::Cause classify(const QSqlError &error) const override;
+    QString explain(const QSqlError &error) const override;
 };
