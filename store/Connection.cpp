@@ -158,6 +158,8 @@ Database openServer(const ServerSettings &settings, const QString &tableName)
         Schema::upgrade(db);
         db.session().identity = DatabaseIdentity::read(db);
         db.session().seat = ServerSchema::isSeat(connection);
+        if (!db.session().seat)
+            ServerSchema::secure(connection);
         db.session().reconnects = true;
     });
 }

@@ -79,8 +79,7 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &values, const QS
 {
     // A reconnection that failed earlier (the server was down) is tried again first.
     if (m_session->reconnects && !m_connection.isOpen() && !reconnect())
-        throw StoreError::fault(StoreError::Cause::ConnectionLost, moment, table.isEmpty() ? QStringLiteral("?") : table,
-                                m_location, m_connection.lastError().text().trimmed());
+        failToReconnect(table, moment);
     if (m_dialect->inlinesValues() && !values.isEmpty())
         return run(inlined(m_connection, sql, values), {}, table, moment);
     QSqlQuery query(m_connection);
@@ -91,7 +90,9 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &values, const QS
     if (!m_session->reconnects || m_dialect->classify(error) != StoreError::Cause::ConnectionLost)
         fail(error, table, moment);
     const bool retry = isSafeToRepeat(sql) && m_session->snapshots == 0;
-    if (!reconnect() || !retry)
+    if (!reconnect())
+        failToReconnect(table, moment);
+    if (!retry)
         fail(error, table, moment);
     QSqlQuery again(m_connection);
     again.setForwardOnly(true);
@@ -108,10 +109,20 @@ QVariant Database::scalar(const QString &sql, const QVariantList &values, const 
 
 void Database::fail(const QSqlError &error, const QString &table, StoreError::Moment moment) const
 {
-    const QString detail = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    const QString detail = m_dialect->explain(error);
     if (table.isEmpty())
         throw StoreError::database(detail);
-    throw StoreError::fault(m_dialect->classify(error), moment, table, m_location, detail.trimmed());
+    throw StoreError::fault(m_dialect->classify(error), moment, table, m_location, detail);
+}
+
+// The connection cannot be opened again: why not is the cause the user needs (the server is
+// stopped, refuses the user...), not the failure of the statement that found it gone.
+void Database::failToReconnect(const QString &table, StoreError::Moment moment) const
+{
+    const QSqlError error = m_connection.lastError();
+    const StoreError::Cause cause = m_dialect->classify(error);
+    throw StoreError::fault(cause == StoreError::Cause::Other ? StoreError::Cause::ConnectionLost : cause, moment,
+                            table.isEmpty() ? QStringLiteral("?") : table, m_location, m_dialect->explain(error));
 }
 
 Database::Snapshot::Snapshot(Database &db)

@@ -49,6 +49,7 @@ public:
 
     [[noreturn]] void fail(const QSqlError &error, const QString &table,
                            StoreError::Moment moment = StoreError::Moment::Using) const;
+    [[noreturn]] void failToReconnect(const QString &table, StoreError::Moment moment) const;
 
     // Several queries that see one state of the data: rows counted and rows read agree.
     class Snapshot

@@ -12,6 +12,12 @@ const Dialect &Dialect::of(const QSqlDatabase &db)
     return sqlite;
 }
 
+QString Dialect::explain(const QSqlError &error) const
+{
+    const QString text = (error.databaseText().isEmpty() ? error.text() : error.databaseText()).trimmed();
+    return text.isEmpty() ? QStringLiteral("причина не сообщена") : text;
+}
+
 QString Dialect::quoted(const QString &identifier)
 {
     QString text = identifier;

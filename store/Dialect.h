@@ -92,4 +92,7 @@ public:
     virtual QString uuidExpression() const = 0;
 
     virtual StoreError::Cause classify(const QSqlError &error) const = 0;
+    // The engine's account of a failure for the user: its own text, or a Russian reading of it
+    // followed by the original. Never empty.
+    virtual QString explain(const QSqlError &error) const;
 };

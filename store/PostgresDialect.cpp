@@ -2,6 +2,7 @@
 
 #include "Fields.h"
 #include "Schema.h"
+#include "ServerFailure.h"
 
 #include <QUuid>
 
@@ -159,20 +160,36 @@ QString PostgresDialect::keptCountSql() const
 }
 
 // The counting function runs with its owner's rights, so a seat that may only add records keeps
-// the count right too.
+// the count right too. Because it runs with those rights it trusts nothing a session can change:
+// every table it touches is named with its schema, its search path is that schema with the
+// session's temporary tables last, it counts rows of its own schema's tables only (never a
+// temporary table it was attached to), and only its owner may call it or attach it.
+QStringList PostgresDialect::countingFunctionSql()
+{
+    const QString counts = QStringLiteral("%1$I.") + q(CountTable);
+    const QString body =
+        QStringLiteral("BEGIN IF TG_TABLE_SCHEMA IS DISTINCT FROM %1$L THEN "
+                       "RAISE EXCEPTION USING ERRCODE = 'insufficient_privilege', MESSAGE = 'only the program''s own tables are counted'; "
+                       "END IF; IF TG_OP = 'INSERT' THEN UPDATE ")
+        + counts + QStringLiteral(" SET %1 = %1 + 1 WHERE %2 = TG_TABLE_NAME; ELSE UPDATE ").arg(q(CountField), q(RowCountField::TableName))
+        + counts + QStringLiteral(" SET %1 = %1 - 1 WHERE %2 = TG_TABLE_NAME; END IF; RETURN NULL; END").arg(q(CountField), q(RowCountField::TableName));
+    // Written by the server itself, so the schema of the connection (where the tables are) is
+    // fixed in the function as a constant.
+    return {QStringLiteral("DO $do$ BEGIN EXECUTE format($f$CREATE OR REPLACE FUNCTION %1$I.ustoyan_count_rows() RETURNS trigger "
+                           "LANGUAGE plpgsql SECURITY DEFINER SET search_path = %1$I, pg_temp AS $b$")
+                + body
+                + QStringLiteral("$b$$f$, current_schema()); "
+                                 "EXECUTE format('REVOKE ALL ON FUNCTION %I.ustoyan_count_rows() FROM PUBLIC', current_schema()); END $do$")};
+}
+
 QStringList PostgresDialect::keptCountSetupSql(const QString &tableName, const QString &storedName) const
 {
     const QString counts = q(CountTable);
-    return {
+    return countingFunctionSql() + QStringList{
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 text PRIMARY KEY, %3 bigint NOT NULL)")
             .arg(counts, q(RowCountField::TableName), q(CountField)),
         QStringLiteral("INSERT INTO %1 VALUES (%2, (SELECT count(*) FROM %3)) ON CONFLICT (%4) DO UPDATE SET %5 = EXCLUDED.%5")
             .arg(counts, literal(tableName), q(storedName), q(RowCountField::TableName), q(CountField)),
-        QStringLiteral("CREATE OR REPLACE FUNCTION ustoyan_count_rows() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
-                       "SET search_path = public AS $$ BEGIN "
-                       "IF TG_OP = 'INSERT' THEN UPDATE %1 SET %2 = %2 + 1 WHERE %3 = TG_TABLE_NAME; "
-                       "ELSE UPDATE %1 SET %2 = %2 - 1 WHERE %3 = TG_TABLE_NAME; END IF; RETURN NULL; END $$")
-            .arg(counts, q(CountField), q(RowCountField::TableName)),
         QStringLiteral("CREATE OR REPLACE TRIGGER %1 AFTER INSERT OR DELETE ON %2 FOR EACH ROW EXECUTE FUNCTION ustoyan_count_rows()")
             .arg(q(tableName + QStringLiteral("_count")), q(storedName)),
     };
@@ -213,29 +230,40 @@ QString PostgresDialect::uuidExpression() const
 StoreError::Cause PostgresDialect::classify(const QSqlError &error) const
 {
     using C = StoreError::Cause;
+    using K = ServerFailure::Kind;
     const QString state = error.nativeErrorCode();
     if (state == QLatin1String("42501"))
         return C::NoPermission;
-    if (state.startsWith(QLatin1String("57P0")) || state.startsWith(QLatin1String("08")))
+    switch (ServerFailure::classify(state, error.text())) {
+    case K::Refused:
+    case K::Lost:
+    case K::HostUnknown:
+    case K::Timeout:
+    case K::SslNotOffered:
+    case K::CertificateUntrusted:
+    case K::HostNameMismatch:
         return C::ConnectionLost;
+    case K::Authentication:
+    case K::MissingRole:
+        return C::Authentication;
+    case K::MissingDatabase:
+        return C::MissingDatabase;
+    case K::Other:
+        break;
+    }
     if (state == QLatin1String("40001") || state == QLatin1String("40P01") || state == QLatin1String("55P03"))
         return C::Conflict;
     if (state == QLatin1String("53100"))
         return C::DiskFull;
-    if (state == QLatin1String("3D000"))
-        return C::MissingDatabase;
-    if (state == QLatin1String("28P01") || state == QLatin1String("28000"))
-        return C::Authentication;
     if (state == QLatin1String("25006"))
         return C::ReadOnly;
     if (state == QLatin1String("XX001") || state == QLatin1String("XX002"))
         return C::Damaged;
-    const QString text = error.text().toLower();
-    static const char *const lost[] = {"server closed the connection", "no connection to the server", "terminating connection",
-                                       "could not send data", "could not receive data", "connection not open",
-                                       "connection to server", "ssl connection has been closed", "connection is bad"};
-    for (const char *phrase : lost)
-        if (text.contains(QLatin1String(phrase)))
-            return C::ConnectionLost;
     return C::Other;
+}
+
+QString PostgresDialect::explain(const QSqlError &error) const
+{
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return ServerFailure::explain(error.nativeErrorCode(), text);
 }

@@ -13,6 +13,8 @@ public:
     static QString runId();
     // The server's type of a field of the given kind.
     static QString typeName(FieldKind kind);
+    // Creates (or mends) the function that keeps the row counts, owned by the connected role.
+    static QStringList countingFunctionSql();
 
     QString keyColumn(const TableDef &def) const override;
     bool isHiddenColumn(const QString &column) const override;
@@ -36,4 +38,5 @@ public:
     QStringList createTableSql(const TableDef &def) const override;
     QString uuidExpression() const override;
     StoreError::Cause classify(const QSqlError &error) const override;
+    QString explain(const QSqlError &error) const override;
 };

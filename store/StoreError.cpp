@@ -28,16 +28,16 @@ QString causeText(StoreError::Cause cause, const QString &file, const QString &d
     case C::NoPermission:
         return QStringLiteral("у пользователя нет на это права в базе данных «%1» (%2)").arg(native(file), detail);
     case C::ConnectionLost:
-        return QStringLiteral("связь с сервером базы данных «%1» прервалась (%2)").arg(native(file), detail);
+        return QStringLiteral("нет связи с сервером базы данных «%1»: %2").arg(native(file), detail);
     case C::Conflict:
         return QStringLiteral("база данных «%1» занята одновременным изменением; повторите действие (%2)")
             .arg(native(file), detail);
     case C::DiskFull:
         return QStringLiteral("на сервере базы данных «%1» нет места на диске (%2)").arg(native(file), detail);
     case C::MissingDatabase:
-        return QStringLiteral("на сервере нет базы данных «%1» (%2)").arg(native(file), detail);
+        return QStringLiteral("сервер базы данных «%1»: %2").arg(native(file), detail);
     case C::Authentication:
-        return QStringLiteral("сервер базы данных «%1» не принял пользователя (%2)").arg(native(file), detail);
+        return QStringLiteral("сервер базы данных «%1»: %2").arg(native(file), detail);
     case C::Other:
         break;
     }
@@ -93,7 +93,8 @@ StoreError StoreError::fault(Cause cause, Moment moment, const QString &table, c
 {
     const QString action = moment == Moment::Opening ? QStringLiteral("Не удалось открыть таблицу «%1»")
                                                      : QStringLiteral("Ошибка при работе с таблицей «%1»");
-    return StoreError(action.arg(table) + QStringLiteral(": ") + causeText(cause, file, detail) + QLatin1Char('.'));
+    const QString said = detail.trimmed().isEmpty() ? QStringLiteral("причина не сообщена") : detail.trimmed();
+    return StoreError(action.arg(table) + QStringLiteral(": ") + causeText(cause, file, said) + QLatin1Char('.'));
 }
 
 StoreError StoreError::missingField(const QString &table, const QString &file, const QString &field)

@@ -124,7 +124,7 @@ void ServerExaminationTest::examinationIsStoredOnTheServer()
         if (!messages.isEmpty()) {
             // The results window re-reads its table when shown and says why it cannot.
             QCOMPARE(shown.size(), messages.size() + 1);
-            QVERIFY2(shown.last().contains(QStringLiteral("связь с сервером")), qPrintable(shown.last()));
+            QVERIFY2(shown.last().contains(QStringLiteral("нет связи с сервером базы данных")), qPrintable(shown.last()));
         } else {
             QCOMPARE(shown.size(), 0);
         }

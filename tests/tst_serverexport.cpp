@@ -269,7 +269,8 @@ void ServerExportTest::serverStoppedMidwayLeavesNoFile()
         message = error.text();
     }
     QVERIFY(cluster.start());
-    QVERIFY2(message.startsWith(QStringLiteral("Ошибка при работе с таблицей «Result»: связь с сервером базы данных «%1» прервалась (")
+    QVERIFY2(message.startsWith(QStringLiteral("Ошибка при работе с таблицей «Result»: нет связи с сервером базы данных «%1»: связь с сервером прервалась "
+                                   "(сервер остановлен или сеть недоступна); сообщение сервера: ")
                                     .arg(folder.location())),
              qPrintable(message));
     QVERIFY2(!message.contains('\n'), qPrintable(message));
@@ -307,7 +308,9 @@ void ServerExportTest::serverWithoutResultsIsOneLine_data()
     QTest::addColumn<bool>("create");
     QTest::addColumn<QString>("expected"); // with FOLDER and SERVER named
     QTest::newRow("missing database") << "nosuchdatabase" << false
-                                      << "Не удалось подключиться к серверу «SERVER»: на сервере нет базы данных «nosuchdatabase».";
+                                      << "Не удалось подключиться к серверу «SERVER»: на сервере нет базы данных «nosuchdatabase»; "
+                                         "сообщение сервера: connection to server on socket \"SOCKET/.s.PGSQL.PORT\" failed: "
+                                         "FATAL: database \"nosuchdatabase\" does not exist.";
     QTest::newRow("database without tables") << "emptydatabase" << true
                                              << "Папка «FOLDER» не является папкой данных: на сервере «SERVER» нет таблицы результатов «Result».";
 }
@@ -328,7 +331,7 @@ void ServerExportTest::serverWithoutResultsIsOneLine()
         const TestData::ToolRun run = TestData::runTool({"export", folder.path(), file});
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, QString());
-        QCOMPARE(run.err, "ustoyan-bd: " + QString(expected).replace("FOLDER", folder.path()).replace("SERVER", server) + "\n");
+        QCOMPARE(run.err, "ustoyan-bd: " + QString(expected).replace("FOLDER", folder.path()).replace("SERVER", server).replace("SOCKET", cluster.socketDir()).replace("PORT", QString::number(cluster.port())) + "\n");
     }
     QCOMPARE(filesIn(out.path()), QStringList());
 }

@@ -56,6 +56,7 @@ private slots:
     void resultIsKeptWhileTheServerIsDownAndDeliveredOnce_data();
     void resultIsKeptWhileTheServerIsDownAndDeliveredOnce();
     void cursorComesBackAfterTheServerRestarts();
+    void firstMessageAfterTheServerStopsNamesTheCause();
     void unreachableServerIsNamedAndTheProgramGoesOn_data();
     void unreachableServerIsNamedAndTheProgramGoesOn();
 };
@@ -166,6 +167,40 @@ void ServerStoreTest::cursorComesBackAfterTheServerRestarts()
     QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "FIO")").toInt(), 3);
 }
 
+// The server stops in the middle of a session: the very first message says, in Russian, that the
+// server cannot be reached and why, with the server's own words after it.
+void ServerStoreTest::firstMessageAfterTheServerStopsNamesTheCause()
+{
+    PostgresCluster &server = *EngineRows::server();
+    EngineFolder folder(EngineFolder::Postgres, &server);
+    auto people = openCursor(folder, "FIO");
+    QVERIFY(server.stop());
+    const QString expected = QStringLiteral("Ошибка при работе с таблицей «FIO»: нет связи с сервером базы данных «%1»: "
+                                            "сервер не принимает подключения (не запущен, или адрес и порт указаны неверно); "
+                                            "сообщение сервера: ")
+                                 .arg(folder.location());
+    QStringList messages;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            people->refresh();
+        } catch (const StoreError &error) {
+            messages << error.text();
+        }
+        try {
+            people->append();
+            people->setFieldText("F", "Пока нет связи");
+            people->post();
+        } catch (const StoreError &error) {
+            messages << error.text();
+        }
+        people->cancel();
+    }
+    QVERIFY(server.start());
+    QCOMPARE(messages.size(), 4);
+    for (const QString &message : messages)
+        QVERIFY2(message.startsWith(expected) && message.contains(QLatin1String("No such file or directory")), qPrintable(message));
+}
+
 using SettingsChange = std::function<void(const EngineFolder &, const QString &otherFolder)>;
 Q_DECLARE_METATYPE(SettingsChange)
 
@@ -173,6 +208,7 @@ void ServerStoreTest::unreachableServerIsNamedAndTheProgramGoesOn_data()
 {
     QTest::addColumn<SettingsChange>("change");
     QTest::addColumn<QString>("expected"); // %1 = host:port/database as the settings name it
+    QTest::addColumn<QString>("original"); // what the server or libpq said, after the Russian cause
     QTest::newRow("wrong password") << SettingsChange([](const EngineFolder &folder, const QString &other) {
         EngineRows::server()->execute("postgres", "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'pwuser') "
                                                   "THEN CREATE ROLE pwuser LOGIN PASSWORD 'right' IN ROLE ustoyan_operator; END IF; END $$");
@@ -183,30 +219,38 @@ void ServerStoreTest::unreachableServerIsNamedAndTheProgramGoesOn_data()
         pass.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         qputenv("PGPASSFILE", QFile::encodeName(pass.fileName()));
         folder.connectAs("pwuser");
-    }) << "Не удалось подключиться к серверу «%1»: сервер не принял пользователя «pwuser» (неверный пароль или нет права входа).";
+    }) << "Не удалось подключиться к серверу «%1»: сервер не принял пользователя «pwuser» (неверный пароль или нет права входа)"
+       << "password authentication failed for user \"pwuser\"";
     QTest::newRow("missing database") << SettingsChange([](const EngineFolder &folder, const QString &) {
         EngineRows::server()->writeSettings(folder.path(), "nosuchdb", PostgresCluster::superuser());
-    }) << "Не удалось подключиться к серверу «%1»: на сервере нет базы данных «nosuchdb».";
+    }) << "Не удалось подключиться к серверу «%1»: на сервере нет базы данных «nosuchdb»"
+       << "database \"nosuchdb\" does not exist";
     QTest::newRow("unreachable host") << SettingsChange([](const EngineFolder &folder, const QString &other) {
         QSettings ini(folder.path() + "server.ini", QSettings::IniFormat);
         ini.setValue("server/host", other); // a folder with no server's socket in it
-    }) << "Не удалось подключиться к серверу «%1»: сервер не принимает подключения (не запущен или недоступен).";
+    }) << "Не удалось подключиться к серверу «%1»: сервер не принимает подключения (не запущен, или адрес и порт указаны неверно)"
+       << "No such file or directory";
 }
 
 void ServerStoreTest::unreachableServerIsNamedAndTheProgramGoesOn()
 {
     QFETCH(SettingsChange, change);
     QFETCH(QString, expected);
+    QFETCH(QString, original);
     EngineFolder folder(EngineFolder::Postgres, EngineRows::server());
     QTemporaryDir other;
     change(folder, other.path());
     QSettings ini(folder.path() + "server.ini", QSettings::IniFormat);
     const QString name = QStringLiteral("%1:%2/%3").arg(ini.value("server/host").toString(), ini.value("server/port").toString(),
                                                         ini.value("server/database").toString());
-    QCOMPARE(openError(folder.path(), "Result"), expected.arg(name));
+    // The Russian cause first, then the original text.
+    const QString message = openError(folder.path(), "Result");
+    QVERIFY2(message.startsWith(expected.arg(name) + QStringLiteral("; сообщение сервера: ")), qPrintable(message));
+    QVERIFY2(message.contains(original), qPrintable(message));
+    QVERIFY(message.endsWith(QLatin1Char('.')));
     // Nothing is left half open: the other tables give the same message, a second try too.
-    QCOMPARE(openError(folder.path(), "FIO"), expected.arg(name));
-    QCOMPARE(openError(folder.path(), "Result"), expected.arg(name));
+    QCOMPARE(openError(folder.path(), "FIO"), message);
+    QCOMPARE(openError(folder.path(), "Result"), message);
     qunsetenv("PGPASSFILE");
 }
 

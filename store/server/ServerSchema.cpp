@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "DatabaseIdentity.h"
 #include "Dialect.h"
+#include "PostgresDialect.h"
 #include "Schema.h"
 #include "StoreError.h"
 #include "Transaction.h"
@@ -77,8 +78,37 @@ bool exists(QSqlDatabase &db)
     return query.value(0).toInt() > 0;
 }
 
+// A function is safe when no session can change what it touches: a search path of its own ending
+// with the temporary tables, no right of PUBLIC to call it, and the check of the counted table's
+// schema that the present program writes.
+bool secure(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral(
+            "SELECT count(*), coalesce(bool_and(pg_has_role(current_user, p.proowner, 'USAGE')), true) "
+            "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+            "WHERE n.nspname = current_schema() AND p.proname = 'ustoyan_count_rows' "
+            "AND (p.proconfig IS NULL OR array_to_string(p.proconfig, ',') NOT LIKE 'search_path=%, pg_temp' "
+            "OR has_function_privilege('public', p.oid, 'EXECUTE') OR p.prosrc NOT LIKE '%TG_TABLE_SCHEMA%')"))
+        || !query.next())
+        throw StoreError::database(query.lastError().text());
+    const bool unsafe = query.value(0).toInt() > 0;
+    const bool owned = query.value(1).toBool();
+    if (!unsafe || !owned)
+        return false;
+    inTransaction(db, [&] {
+        for (const QString &sql : PostgresDialect::countingFunctionSql())
+            exec(db, sql);
+    });
+    return true;
+}
+
 void create(QSqlDatabase &db, const QString &serverName, const std::function<void()> &alsoInTheTransaction)
 {
+    if (exists(db) && secure(db))
+        throw StoreError(QStringLiteral("На сервере «%1» таблицы программы уже есть: они оставлены без изменений; "
+                                        "защита функций сервера обновлена.")
+                             .arg(serverName.isEmpty() ? db.databaseName() : serverName));
     if (exists(db))
         throw StoreError(QStringLiteral("На сервере «%1» таблицы программы уже есть: ничего не изменено.")
                              .arg(serverName.isEmpty() ? db.databaseName() : serverName));

@@ -37,6 +37,10 @@ void create(QSqlDatabase &db, const QString &serverName = {}, const std::functio
 // The stored version, or 0 without the version table.
 int version(QSqlDatabase &db);
 
+// Mends the server's own functions when they are not safe from a seat's session (made by an
+// earlier version of the program), if the connected role owns them; true when it mended them.
+bool secure(QSqlDatabase &db);
+
 // Whether the connected user is a seat (a member of SeatRole who is not an operator).
 bool isSeat(QSqlDatabase &db);
 

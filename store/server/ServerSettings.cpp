@@ -1,5 +1,6 @@
 #include "ServerSettings.h"
 
+#include "ServerFailure.h"
 #include "StoreError.h"
 
 #include <QDir>
@@ -36,8 +37,9 @@ std::optional<ServerSettings> ServerSettings::read(const QString &dataFolder)
     if (ini.status() != QSettings::NoError)
         refuse(file, QStringLiteral("его не удалось прочитать."));
     ini.beginGroup(QStringLiteral("server"));
-    if (ini.contains(QStringLiteral("password")))
-        refuse(file, QStringLiteral("пароль в нём не хранится; укажите его в файле ~/.pgpass."));
+    for (const QString &key : ini.childKeys())
+        if (key.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0)
+            refuse(file, QStringLiteral("пароль в нём не хранится; укажите его в файле ~/.pgpass."));
     ServerSettings settings;
     settings.host = ini.value(QStringLiteral("host")).toString().trimmed();
     settings.database = ini.value(QStringLiteral("database")).toString().trimmed();
@@ -80,24 +82,7 @@ void ServerSettings::configure(QSqlDatabase &db) const
 
 QString ServerSettings::connectionFailure(const QString &driverText) const
 {
-    const QString text = driverText.toLower();
-    QString cause;
-    if (text.contains(QLatin1String("password authentication failed")) || text.contains(QLatin1String("no password supplied"))
-        || text.contains(QLatin1String("authentication failed")) || text.contains(QLatin1String("peer authentication")))
-        cause = QStringLiteral("сервер не принял пользователя «%1» (неверный пароль или нет права входа)").arg(user);
-    else if (text.contains(QLatin1String("database")) && text.contains(QLatin1String("does not exist")))
-        cause = QStringLiteral("на сервере нет базы данных «%1»").arg(database);
-    else if (text.contains(QLatin1String("role")) && text.contains(QLatin1String("does not exist")))
-        cause = QStringLiteral("на сервере нет пользователя «%1»").arg(user);
-    else if (text.contains(QLatin1String("timeout expired")) || text.contains(QLatin1String("timed out")))
-        cause = QStringLiteral("сервер не ответил за %1 с").arg(connectTimeout);
-    else if (text.contains(QLatin1String("connection refused")) || text.contains(QLatin1String("no such file or directory")))
-        cause = QStringLiteral("сервер не принимает подключения (не запущен или недоступен)");
-    else if (text.contains(QLatin1String("could not translate host name")))
-        cause = QStringLiteral("не найден адрес сервера «%1»").arg(host);
-    else if (text.contains(QLatin1String("ssl")))
-        cause = QStringLiteral("не удалось установить защищённое соединение (%1)").arg(driverText.trimmed());
-    else
-        cause = driverText.trimmed();
-    return QStringLiteral("Не удалось подключиться к серверу «%1»: %2.").arg(displayName(), cause);
+    const ServerFailure::Names names{host.isEmpty() ? QStringLiteral("localhost") : host, database, user, connectTimeout};
+    return QStringLiteral("Не удалось подключиться к серверу «%1»: %2.")
+        .arg(displayName(), ServerFailure::explain(QString(), driverText, names));
 }

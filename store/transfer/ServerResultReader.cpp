@@ -124,9 +124,9 @@ void ServerResultReader::run(QSqlQuery &query)
     if (query.exec())
         return;
     const QSqlError error = query.lastError();
-    const QString detail = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    throw StoreError::fault(Dialect::of(m_connection.database()).classify(error), StoreError::Moment::Using, Tables::Results,
-                            m_connection.settings().displayName(), detail.simplified());
+    const Dialect &dialect = Dialect::of(m_connection.database());
+    throw StoreError::fault(dialect.classify(error), StoreError::Moment::Using, Tables::Results,
+                            m_connection.settings().displayName(), dialect.explain(error).simplified());
 }
 
 qint64 ServerResultReader::count()
