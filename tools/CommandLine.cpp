@@ -20,6 +20,10 @@ void CommandLine::parse(const CommandSyntax &syntax, const QStringList &argument
             optionsEnded = true;
             continue;
         }
+        if (syntax.switches.contains(word)) {
+            m_switches << word;
+            continue;
+        }
         const qsizetype equals = word.indexOf(QLatin1Char('='));
         const QString name = equals < 0 ? word : word.left(equals);
         if (!syntax.options.contains(name)) {
