@@ -82,6 +82,8 @@ private slots:
     void createdWhenFirstAskedForAndReused();
     void noResultIsSaid();
     void savesAnA4PdfWithText();
+    void everyAnswerIsPrinted_data();
+    void everyAnswerIsPrinted();
 };
 
 void ProtocolWindowTest::showsTheCurrentResult_data()
@@ -183,6 +185,49 @@ void ProtocolWindowTest::savesAnA4PdfWithText()
     for (const char *expected : {"ПРОТОКОЛ ОБСЛЕДОВАНИЯ", "Иванов Иван Иванович", "Обследование возобновлено 1 раз",
                                     "Медиана времени ответа: 3,2 с", "12,0", "выше 10: результат считать не объективным"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(QString::fromUtf8(expected) + " not in:\n" + text));
+}
+
+void ProtocolWindowTest::everyAnswerIsPrinted_data()
+{
+    QTest::addColumn<int>("answers");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("a whole questionnaire on one page") << 165 << 1;
+    QTest::newRow("a longer question table goes on") << 300 << 2;
+}
+
+// Every answer's number and time is on the pages, the last one included.
+void ProtocolWindowTest::everyAnswerIsPrinted()
+{
+    QFETCH(int, answers);
+    QFETCH(int, pages);
+    if (QStandardPaths::findExecutable("pdfinfo").isEmpty() || QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("poppler-utils is not installed");
+    QStringList protocol, times;
+    for (int n = 1; n <= answers; ++n) {
+        protocol << QStringLiteral("%1%2").arg(n).arg(n % 3 ? u'Н' : u'Д');
+        times << QString::number(1000 + n * 10); // question n: 1,0 s + n hundredths
+    }
+    const ProtocolRecord record = ProtocolRecord::read(
+        [&](QLatin1String field) -> QVariant {
+            if (field == QLatin1String("Answers"))
+                return protocol.join(' ');
+            if (field == QLatin1String("AnswerTimes"))
+                return times.join(' ');
+            if (field == QLatin1String("F"))
+                return QStringLiteral("Сидоров");
+            return {};
+        },
+        {});
+    QTemporaryDir out;
+    const QString file = out.filePath("p.pdf");
+    ProtocolPage::writePdf(file, record);
+    QCOMPARE(DocumentReaders::pdfPageCount(file), pages);
+    const QString text = DocumentReaders::run("pdftotext", {"-layout", file, "-"});
+    const QString last = QStringLiteral("%1 %2 %3").arg(answers).arg(answers % 3 ? "Нет" : "Да")
+                             .arg(ProtocolText::seconds(1000 + answers * 10));
+    QVERIFY2(text.simplified().contains(QRegularExpression("\\s" + last + "(\\s|$)")), qPrintable(last + " not in:\n" + text));
+    QVERIFY2(text.simplified().startsWith(QStringLiteral("ПРОТОКОЛ ОБСЛЕДОВАНИЯ Сидоров")), qPrintable(text));
+    QVERIFY(text.simplified().contains(QRegularExpression("\\s1 Нет 1,0\\s")));
 }
 
 QTEST_MAIN(ProtocolWindowTest)
