@@ -651,7 +651,8 @@ void ResultsWindowTest::contextMenuEntries()
         entries << action->text();
         QVERIFY(action->isEnabled());
     }
-    QCOMPARE(entries, (QStringList{SaveResultsEntry, ConclusionsEntry}));
+    // The current result's protocol, a separator, then the savings.
+    QCOMPARE(entries, (QStringList{QStringLiteral("Протокол обследования…"), QString(), SaveResultsEntry, ConclusionsEntry}));
     menu->close();
     QCOMPARE(results.currentRow(), 2);
     QVERIFY(fixture.messages.requests.isEmpty());
