@@ -204,7 +204,7 @@ void ProtocolWindowTest::everyAnswerIsPrinted()
         QSKIP("poppler-utils is not installed");
     QStringList protocol, times;
     for (int n = 1; n <= answers; ++n) {
-        protocol << QStringLiteral("%1%2").arg(n).arg(n % 3 ? u'Н' : u'Д');
+        protocol << QString::number(n) + (n % 3 ? QStringLiteral("Н") : QStringLiteral("Д"));
         times << QString::number(1000 + n * 10); // question n: 1,0 s + n hundredths
     }
     const ProtocolRecord record = ProtocolRecord::read(
