@@ -14,6 +14,7 @@
 #include "Unit7.h"
 #include "Unit8.h"
 #include "Unit9.h"
+#include "ProtocolWindow.h"
 #include "ResultOutbox.h"
 #include "ResultViewWindows.h"
 #include "ResultsExportMenu.h"
@@ -97,6 +98,12 @@ void connectRoutes(const Windows &w, ProgramTables &t)
     QObject::connect(w.form5, &Form5::conclusionRequested, w.form6, &Form6::showConclusion);
     leadsTo(w.form5, &Form5::explanationRequested, w.form8);
     leadsTo(w.form5, &Form5::instructionRequested, w.form9);
+    QObject::connect(w.form5, &Form5::protocolRequested, w.form5, [&t] {
+        Windows &all = windows();
+        if (!all.protocol)
+            all.protocol = new ProtocolWindow(t.results);
+        all.protocol->showCurrentResult();
+    });
     QObject::connect(w.form5, &Form5::closed, w.form1, &QWidget::close);
     // The profile and the unit's summary: their windows are made at the first request.
     auto *views = new ResultViewWindows(t.results, w.form5);
@@ -159,6 +166,7 @@ void create()
 void destroy()
 {
     Windows &all = windows();
+    delete all.protocol;
     delete all.form9;
     delete all.form8;
     delete all.form7;

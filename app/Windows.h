@@ -9,6 +9,7 @@ class Form6;
 class Form7;
 class Form8;
 class Form9;
+class ProtocolWindow;
 
 // The nine windows of the program, each created once at start-up; the program (and its tests)
 // reach them here, the windows themselves do not.
@@ -23,6 +24,7 @@ struct Windows
     Form7 *form7 = nullptr; // about window
     Form8 *form8 = nullptr; // explanation of the conclusion
     Form9 *form9 = nullptr; // instruction on correction methods
+    ProtocolWindow *protocol = nullptr; // "Протокол обследования", created when first asked for
 };
 
 Windows &windows();

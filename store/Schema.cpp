@@ -27,7 +27,8 @@ std::vector<TableDef> makeTables()
           def(R::PRIM, K::Text), def(R::DAT, K::Date), def(R::LOG, K::Integer), def(R::PR, K::Integer),
           def(R::KP, K::Integer), def(R::MN, K::Integer), def(R::Leg4, K::Integer), def(R::Leg4Sten, K::Integer),
           def(R::Leg4Grup, K::Integer), def(R::PRSten, K::Integer), def(R::KPSten, K::Integer),
-          def(R::MNSten, K::Integer), def(R::Answers, K::Text), def(R::Uuid, K::Text)},
+          def(R::MNSten, K::Integer), def(R::Answers, K::Text), def(R::Uuid, K::Text), def(R::AnswerTimes, K::Text),
+          def(R::StartedAt, K::Text), def(R::EndedAt, K::Text), def(R::NetSeconds, K::Integer), def(R::Resumed, K::Integer)},
          R::Uuid},
     };
 }
@@ -108,6 +109,25 @@ void identifyResults(Database &db)
     db.run(db.dialect().uniqueIndexSql(*stored, ResultField::Uuid));
 }
 
+// Results get the columns of how they were answered; those stored before keep them empty. The
+// type names are understood alike by every engine.
+void addAnswerTiming(Database &db)
+{
+    const auto results = storedName(db, Tables::Results);
+    if (!results)
+        return;
+    const std::vector<Column> present = columnsOf(db, *results);
+    for (const QLatin1String field : {ResultField::AnswerTimes, ResultField::StartedAt, ResultField::EndedAt,
+                                      ResultField::NetSeconds, ResultField::Resumed}) {
+        if (hasColumn(present, field))
+            continue;
+        const bool integer = Schema::table(Tables::Results)->field(field)->kind == FieldKind::Integer;
+        db.run(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                   .arg(Dialect::quoted(*results), Dialect::quoted(field),
+                        integer ? QStringLiteral("INTEGER") : QStringLiteral("TEXT")));
+    }
+}
+
 void keepCounts(Database &db)
 {
     for (const TableDef &def : Schema::tables())
@@ -179,6 +199,8 @@ void upgrade(Database &db)
             }
             if (version < 4)
                 DatabaseIdentity::establish(db);
+            if (version < 5)
+                addAnswerTiming(db);
             setVersion(db);
         });
     } catch (const StoreError &error) {

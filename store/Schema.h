@@ -30,8 +30,9 @@ namespace Schema {
 // Version 1: FIO, Vopros and Result. Version 2: Result keeps the answer protocol in "Answers".
 // Version 3: FIO gets a key that is never reused ("Id"), every result a unique "Uuid", and every
 // table a record count kept with each insert and delete. Version 4: the database's own
-// identifier ("UstoyanIdentity").
-inline constexpr int Version = 4;
+// identifier ("UstoyanIdentity"). Version 5: every result keeps how it was answered (per-answer
+// times, start, end, net time, resumptions).
+inline constexpr int Version = 5;
 
 const std::vector<TableDef> &tables();
 const TableDef *table(const QString &name); // case-insensitive; nullptr when unknown

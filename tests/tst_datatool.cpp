@@ -1,4 +1,5 @@
 // The data folder tool: creating a data folder and loading the question texts.
+#include "Schema.h"
 #include "SqlHelpers.h"
 #include "TestSupport.h"
 
@@ -71,7 +72,7 @@ void DataToolTest::initCreatesDataFolder()
                                       "FROM (SELECT NumVopros FROM Vopros ORDER BY rowid)").toInt(), 1);
     QCOMPARE(SqlHelpers::scalar(file, "SELECT Vopros FROM Vopros WHERE NumVopros = 7").toString(),
              QStringLiteral("Вопрос 7. Текст вопроса поставляется вместе с методикой."));
-    QCOMPARE(SqlHelpers::scalar(file, "PRAGMA user_version").toInt(), 3);
+    QCOMPARE(SqlHelpers::scalar(file, "PRAGMA user_version").toInt(), Schema::Version);
     QVERIFY(!QFile::exists(file + ".new"));
 }
 

@@ -38,6 +38,9 @@ private slots:
     void xlsxHoldsEveryCellAsWritten();
     void toolWritesBothTypes_data();
     void toolWritesBothTypes();
+    void answerTimesAreColumnsOnlyWhenAsked_data();
+    void answerTimesAreColumnsOnlyWhenAsked();
+    void xlsxCarriesAnswerTimesAsNumbers();
     void csvFieldsAreQuotedAndGuarded_data();
     void csvFieldsAreQuotedAndGuarded();
     void protocolDecodesIntoItems_data();
@@ -87,7 +90,7 @@ void ExportTest::xlsxHoldsEveryCellAsWritten()
 
     QCOMPARE(book["sheets"].toArray(), (QJsonArray{"Результаты", "Столбцы"}));
     QCOMPARE(book["freeze"].toString(), QStringLiteral("A2"));
-    QCOMPARE(book["filter"].toString(), QStringLiteral("A1:GB4")); // 19 stored fields + 165 items = 184 columns
+    QCOMPARE(book["filter"].toString(), QStringLiteral("A1:GF4")); // 23 stored fields + 165 items = 188 columns
     const QJsonArray rows = book["rows"].toArray();
     QCOMPARE(rows.size(), 4);
     // The results grid's captions, then the items.
@@ -95,21 +98,22 @@ void ExportTest::xlsxHoldsEveryCellAsWritten()
     const QStringList gridCaptions = {"Фамилия", "Имя", "Отчество", "№ В/Ч", "Дата обслед.", "Бал лжи", "Повед. регуляция",
                                       "Коммуникативный потенциал", "М-н нормативность", "Балы 4-ого уровня",
                                       "Уровень боеготовности"};
-    QCOMPARE(header.size(), 184);
+    QCOMPARE(header.size(), 188);
     for (int i = 0; i < gridCaptions.size(); ++i)
         QCOMPARE(header[i], s(gridCaptions[i]));
     for (int q = 1; q <= 165; ++q)
-        QCOMPARE(header[18 + q], s(QStringLiteral("Q%1").arg(q)));
+        QCOMPARE(header[22 + q], s(QStringLiteral("Q%1").arg(q)));
     const QString difference = differenceFromExpectedRows(rows);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     // The second sheet explains every column, one row each under its own header.
     const QJsonArray columns = book["columns"].toArray();
-    QCOMPARE(columns.size(), 185);
+    QCOMPARE(columns.size(), 189);
     QCOMPARE(columns[0].toArray(), (QJsonArray{"Столбец", "Поле", "Содержание"}));
     QCOMPARE(columns[5].toArray()[0].toString(), QStringLiteral("Дата обслед."));
     QCOMPARE(columns[5].toArray()[1].toString(), QStringLiteral("DAT"));
-    QCOMPARE(columns[20].toArray()[1].toString(), QStringLiteral("Q1"));
-    QVERIFY(columns[20].toArray()[2].toString().contains("«Да»"));
+    QCOMPARE(columns[22].toArray()[1].toString(), QStringLiteral("NetSeconds"));
+    QCOMPARE(columns[24].toArray()[1].toString(), QStringLiteral("Q1"));
+    QVERIFY(columns[24].toArray()[2].toString().contains("«Да»"));
 }
 
 void ExportTest::toolWritesBothTypes_data()
@@ -135,6 +139,91 @@ void ExportTest::toolWritesBothTypes()
         QCOMPARE(content.count("\r\n"), 2);
     else
         QVERIFY(content.startsWith("PK")); // a zip container
+}
+
+void ExportTest::answerTimesAreColumnsOnlyWhenAsked_data()
+{
+    QTest::addColumn<bool>("byTool");
+    QTest::addColumn<bool>("times");
+    QTest::newRow("library, default") << false << false;
+    QTest::newRow("library, with times") << false << true;
+    QTest::newRow("tool, default") << true << false;
+    QTest::newRow("tool, --times") << true << true;
+}
+
+// The duration and the resumed count are always there; the time of every answer (T1...T165, by
+// question number, in milliseconds) only when asked for.
+void ExportTest::answerTimesAreColumnsOnlyWhenAsked()
+{
+    QFETCH(bool, byTool);
+    QFETCH(bool, times);
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    addFixtureResults(folder.databaseFile());
+    QTemporaryDir out;
+    const QString file = out.filePath("r.csv");
+    if (byTool) {
+        QStringList arguments{"export", folder.path(), file};
+        if (times)
+            arguments << "--times";
+        const Run run = runTool(arguments);
+        QCOMPARE(run.exitCode, 0);
+    } else {
+        QVERIFY(ResultExport::write(folder.path(), file, ResultExport::Format::Csv, ResultFilter{}, {}, ExportOptions{times})
+                    .completed);
+    }
+    const QList<QByteArray> lines = readAll(file).mid(3).split('\n'); // after the byte-order mark
+    const QStringList header = QString::fromUtf8(lines[0]).chopped(1).split(';');
+    const QStringList first = QString::fromUtf8(lines[1]).chopped(1).split(';'); // Иванов: no quoted field
+    QCOMPARE(header.size(), times ? 23 + 1 + 165 + 165 : 23 + 165);
+    QCOMPARE(first.size(), header.size());
+    QCOMPARE(header.indexOf("NetSeconds"), 21);
+    QCOMPARE(first[21], QStringLiteral("1300"));
+    QCOMPARE(header.indexOf("Resumed"), 22);
+    QCOMPARE(first[22], QStringLiteral("1"));
+    QCOMPARE(header.indexOf("StartedAt"), 19);
+    QCOMPARE(first[19], QStringLiteral("2026-03-01T09:00:00"));
+    QCOMPARE(header.contains("T1"), times);
+    QCOMPARE(header.contains("AnswerTimes"), times);
+    QCOMPARE(header.last(), times ? QStringLiteral("T165") : QStringLiteral("Q165"));
+    if (!times) {
+        QCOMPARE(readAll(file), expectedCsv()); // the default file as it always was
+        return;
+    }
+    QCOMPARE(first[header.indexOf("AnswerTimes")], QStringLiteral("4100 1900 2500"));
+    QCOMPARE(header.indexOf("T1"), header.indexOf("Q165") + 1);
+    QCOMPARE(first[header.indexOf("T1")], QStringLiteral("4100"));
+    QCOMPARE(first[header.indexOf("T2")], QStringLiteral("1900"));
+    QCOMPARE(first[header.indexOf("T3")], QString());
+    QCOMPARE(first[header.indexOf("T165")], QStringLiteral("2500"));
+    // A result stored before the times were kept: every time empty.
+    const QStringList last = QString::fromUtf8(lines[lines.size() - 2]).chopped(1).split(';');
+    QCOMPARE(last.size(), header.size());
+    for (int q = 1; q <= 165; ++q)
+        QCOMPARE(last[header.indexOf(QStringLiteral("T%1").arg(q))], QString());
+}
+
+void ExportTest::xlsxCarriesAnswerTimesAsNumbers()
+{
+    const QString python = pythonWithOpenpyxl();
+    if (python.isEmpty())
+        QSKIP("python3-openpyxl is not installed");
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    addFixtureResults(folder.databaseFile());
+    QTemporaryDir out;
+    const QString file = out.filePath("r.xlsx");
+    QVERIFY(ResultExport::write(folder.path(), file, ResultExport::Format::Xlsx, ResultFilter{}, {}, ExportOptions{true})
+                .completed);
+    const QJsonObject book = readWorkbook(python, file);
+    const QJsonArray rows = book["rows"].toArray();
+    const QJsonArray header = rows[0].toArray();
+    QCOMPARE(header.size(), 354);
+    QCOMPARE(header[23], s("Время ответов, мс"));
+    QCOMPARE(header[189], s("T1"));
+    QCOMPARE(rows[1].toArray()[189], n(4100));
+    QCOMPARE(rows[1].toArray()[353], n(2500));
+    QCOMPARE(rows[1].toArray()[190], n(1900));
+    QCOMPARE(rows[1].toArray()[191], QJsonValue());
+    QCOMPARE(book["filter"].toString(), QStringLiteral("A1:MP4")); // 354 columns
 }
 
 void ExportTest::csvFieldsAreQuotedAndGuarded_data()

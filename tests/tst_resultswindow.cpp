@@ -651,8 +651,9 @@ void ResultsWindowTest::contextMenuEntries()
         entries << action->text();
         QVERIFY(action->isEnabled());
     }
-    QCOMPARE(entries, (QStringList{SaveResultsEntry, ConclusionsEntry, QStringLiteral("Заключения с профилем в PDF…"),
-                                   QString(), QStringLiteral("Профиль"), QStringLiteral("Сводка по подразделению")}));
+    QCOMPARE(entries, (QStringList{QStringLiteral("Протокол обследования…"), QString(), SaveResultsEntry, ConclusionsEntry,
+                                   QStringLiteral("Заключения с профилем в PDF…"), QString(), QStringLiteral("Профиль"),
+                                   QStringLiteral("Сводка по подразделению")}));
     menu->close();
     QCOMPARE(results.currentRow(), 2);
     QVERIFY(fixture.messages.requests.isEmpty());
@@ -700,6 +701,7 @@ void ResultsWindowTest::savingResults()
 
     QCOMPARE(dialog.requests.size(), 1);
     QCOMPARE(dialog.requests[0].types, (QStringList{WorkbookType, CsvType}));
+    QCOMPARE(dialog.requests[0].option, QStringLiteral("Время каждого ответа (столбцы T1…T165)"));
     const QString file = out.filePath(written);
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{written});
     QCOMPARE(fixture.messages.texts(),
@@ -709,7 +711,7 @@ void ResultsWindowTest::savingResults()
     const FileRows rows = read(file);
     QCOMPARE(rows.size(), 1 + surnames.size());
     const QStringList &header = rows[0];
-    QCOMPARE(header.size(), 19 + 165);
+    QCOMPARE(header.size(), 23 + 165);
     QCOMPARE(header[0], firstCaption);
     // Questions 1, 2, 3 and 165 as each result's protocol answered them: 1 "Да", 0 "Нет", empty
     // when not asked or when the result has no protocol.

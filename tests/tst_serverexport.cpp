@@ -239,7 +239,7 @@ void ServerExportTest::serverOnlyColumnsStayThere()
     const QString file = out.filePath("server.csv");
     QVERIFY(ResultExport::write(folders.server.path(), file, ResultExport::Format::Csv, ResultFilter{}).completed);
     const QByteArray header = readAll(file).split('\r').first();
-    QVERIFY(header.contains(";Uuid;Answers;Q1;"));
+    QVERIFY(header.contains(";Uuid;Answers;StartedAt;EndedAt;NetSeconds;Resumed;Q1;"));
     QVERIFY(!header.contains("StoredBy"));
     QVERIFY(!header.contains("SeatRun"));
     QVERIFY(!readAll(file).contains("postgres"));

@@ -2,6 +2,7 @@
 // the server, copy-to-server.
 #include "EngineFolder.h"
 #include "PostgresCluster.h"
+#include "Schema.h"
 #include "SqlHelpers.h"
 #include "TestSupport.h"
 
@@ -43,7 +44,7 @@ void ServerToolTest::initServerCreatesOnceAndRefusesAfter()
              QStringLiteral("Вопрос 7. Текст вопроса поставляется вместе с методикой."));
     QCOMPARE(server.scalar("toolinit", R"(SELECT string_agg("NumVopros"::text, ',' ORDER BY "Id") = string_agg(n::text, ',' ORDER BY n) )"
                                        R"(FROM "Vopros" JOIN generate_series(1, 165) AS n ON n = "NumVopros")").toBool(), true);
-    QCOMPARE(server.scalar("toolinit", R"(SELECT "Version" FROM "UstoyanSchema")").toInt(), 4);
+    QCOMPARE(server.scalar("toolinit", R"(SELECT "Version" FROM "UstoyanSchema")").toInt(), Schema::Version);
     QCOMPARE(server.scalar("toolinit", R"(SELECT count(*) FROM "FIO")").toInt(), 0);
 
     QCOMPARE(server.execute("toolinit", R"(INSERT INTO "FIO" ("F") VALUES ('Оставить'))"), QString());

@@ -1,6 +1,7 @@
 // The data store: opening and its errors, navigation, changes, filtering and durability.
 #include "DataFolder.h"
 #include "DatabaseIdentity.h"
+#include "Schema.h"
 #include "EngineFolder.h"
 #include "SqlHelpers.h"
 #include "StoreError.h"
@@ -80,6 +81,8 @@ private slots:
     void closedTableOperationsFail();
     void olderDatabaseIsUpgradedInPlace_data();
     void olderDatabaseIsUpgradedInPlace();
+    void versionThreeGetsTheAnsweringColumns_data();
+    void versionThreeGetsTheAnsweringColumns();
     void newerDatabaseIsRefused();
     void everyDatabaseHasAnIdentityOfItsOwn();
     void upgradeGivesAnIdentityOnce();
@@ -581,8 +584,8 @@ void StoreTest::olderDatabaseIsUpgradedInPlace()
     results->close();
     people->close();
 
-    QCOMPARE(SqlHelpers::scalar(file, "PRAGMA user_version").toInt(), 4);
     QCOMPARE(SqlHelpers::scalar(file, "SELECT count(*) FROM UstoyanIdentity").toInt(), 1);
+    QCOMPARE(SqlHelpers::scalar(file, "PRAGMA user_version").toInt(), Schema::Version);
     QCOMPARE(SqlHelpers::rows(file, "SELECT Id, F FROM FIO ORDER BY Id"),
              (QVector<QVariantList>{{1, "Первый"}, {3, "Третий"}}));
     const auto uuids = SqlHelpers::rows(file, "SELECT Uuid FROM Result");
@@ -597,6 +600,55 @@ void StoreTest::olderDatabaseIsUpgradedInPlace()
              (QVector<QVariantList>{{"FIO", 2}, {"Result", 3}, {"Vopros", 2}}));
     // The identifier is unique: a second result with the same one is refused.
     QVERIFY(!SqlHelpers::tryExec(file, "INSERT INTO Result (F, Uuid) SELECT 'Копия', Uuid FROM Result LIMIT 1"));
+}
+
+void StoreTest::versionThreeGetsTheAnsweringColumns_data()
+{
+    EngineRows::addEngineColumn();
+    EngineRows::addRows();
+}
+
+// A database of version 3 (results without the columns of how they were answered) is brought up
+// to date when opened: the five columns come, the results stored before keep them empty, and a
+// new result can fill them.
+void StoreTest::versionThreeGetsTheAnsweringColumns()
+{
+    ENGINE_FOLDER(folder);
+    const bool sqlite = folder.engine() == EngineFolder::Sqlite;
+    const QStringList added{"AnswerTimes", "StartedAt", "EndedAt", "NetSeconds", "Resumed"};
+    for (const QString &column : added)
+        QCOMPARE(folder.exec(QStringLiteral(R"(ALTER TABLE "Result" DROP COLUMN "%1")").arg(column)), QString());
+    QCOMPARE(folder.exec(sqlite ? QStringLiteral("PRAGMA user_version = 3")
+                                : QStringLiteral(R"(UPDATE "UstoyanSchema" SET "Version" = 3)")),
+             QString());
+    fillResults(folder, 2);
+    // Version 3 indeed: the old rows cannot carry the columns yet.
+    QVERIFY(!folder.exec(R"(UPDATE "Result" SET "AnswerTimes" = '1')").isEmpty());
+
+    auto results = openCursor(folder, "Result");
+    for (const QString &column : added)
+        QVERIFY2(results->fieldIndex(column) >= 0, qPrintable(column));
+    QCOMPARE(results->recordCount(), 2);
+    for (const QString &column : added)
+        QVERIFY2(results->fieldIsNull(column), qPrintable(column));
+    QCOMPARE(folder.scalar(sqlite ? QStringLiteral("PRAGMA user_version")
+                                  : QStringLiteral(R"(SELECT "Version" FROM "UstoyanSchema")"))
+                 .toInt(),
+             Schema::Version);
+    QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "Result" WHERE "AnswerTimes" IS NULL AND "StartedAt" IS NULL AND )"
+                           R"("EndedAt" IS NULL AND "NetSeconds" IS NULL AND "Resumed" IS NULL)")
+                 .toInt(),
+             2);
+
+    results->append();
+    results->setFieldText("F", QStringLiteral("Новый"));
+    results->setFieldText("AnswerTimes", QStringLiteral("1500 2300"));
+    results->setFieldText("StartedAt", QStringLiteral("2026-12-15T10:00:00"));
+    results->setFieldInteger("NetSeconds", 4);
+    results->setFieldInteger("Resumed", 1);
+    results->post();
+    QCOMPARE(folder.scalar(R"(SELECT "NetSeconds" + "Resumed" FROM "Result" WHERE "F" = 'Новый')").toInt(), 5);
+    QCOMPARE(folder.scalar(R"(SELECT "AnswerTimes" FROM "Result" WHERE "F" = 'Новый')").toString(), QStringLiteral("1500 2300"));
 }
 
 void StoreTest::newerDatabaseIsRefused()
@@ -643,7 +695,7 @@ void StoreTest::upgradeGivesAnIdentityOnce()
     const QString id = DatabaseIdentity::of(*results).id;
     QVERIFY(!id.isEmpty());
     results->close();
-    QCOMPARE(SqlHelpers::scalar(file, "PRAGMA user_version").toInt(), 4);
+    QCOMPARE(SqlHelpers::scalar(file, "PRAGMA user_version").toInt(), Schema::Version);
     QCOMPARE(SqlHelpers::rows(file, "SELECT Id FROM UstoyanIdentity"), (QVector<QVariantList>{{id}}));
     results = openCursor(folder, "Result");
     QCOMPARE(DatabaseIdentity::of(*results).id, id);
@@ -884,7 +936,8 @@ void StoreTest::registerKeyIsNotAField()
     // The results show the program's fields only: no server-kept column.
     auto results = openCursor(folder, "Result");
     QStringList expected{"NN", "F", "I", "O", "CH", "PRIM", "DAT", "LOG", "PR", "KP", "MN", "Leg4", "Leg4Sten",
-                         "Leg4Grup", "PRSten", "KPSten", "MNSten", "Answers", "Uuid"};
+                         "Leg4Grup", "PRSten", "KPSten", "MNSten", "Answers", "Uuid", "AnswerTimes", "StartedAt",
+                         "EndedAt", "NetSeconds", "Resumed"};
     QCOMPARE(results->fieldNames(), expected);
 }
 

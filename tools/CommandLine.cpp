@@ -20,12 +20,12 @@ void CommandLine::parse(const CommandSyntax &syntax, const QStringList &argument
             optionsEnded = true;
             continue;
         }
-        const qsizetype equals = word.indexOf(QLatin1Char('='));
-        const QString name = equals < 0 ? word : word.left(equals);
-        if (equals < 0 && syntax.switches.contains(name)) {
-            m_options.insert(name, QString());
+        if (syntax.switches.contains(word)) {
+            m_switches << word;
             continue;
         }
+        const qsizetype equals = word.indexOf(QLatin1Char('='));
+        const QString name = equals < 0 ? word : word.left(equals);
         if (!syntax.options.contains(name)) {
             m_problem = Problem::UnknownOption;
             m_offending = name;

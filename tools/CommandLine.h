@@ -5,14 +5,14 @@
 #include <QStringList>
 #include <optional>
 
-// One command of the tool: its name, how many plain arguments it takes and which options
-// (each followed by a value) it knows.
+// One command of the tool: its name, how many plain arguments it takes, which options (each
+// followed by a value) and which switches (without a value) it knows.
 struct CommandSyntax
 {
     QString name;
     int argumentCount;
-    QStringList options; // e.g. "--from"
-    QStringList switches = {}; // options without a value, e.g. "--profile"
+    QStringList options;  // e.g. "--from"
+    QStringList switches = {}; // e.g. "--times"
 };
 
 // A command line taken apart for one command: plain arguments and option values.
@@ -29,13 +29,14 @@ public:
 
     const QString &argument(int index) const { return m_arguments.at(index); }
     std::optional<QString> option(const QString &name) const;
-    bool has(const QString &switchName) const { return m_options.contains(switchName); }
+    bool isSet(const QString &switchName) const { return m_switches.contains(switchName); }
 
 private:
     void parse(const CommandSyntax &syntax, const QStringList &arguments);
 
     QStringList m_arguments;
     QHash<QString, QString> m_options;
+    QStringList m_switches;
     Problem m_problem = Problem::None;
     QString m_offending;
 };

@@ -40,7 +40,7 @@ const char *const Usage =
     "      сервер, указанный в ПАПКА_СЕРВЕРА/server.ini: результат, который там уже есть, не\n"
     "      повторяется; обследуемый, чьи фамилия, имя, отчество и В/Ч уже есть, не добавляется.\n"
     "      Сообщает, сколько перенесено и сколько пропущено.\n"
-    "  ustoyan-bd export ПАПКА ФАЙЛ [--from ДАТА] [--to ДАТА] [--unit В/Ч]\n"
+    "  ustoyan-bd export ПАПКА ФАЙЛ [--from ДАТА] [--to ДАТА] [--unit В/Ч] [--times]\n"
     "      Выгружает результаты папки ПАПКА в ФАЙЛ: книгу Excel (.xlsx) или таблицу CSV (.csv,\n"
     "      UTF-8, разделитель «;»), по строке на результат, с ответами на каждый вопрос\n"
     "      (столбцы Q1...Q165: 1 — «Да», 0 — «Нет», пусто — вопрос не задавался).\n"
@@ -48,6 +48,7 @@ const char *const Usage =
     "      Дата пишется как ДД.ММ.ГГГГ или ГГГГ-ММ-ДД. В CSV текст, который таблица приняла бы\n"
     "      за формулу (начинается с =, +, -, @, табуляции или возврата каретки), начинается\n"
     "      с апострофа «'». Если в папке есть файл server.ini, результаты читаются с сервера.\n"
+    "      --times добавляет время каждого ответа в миллисекундах (столбцы T1...T165).\n"
     "  ustoyan-bd backup ПАПКА ФАЙЛ\n"
     "      Записывает в ФАЙЛ согласованную копию базы данных папки ПАПКА; можно и во время\n"
     "      работы программы. Папку с файлом server.ini не копирует: базу на сервере\n"
@@ -84,7 +85,7 @@ const std::vector<Tool::Command> AllCommands = {
     {{QStringLiteral("import-questions"), 2, {}}, Commands::importQuestions},
     {{QStringLiteral("init-server"), 1, {}}, Commands::initServer},
     {{QStringLiteral("copy-to-server"), 2, {}}, Commands::copyToServer},
-    {{QStringLiteral("export"), 2, Filters}, Commands::exportResults},
+    {{QStringLiteral("export"), 2, Filters, {QStringLiteral("--times")}}, Commands::exportResults},
     {{QStringLiteral("backup"), 2, {}}, Commands::backup},
     {{QStringLiteral("check"), 1, {}}, Commands::check},
     {{QStringLiteral("merge"), 2, {}}, Commands::merge},

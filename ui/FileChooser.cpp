@@ -1,7 +1,9 @@
 #include "FileChooser.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -39,6 +41,21 @@ void followTypeWithSuffix(QFileDialog &dialog, const QStringList &types)
     });
 }
 
+// A check box under the dialog's own controls (so the dialog is Qt's own, not the desktop's).
+QCheckBox *addOption(QFileDialog &dialog, const QString &text)
+{
+    if (text.isEmpty())
+        return nullptr;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto *grid = qobject_cast<QGridLayout *>(dialog.layout());
+    if (!grid)
+        return nullptr;
+    auto *box = new QCheckBox(text, &dialog);
+    box->setObjectName(QStringLiteral("option"));
+    grid->addWidget(box, grid->rowCount(), 0, 1, -1);
+    return box;
+}
+
 std::optional<Choice> askOnScreen(const SaveRequest &request, QWidget *parent)
 {
     QFileDialog dialog(parent, request.caption);
@@ -51,10 +68,11 @@ std::optional<Choice> askOnScreen(const SaveRequest &request, QWidget *parent)
     dialog.setDirectory(suggested.absolutePath());
     dialog.selectFile(suggested.fileName());
     followTypeWithSuffix(dialog, request.types);
+    QCheckBox *option = addOption(dialog, request.option);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const int type = static_cast<int>(request.types.indexOf(dialog.selectedNameFilter()));
-    return Choice{dialog.selectedFiles().first(), std::max(type, 0)};
+    return Choice{dialog.selectedFiles().first(), std::max(type, 0), option && option->isChecked()};
 }
 
 } // namespace

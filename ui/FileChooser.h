@@ -16,12 +16,14 @@ struct SaveRequest
     QString caption;
     QString suggestedFile; // folder and name the dialog starts with
     QStringList types;     // the dialog's file types, e.g. "Книга Excel (*.xlsx)"; the first is chosen first
+    QString option = {};   // the text of a check box below, off at first; empty: none
 };
 
 struct Choice
 {
     QString file;
     int type = 0; // index into the request's types: the type chosen in the dialog
+    bool option = false; // the check box was on
 };
 
 // Asks where to save; nothing when the user gave up. The real dialog asks before replacing a file.

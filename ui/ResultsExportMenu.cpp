@@ -88,6 +88,8 @@ ResultsExportMenu::ResultsExportMenu(DataGrid &grid, TableCursor &results)
     , m_lastFolder(startingFolder())
 {
     m_menu->setObjectName(QStringLiteral("ResultsMenu"));
+    m_protocol = m_menu->addAction(QStringLiteral("Протокол обследования…"));
+    m_menu->addSeparator();
     m_saveResults = m_menu->addAction(QStringLiteral("Сохранить результаты…"));
     m_conclusions = m_menu->addAction(QStringLiteral("Заключения в PDF…"));
     m_conclusionsWithProfile = m_menu->addAction(QStringLiteral("Заключения с профилем в PDF…"));
@@ -99,6 +101,7 @@ ResultsExportMenu::ResultsExportMenu(DataGrid &grid, TableCursor &results)
     m_summary = m_menu->addAction(QStringLiteral("Сводка по подразделению"));
     connect(m_profile, &QAction::triggered, this, [this] { Guard::guarded([this] { emit profileRequested(); }); });
     connect(m_summary, &QAction::triggered, this, [this] { Guard::guarded([this] { emit summaryRequested(); }); });
+    connect(m_protocol, &QAction::triggered, this, [this] { Guard::guarded([this] { emit protocolRequested(); }); });
     connect(m_saveResults, &QAction::triggered, this, [this] { Guard::guarded([this] { saveResults(); }); });
     connect(m_conclusions, &QAction::triggered, this,
             [this] { Guard::guarded([this] { saveConclusions(ConclusionsPdf::Pages::ConclusionOnly); }); });
@@ -125,7 +128,7 @@ void ResultsExportMenu::saveResults()
                                                                     {Csv, ResultExport::Format::Csv}};
     const std::optional<FileChooser::Choice> choice = FileChooser::chooseFileToSave(
         {QStringLiteral("Сохранить результаты"), suggestedFile(QStringLiteral("Результаты.xlsx")),
-         {Workbook.name, Csv.name}},
+         {Workbook.name, Csv.name}, QStringLiteral("Время каждого ответа (столбцы T1…T165)")},
         m_grid.window());
     if (!choice || choice->type < 0 || choice->type >= types.size())
         return;
@@ -134,7 +137,7 @@ void ResultsExportMenu::saveResults()
     remember(file);
     const ResultFilter filter = shownResults(m_results);
     writeWithProgress(m_grid.window(), file, QStringLiteral("результатов"), [&](const ResultExport::Progress &progress) {
-        return ResultExport::write(m_results.location(), file, format, filter, progress);
+        return ResultExport::write(m_results.location(), file, format, filter, progress, ExportOptions{choice->option});
     });
 }
 

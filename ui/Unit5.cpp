@@ -83,6 +83,7 @@ void Form5::buildGrid(TableCursor &results)
     DBGrid1->setShowGrid(true);
     DBGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ExportMenu = new ResultsExportMenu(*DBGrid1, results);
+    connect(ExportMenu, &ResultsExportMenu::protocolRequested, this, &Form5::protocolRequested);
 
     // A column without a fixed width is as wide as its field's display width in digits plus
     // 4 pixels, or as its caption plus 4 pixels when that is wider.

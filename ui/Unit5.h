@@ -42,6 +42,7 @@ signals:
     void conclusionRequested();  // "Заключение"
     void explanationRequested(); // "Оценка результата"
     void instructionRequested(); // "Инструкция"
+    void protocolRequested();    // the grid's menu: "Протокол обследования…"
     // The window was closed; the start window is to be closed, which ends the run.
     void closed();
 

@@ -20,9 +20,10 @@ bool needsQuotes(QByteArrayView utf8)
 
 } // namespace
 
-CsvWriter::CsvWriter(const QString &file, const QString &shownName)
+CsvWriter::CsvWriter(const QString &file, const QString &shownName, const ExportOptions &options)
     : m_file(file)
     , m_shownName(shownName)
+    , m_options(options)
 {
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw StoreError(TargetFile::cannotWrite(m_shownName, TargetFile::systemReason()));
@@ -60,7 +61,7 @@ void CsvWriter::writeHeader()
 {
     m_buffer += "\xEF\xBB\xBF";
     bool first = true;
-    for (const ExportColumn &column : ExportColumns::all()) {
+    for (const ExportColumn &column : ExportColumns::all(m_options)) {
         if (!first)
             m_buffer += Separator;
         appendField(m_buffer, column.field.toUtf8());
@@ -100,17 +101,31 @@ void CsvWriter::writeRow(const ExportRow &row)
         first = false;
     }
     // The items as one block: ";1" or ";0" per answered question, ";" per question not asked.
-    char items[2 * std::tuple_size_v<AnswerProtocol::ItemAnswers> + 2];
+    char items[2 * std::tuple_size_v<AnswerProtocol::ItemAnswers>];
     char *end = items;
     for (const auto &answer : row.items) {
         *end++ = Separator;
         if (answer)
             *end++ = *answer == ScoringKey::Answer::Yes ? '1' : '0';
     }
-    *end++ = '\r';
-    *end++ = '\n';
     m_buffer.append(items, static_cast<std::size_t>(end - items));
+    if (m_options.answerTimes)
+        appendTimes(row.times);
+    m_buffer += "\r\n";
     flushIfFull();
+}
+
+// ";milliseconds" per question answered, ";" per question without a time.
+void CsvWriter::appendTimes(const AnswerTimes::ItemTimes &times)
+{
+    for (const int milliseconds : times) {
+        m_buffer += Separator;
+        if (milliseconds < 0)
+            continue;
+        char digits[12];
+        const auto end = std::to_chars(digits, digits + sizeof digits, milliseconds).ptr;
+        m_buffer.append(digits, static_cast<std::size_t>(end - digits));
+    }
 }
 
 void CsvWriter::flushIfFull()

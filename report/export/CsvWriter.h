@@ -14,7 +14,7 @@ class CsvWriter : public ResultSink
 {
 public:
     // `file` names the (temporary) file to write; the caller decides where it ends up.
-    CsvWriter(const QString &file, const QString &shownName);
+    CsvWriter(const QString &file, const QString &shownName, const ExportOptions &options = {});
 
     void writeHeader() override;
     void writeRow(const ExportRow &row) override;
@@ -29,7 +29,10 @@ private:
     void flushIfFull();
     void flush();
 
+    void appendTimes(const AnswerTimes::ItemTimes &times);
+
     QFile m_file;
     QString m_shownName;
+    ExportOptions m_options;
     std::string m_buffer; // std::string: a million rows of small appends stay inline
 };

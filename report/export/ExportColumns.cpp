@@ -7,7 +7,7 @@
 namespace ExportColumns {
 namespace {
 
-std::vector<ExportColumn> makeColumns()
+std::vector<ExportColumn> makeColumns(const ExportOptions &options)
 {
     using K = ColumnKind;
     namespace R = ResultField;
@@ -36,7 +36,17 @@ std::vector<ExportColumn> makeColumns()
         {R::Uuid, QStringLiteral("Идентификатор"), QStringLiteral("Уникальный идентификатор результата"), K::Text},
         {R::Answers, QStringLiteral("Протокол ответов"),
          QStringLiteral("Номера заданных вопросов с ответами (Д — да, Н — нет) в том порядке, в каком они задавались"), K::Text},
+        {R::StartedAt, QStringLiteral("Начало"), QStringLiteral("Начало обследования (ГГГГ-ММ-ДДTЧЧ:ММ:СС, местное время)"), K::Text},
+        {R::EndedAt, QStringLiteral("Окончание"), QStringLiteral("Окончание обследования (ГГГГ-ММ-ДДTЧЧ:ММ:СС, местное время)"), K::Text},
+        {R::NetSeconds, QStringLiteral("Чистое время, с"),
+         QStringLiteral("Время, затраченное на ответы, в секундах (без перерывов)"), K::Integer},
+        {R::Resumed, QStringLiteral("Возобновлений"),
+         QStringLiteral("Сколько раз обследование продолжалось после прерывания"), K::Integer},
     };
+    if (options.answerTimes)
+        columns.push_back({R::AnswerTimes, QStringLiteral("Время ответов, мс"),
+                           QStringLiteral("Миллисекунды от показа вопроса до ответа, через пробел, в порядке протокола ответов"),
+                           K::Text});
     for (size_t index = 0; index < ResultGridCaptions.size(); ++index) {
         Q_ASSERT(columns[index].field == ResultGridCaptions[index].field);
         columns[index].caption = ResultGridCaptions[index].text();
@@ -47,22 +57,29 @@ std::vector<ExportColumn> makeColumns()
                            QStringLiteral("Ответ на вопрос %1: 1 — «Да», 0 — «Нет», пусто — вопрос не задавался").arg(question),
                            K::Item, question});
     }
+    for (int question = 1; options.answerTimes && question <= ScoringKey::QuestionCount; ++question) {
+        const QString name = QStringLiteral("T%1").arg(question);
+        columns.push_back({name, name,
+                           QStringLiteral("Время ответа на вопрос %1 в миллисекундах, пусто — не записано").arg(question),
+                           K::ItemTime, question});
+    }
     return columns;
 }
 
 } // namespace
 
-const std::vector<ExportColumn> &all()
+const std::vector<ExportColumn> &all(const ExportOptions &options)
 {
-    static const std::vector<ExportColumn> columns = makeColumns();
-    return columns;
+    static const std::vector<ExportColumn> plain = makeColumns({});
+    static const std::vector<ExportColumn> withTimes = makeColumns({true});
+    return options.answerTimes ? withTimes : plain;
 }
 
-QStringList storedFields()
+QStringList storedFields(const ExportOptions &options)
 {
     QStringList fields;
-    for (const ExportColumn &column : all())
-        if (column.kind != ColumnKind::Item)
+    for (const ExportColumn &column : all(options))
+        if (column.kind != ColumnKind::Item && column.kind != ColumnKind::ItemTime)
             fields << column.field;
     return fields;
 }

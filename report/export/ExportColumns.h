@@ -5,8 +5,14 @@
 #include <vector>
 
 // The columns of an exported results table, in order: the results grid's columns, the other
-// stored fields, then one column per question (Q1...Q165).
-enum class ColumnKind { Text, Integer, Date, Item };
+// stored fields, then one column per question (Q1...Q165) and, when asked for, the time taken by
+// each question's answer (T1...T165, with the stored times before the items).
+enum class ColumnKind { Text, Integer, Date, Item, ItemTime };
+
+struct ExportOptions
+{
+    bool answerTimes = false; // T1...T165, in milliseconds
+};
 
 struct ExportColumn
 {
@@ -14,13 +20,13 @@ struct ExportColumn
     QString caption; // the spreadsheet's header: the results grid's caption where it has one
     QString meaning; // one sentence for the sheet that explains the columns
     ColumnKind kind;
-    int question = 0; // 1..165 for an item column
+    int question = 0; // 1..165 for an item or item time column
 };
 
 namespace ExportColumns {
 
-const std::vector<ExportColumn> &all();
+const std::vector<ExportColumn> &all(const ExportOptions &options = {});
 // The stored fields of all(), in the same order (the item columns follow them).
-QStringList storedFields();
+QStringList storedFields(const ExportOptions &options = {});
 
 } // namespace ExportColumns

@@ -13,21 +13,29 @@
 namespace ResultExport {
 namespace {
 
-std::unique_ptr<ResultSink> makeSink(Format format, const QString &temporary, const QString &shownName)
+std::unique_ptr<ResultSink> makeSink(Format format, const QString &temporary, const QString &shownName,
+                                     const ExportOptions &options)
 {
     if (format == Format::Xlsx)
-        return std::make_unique<XlsxWriter>(temporary, shownName);
-    return std::make_unique<CsvWriter>(temporary, shownName);
+        return std::make_unique<XlsxWriter>(temporary, shownName, options);
+    return std::make_unique<CsvWriter>(temporary, shownName, options);
+}
+
+int storedIndex(const ExportOptions &options, QLatin1String field)
+{
+    return static_cast<int>(ExportColumns::storedFields(options).indexOf(field));
 }
 
 class RowAssembler
 {
 public:
-    RowAssembler()
-        : m_kinds(kinds())
-        , m_answers(static_cast<int>(ExportColumns::storedFields().indexOf(ResultField::Answers)))
+    explicit RowAssembler(const ExportOptions &options)
+        : m_kinds(kinds(options))
+        , m_answers(storedIndex(options, ResultField::Answers))
+        , m_times(storedIndex(options, ResultField::AnswerTimes))
     {
         m_row.stored.resize(m_kinds.size());
+        m_row.times.fill(-1);
     }
 
     const ExportRow &read(const ResultSource &reader)
@@ -36,21 +44,24 @@ public:
             m_row.stored[i] = ExportCell::from(reader.value(static_cast<int>(i)), m_kinds[i]);
         const ExportCell &protocol = m_row.stored[static_cast<std::size_t>(m_answers)];
         AnswerProtocol::decodeItems(protocol.text, m_row.items); // none or an unreadable one leaves them empty
+        if (m_times >= 0) // none, unreadable ones, or as many as answers no longer: all -1
+            AnswerTimes::decodeItems(protocol.text, m_row.stored[static_cast<std::size_t>(m_times)].text, m_row.times);
         return m_row;
     }
 
 private:
-    static std::vector<ColumnKind> kinds()
+    static std::vector<ColumnKind> kinds(const ExportOptions &options)
     {
         std::vector<ColumnKind> result;
-        for (const ExportColumn &column : ExportColumns::all())
-            if (column.kind != ColumnKind::Item)
+        for (const ExportColumn &column : ExportColumns::all(options))
+            if (column.kind != ColumnKind::Item && column.kind != ColumnKind::ItemTime)
                 result.push_back(column.kind);
         return result;
     }
 
     std::vector<ColumnKind> m_kinds;
     int m_answers;
+    int m_times; // -1 when the times are not exported
     ExportRow m_row;
 };
 
@@ -66,17 +77,18 @@ std::optional<Format> formatOf(const QString &file)
     return std::nullopt;
 }
 
-Outcome write(const QString &folder, const QString &file, Format format, const ResultFilter &filter, const Progress &progress)
+Outcome write(const QString &folder, const QString &file, Format format, const ResultFilter &filter, const Progress &progress,
+              const ExportOptions &options)
 {
-    const std::unique_ptr<ResultSource> source = ResultSource::open(folder, ExportColumns::storedFields(), filter);
+    const std::unique_ptr<ResultSource> source = ResultSource::open(folder, ExportColumns::storedFields(options), filter);
     ResultSource &reader = *source;
     ProgressCount count(progress, progress ? reader.count() : 0);
     reader.setBetweenChunks([&] { return count.report(); });
     TargetFile target(file);
     {
-        const std::unique_ptr<ResultSink> sink = makeSink(format, target.temporaryPath(), file);
+        const std::unique_ptr<ResultSink> sink = makeSink(format, target.temporaryPath(), file, options);
         sink->writeHeader();
-        RowAssembler assembler;
+        RowAssembler assembler(options);
         if (!count.report())
             return count.cancelled();
         while (reader.next()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExportColumns.h"
 #include "ResultFilter.h"
 
 #include <QString>
@@ -49,7 +50,8 @@ private:
 // Writes the results of `folder` that pass `filter` to `file`, read forward only and streamed
 // out. The file appears only when complete (an existing one is replaced then); on a failure or
 // a cancel nothing is left. Raises StoreError with a one-line Russian text.
+// `options` adds columns to the default ones (the time of each answer).
 Outcome write(const QString &folder, const QString &file, Format format, const ResultFilter &filter,
-              const Progress &progress = {});
+              const Progress &progress = {}, const ExportOptions &options = {});
 
 } // namespace ResultExport

@@ -2,15 +2,18 @@
 
 #include "AnswerProtocol.h"
 #include "ExportCell.h"
+#include "ProtocolSummary.h"
 
 #include <vector>
 
 // One result on its way to a file: its stored fields as cells in the order of
-// ExportColumns::storedFields(), and its decoded answers.
+// ExportColumns::storedFields(), its decoded answers and, when they are exported, the time of
+// each answer by question (-1 where none).
 struct ExportRow
 {
     std::vector<ExportCell> stored;
     AnswerProtocol::ItemAnswers items;
+    AnswerTimes::ItemTimes times;
 };
 
 // A file type the results are written in. Rows come one at a time and are not kept.

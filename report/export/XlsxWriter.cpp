@@ -16,6 +16,8 @@ double columnWidth(const ExportColumn &column)
     switch (column.kind) {
     case ColumnKind::Item:
         return 5;
+    case ColumnKind::ItemTime:
+        return 7;
     case ColumnKind::Date:
         return 12;
     case ColumnKind::Integer:
@@ -28,8 +30,9 @@ double columnWidth(const ExportColumn &column)
 
 } // namespace
 
-XlsxWriter::XlsxWriter(const QString &file, const QString &shownName)
+XlsxWriter::XlsxWriter(const QString &file, const QString &shownName, const ExportOptions &columns)
     : m_shownName(shownName)
+    , m_options(columns)
 {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -61,7 +64,7 @@ void XlsxWriter::check(int error) const
 void XlsxWriter::writeHeader()
 {
     writeExplanation();
-    const auto &columns = ExportColumns::all();
+    const auto &columns = ExportColumns::all(m_options);
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const auto column = static_cast<lxw_col_t>(i);
         check(worksheet_set_column(m_results, column, column, columnWidth(columns[i]), nullptr));
@@ -80,7 +83,7 @@ void XlsxWriter::writeExplanation()
     check(worksheet_write_string(m_columns, 0, 1, "Поле", m_bold));
     check(worksheet_write_string(m_columns, 0, 2, "Содержание", m_bold));
     lxw_row_t row = 1;
-    for (const ExportColumn &column : ExportColumns::all()) {
+    for (const ExportColumn &column : ExportColumns::all(m_options)) {
         check(worksheet_write_string(m_columns, row, 0, column.caption.toUtf8().constData(), nullptr));
         check(worksheet_write_string(m_columns, row, 1, column.field.toUtf8().constData(), nullptr));
         check(worksheet_write_string(m_columns, row, 2, column.meaning.toUtf8().constData(), nullptr));
@@ -132,12 +135,19 @@ void XlsxWriter::writeRow(const ExportRow &row)
                                          nullptr));
         ++column;
     }
+    if (m_options.answerTimes) {
+        for (const int milliseconds : row.times) {
+            if (milliseconds >= 0)
+                check(worksheet_write_number(m_results, m_row, static_cast<lxw_col_t>(column), milliseconds, nullptr));
+            ++column;
+        }
+    }
     ++m_row;
 }
 
 void XlsxWriter::finish()
 {
-    const auto lastColumn = static_cast<lxw_col_t>(ExportColumns::all().size() - 1);
+    const auto lastColumn = static_cast<lxw_col_t>(ExportColumns::all(m_options).size() - 1);
     check(worksheet_autofilter(m_results, 0, 0, m_row - 1, lastColumn));
     lxw_workbook *workbook = m_workbook;
     m_workbook = nullptr; // workbook_close frees it whatever it returns

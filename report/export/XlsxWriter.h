@@ -15,7 +15,7 @@ struct lxw_format;
 class XlsxWriter : public ResultSink
 {
 public:
-    XlsxWriter(const QString &file, const QString &shownName);
+    XlsxWriter(const QString &file, const QString &shownName, const ExportOptions &options = {});
     ~XlsxWriter() override;
 
     void writeHeader() override;
@@ -28,6 +28,7 @@ private:
     void check(int error) const;
 
     QString m_shownName;
+    ExportOptions m_options;
     lxw_workbook *m_workbook = nullptr;
     lxw_worksheet *m_results = nullptr;
     lxw_worksheet *m_columns = nullptr;

@@ -19,13 +19,17 @@
 namespace ExportFixture {
 
 // Three results chosen to trouble a spreadsheet: a note that is a formula, quotes, semicolons,
-// line breaks, Cyrillic, a null field, a repeated question and a result without a protocol.
+// line breaks, Cyrillic, a null field, a repeated question and a result without a protocol. The
+// first was answered with its times recorded and resumed once; the others were stored before
+// times were kept.
 inline QList<QVariantMap> fixtureResults()
 {
     return {
         {{"F", "Иванов"}, {"I", "Иван"}, {"O", "Иванович"}, {"CH", "1234"}, {"PRIM", "=СУММ(A1:A2)"},
           {"DAT", "2026-03-01"}, {"LOG", 3}, {"PR", 20}, {"KP", 10}, {"MN", 8}, {"Leg4", 38}, {"Leg4Sten", 7},
-          {"Leg4Grup", 1}, {"PRSten", 6}, {"KPSten", 7}, {"MNSten", 8}, {"Answers", "1Д 2Н 165Д"}, {"Uuid", "a1"}},
+          {"Leg4Grup", 1}, {"PRSten", 6}, {"KPSten", 7}, {"MNSten", 8}, {"Answers", "1Д 2Н 165Д"}, {"Uuid", "a1"},
+          {"AnswerTimes", "4100 1900 2500"}, {"StartedAt", "2026-03-01T09:00:00"}, {"EndedAt", "2026-03-01T09:21:40"},
+          {"NetSeconds", 1300}, {"Resumed", 1}},
         {{"F", "Петров \"Пётр\""}, {"I", "Пётр;Павел"}, {"CH", "+7"}, {"PRIM", "строка 1\r\nстрока 2\nстрока 3"},
           {"DAT", "2026-03-15"}, {"LOG", 11}, {"PR", 50}, {"KP", 20}, {"MN", 15}, {"Leg4", 85}, {"Leg4Sten", 1},
           {"Leg4Grup", 3}, {"PRSten", 3}, {"KPSten", 2}, {"MNSten", 4}, {"Answers", "3Н 1Д 3Д"}, {"Uuid", "b2"}},
@@ -57,16 +61,18 @@ inline QByteArray csvItems(const std::map<int, char> &answers)
 
 inline QByteArray expectedCsv()
 {
-    QByteArray header = "\xEF\xBB\xBF" "F;I;O;CH;DAT;LOG;PRSten;KPSten;MNSten;Leg4Sten;Leg4Grup;NN;PRIM;PR;KP;MN;Leg4;Uuid;Answers";
+    QByteArray header = "\xEF\xBB\xBF" "F;I;O;CH;DAT;LOG;PRSten;KPSten;MNSten;Leg4Sten;Leg4Grup;NN;PRIM;PR;KP;MN;Leg4;Uuid;Answers;"
+                        "StartedAt;EndedAt;NetSeconds;Resumed";
     for (int q = 1; q <= 165; ++q)
         header += ";Q" + QByteArray::number(q);
     return header + "\r\n"
-           + QByteArray("Иванов;Иван;Иванович;1234;2026-03-01;3;6;7;8;7;1;1;'=СУММ(A1:A2);20;10;8;38;a1;1Д 2Н 165Д")
+           + QByteArray("Иванов;Иван;Иванович;1234;2026-03-01;3;6;7;8;7;1;1;'=СУММ(A1:A2);20;10;8;38;a1;1Д 2Н 165Д;"
+                        "2026-03-01T09:00:00;2026-03-01T09:21:40;1300;1")
            + csvItems({{1, '1'}, {2, '0'}, {165, '1'}}) + "\r\n"
            + QByteArray("\"Петров \"\"Пётр\"\"\";\"Пётр;Павел\";;'+7;2026-03-15;11;3;2;4;1;3;2;"
-                        "\"строка 1\r\nстрока 2\nстрока 3\";50;20;15;85;b2;3Н 1Д 3Д")
+                        "\"строка 1\r\nстрока 2\nстрока 3\";50;20;15;85;b2;3Н 1Д 3Д;;;;")
            + csvItems({{1, '1'}, {3, '1'}}) + "\r\n"
-           + QByteArray("'@admin;'-;Ёлкин;5678;2026-04-02;0;10;10;10;10;1;3;'\tтаб;1;2;3;6;;") + csvItems({}) + "\r\n";
+           + QByteArray("'@admin;'-;Ёлкин;5678;2026-04-02;0;10;10;10;10;1;3;'\tтаб;1;2;3;6;;;;;;") + csvItems({}) + "\r\n";
 }
 
 // XLSX cells as the reader reports them: ["n", number], ["s", text], ["d", "yyyy-mm-dd", format], null.
@@ -86,13 +92,15 @@ inline QJsonArray expectedXlsxRows()
     const QJsonValue none;
     return {
         xlsxRow({s("Иванов"), s("Иван"), s("Иванович"), s("1234"), d("2026-03-01"), n(3), n(6), n(7), n(8), n(7), n(1), n(1),
-                 s("=СУММ(A1:A2)"), n(20), n(10), n(8), n(38), s("a1"), s("1Д 2Н 165Д")},
+                 s("=СУММ(A1:A2)"), n(20), n(10), n(8), n(38), s("a1"), s("1Д 2Н 165Д"), s("2026-03-01T09:00:00"),
+                 s("2026-03-01T09:21:40"), n(1300), n(1)},
                 {{1, 1}, {2, 0}, {165, 1}}),
         xlsxRow({s("Петров \"Пётр\""), s("Пётр;Павел"), none, s("+7"), d("2026-03-15"), n(11), n(3), n(2), n(4), n(1), n(3),
-                 n(2), s("строка 1\r\nстрока 2\nстрока 3"), n(50), n(20), n(15), n(85), s("b2"), s("3Н 1Д 3Д")},
+                 n(2), s("строка 1\r\nстрока 2\nстрока 3"), n(50), n(20), n(15), n(85), s("b2"), s("3Н 1Д 3Д"), none, none,
+                 none, none},
                 {{1, 1}, {3, 1}}),
         xlsxRow({s("@admin"), s("-"), s("Ёлкин"), s("5678"), d("2026-04-02"), n(0), n(10), n(10), n(10), n(10), n(1), n(3),
-                 s("\tтаб"), n(1), n(2), n(3), n(6), none, none},
+                 s("\tтаб"), n(1), n(2), n(3), n(6), none, none, none, none, none, none},
                 {}),
     };
 }

@@ -18,7 +18,7 @@ int conclusions(const CommandLine &line)
     ResultExport::Outcome outcome;
     {
         TerminalProgress progress(QStringLiteral("Заключений"));
-        const auto pages = line.has(QStringLiteral("--profile")) ? ConclusionsPdf::Pages::WithProfile
+        const auto pages = line.isSet(QStringLiteral("--profile")) ? ConclusionsPdf::Pages::WithProfile
                                                                  : ConclusionsPdf::Pages::ConclusionOnly;
         outcome = ConclusionsPdf::write(folder, file, filter, progress.callback(), pages);
     }

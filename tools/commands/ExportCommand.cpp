@@ -41,7 +41,8 @@ int exportResults(const CommandLine &line)
     ResultExport::Outcome outcome;
     {
         TerminalProgress progress(QStringLiteral("Выгружено результатов"));
-        outcome = ResultExport::write(folder, file, *format, filter, progress.callback());
+        outcome = ResultExport::write(folder, file, *format, filter, progress.callback(),
+                                      ExportOptions{line.isSet(QStringLiteral("--times"))});
     }
     Tool::say(QStringLiteral("Выгружено результатов: %1, файл %2").arg(outcome.written).arg(file));
     return 0;
