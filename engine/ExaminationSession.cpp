@@ -1,5 +1,6 @@
 #include "ExaminationSession.h"
 
+#include "DataFolder.h"
 #include "Fields.h"
 
 #include <QDir>
@@ -46,6 +47,11 @@ DatabaseRef DatabaseRef::ofFolder(const QString &folder)
     const QFileInfo info(folder);
     const QString path = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
     return {path, QDir::toNativeSeparators(path)};
+}
+
+DatabaseRef DatabaseRef::current()
+{
+    return ofFolder(DataFolder::path());
 }
 
 ExaminationSession::ExaminationSession(TableCursor &questions, ScoreState &scores)

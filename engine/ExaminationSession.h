@@ -15,8 +15,9 @@ struct DatabaseRef
     QString id;
     QString name;
 
-    // The database of a data folder.
+    // The database of a data folder; the one the program works on.
     static DatabaseRef ofFolder(const QString &folder);
+    static DatabaseRef current();
 };
 
 // An examination with its save points: every answer reaches the journal on disk before it counts

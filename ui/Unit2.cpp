@@ -126,7 +126,9 @@ bool Form2::eventFilter(QObject *watched, QEvent *event)
 
 void Form2::continueExamination(const JournalContents &journal)
 {
-    m_toContinue = journal;
+    m_continuing = false;
+    m_session->resume(journal);
+    m_continuing = true;
 }
 
 // Every showing starts a fresh examination (the scores reset, the questions read, the first one
@@ -134,18 +136,15 @@ void Form2::continueExamination(const JournalContents &journal)
 void Form2::FormShow()
 {
     DBMemo1->clear();
-    if (m_toContinue) {
-        const JournalContents journal = *std::exchange(m_toContinue, std::nullopt);
-        if (m_session->resume(journal) == Examination::Step::Finished) {
-            recordResult(); // the crash came after the last answer
-            return;
-        }
+    if (std::exchange(m_continuing, false)) {
         showQuestion();
+        if (m_session->examination().isFinished())
+            recordResult(); // the interruption came after the last answer
         return;
     }
     QString warning;
     try {
-        warning = m_session->begin(m_card(), DatabaseRef::ofFolder(DataFolder::path()));
+        warning = m_session->begin(m_card(), DatabaseRef::current());
     } catch (...) {
         showQuestion();
         throw;

@@ -10,7 +10,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class SpeedButton;
 class TableCursor;
@@ -39,7 +38,9 @@ public:
 
     // The examination in progress (its answer protocol goes into the result record).
     const Examination &examination() const { return m_session->examination(); }
-    // The next showing continues this interrupted examination instead of starting a new one.
+    // Takes up an interrupted examination at its next unanswered question; the next showing of
+    // the window continues it instead of starting a new one. Raises when its answers do not fit
+    // the questions.
     void continueExamination(const JournalContents &journal);
 
 signals:
@@ -68,5 +69,5 @@ private:
     TableCursor &m_registerCursor;
     CardSource m_card;
     std::unique_ptr<ExaminationSession> m_session;
-    std::optional<JournalContents> m_toContinue;
+    bool m_continuing = false;
 };
