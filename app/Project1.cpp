@@ -1,6 +1,8 @@
 // Program entry: the application title, Qt's Russian translation for its own dialogs, the nine
-// windows in their fixed order, the main window, and the event loop until the main window closes.
+// windows in their fixed order, the main window (then the offer to continue an interrupted
+// examination), and the event loop until the main window closes.
 #include "ErrorReporting.h"
+#include "ExamRecovery.h"
 #include "MessageBoxes.h"
 #include "QtTranslation.h"
 #include "Unit1.h"
@@ -22,6 +24,7 @@ int main(int argc, char *argv[])
     Form1 *mainWindow = windows().form1;
     QObject::connect(mainWindow, &Form1::runEnded, &application, &QApplication::quit, Qt::QueuedConnection);
     mainWindow->show();
+    ExamRecovery::offerWhenShown();
     const int status = QApplication::exec();
     WindowSet::destroy();
     return status;

@@ -115,7 +115,7 @@ measure_starts() {
 }
 
 measure_cases() {
-    say "results window, conclusion, PDF and storing: $ROUNDS rounds each ..."
+    say "results window, conclusion, PDF, storing and save points: $ROUNDS rounds each ..."
     "$TOOLS/bench-cases" "$DATA/million/Bd/" "$DATA/small/Bd/" "$DATA/scratch" "$ROUNDS" >>"$SAMPLES"
 }
 
@@ -215,6 +215,8 @@ results.last|3  Results window, to the last row, vs an empty grid|ms|16
 conclusion.cursor|4  "Заключение" cursor ready on the last record, vs sqlite3 lookup|ratio|2
 conclusion.pdf|5  One conclusion to PDF (drawConclusionPage), vs an empty A4 page|none|
 store|6  One examination stored, vs a bare INSERT + commit|ratio|1.5
+savepoint|6  Save point of one answer, vs a bare durable INSERT + commit|ratio|2
+nextq|6  Next question (scored, shown text), vs a question cursor move|ratio|1
 summary.time|9  Unit summary of 1,000,000 results, vs sqlite3 running the same aggregation|ratio|1.2
 csv.time|7  CSV export of 1,000,000 results, vs sqlite3 -csv of the same rows|ratio|2
 csv.mem|7  Peak memory of the CSV export of 1,000,000 (MiB)|none|

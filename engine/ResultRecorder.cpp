@@ -17,16 +17,43 @@ QString errorText(const std::exception &error)
 // Fields an older result table may lack; the record is stored without them.
 bool isOptional(const QString &field)
 {
-    return field == ResultField::Answers || field == ResultField::Uuid;
+    namespace F = ResultField;
+    for (const QLatin1String optional : {F::Answers, F::Uuid, F::AnswerTimes, F::StartedAt, F::EndedAt, F::NetSeconds, F::Resumed})
+        if (field == optional)
+            return true;
+    return false;
+}
+
+// The result's fields the table has.
+QList<TableCursor::FieldValue> storableFields(const TableCursor &results, const PendingResult &result)
+{
+    QList<TableCursor::FieldValue> fields;
+    for (const auto &field : result.fields)
+        if (!isOptional(field.first) || results.fieldIndex(field.first) >= 0)
+            fields.append(field);
+    return fields;
+}
+
+// A result whose identifier is stored already (its examination was continued after a crash that
+// followed the storing) is not stored again: it counts as stored.
+void storeOnce(TableCursor &results, const PendingResult &result)
+{
+    try {
+        store(results, result);
+    } catch (const std::exception &) {
+        if (result.uuid.isEmpty() || results.fieldIndex(ResultField::Uuid) < 0)
+            throw;
+        results.insertIfAbsent(ResultField::Uuid, storableFields(results, result));
+    }
 }
 
 } // namespace
 
 PendingResult compose(const ExamineeCard &card, const ScoreState &scores, const QString &answerProtocol,
-                      const QDate &today)
+                      const QDate &today, const QString &identifier)
 {
     namespace F = ResultField;
-    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString uuid = identifier.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : identifier;
     const auto score = [](int value) { return QVariant(qint64(value)); };
     return {uuid,
             {{F::F, card.surname},
@@ -51,11 +78,10 @@ PendingResult compose(const ExamineeCard &card, const ScoreState &scores, const 
 
 void store(TableCursor &results, const PendingResult &result)
 {
+    const QList<TableCursor::FieldValue> fields = storableFields(results, result);
     results.append();
     try {
-        for (const auto &[field, value] : result.fields) {
-            if (isOptional(field) && results.fieldIndex(field) < 0)
-                continue;
+        for (const auto &[field, value] : fields) {
             if (value.typeId() == QMetaType::QDate)
                 results.setFieldDate(field, value.toDate());
             else if (value.typeId() == QMetaType::LongLong)
@@ -79,7 +105,11 @@ void store(TableCursor &results, const ExamineeCard &card, const ScoreState &sco
 RecordingOutcome record(TableCursor &results, const ResultOutbox &outbox, const ExamineeCard &card,
                         const ScoreState &scores, const QString &answerProtocol, const QDate &today)
 {
-    const PendingResult result = compose(card, scores, answerProtocol, today);
+    return record(results, outbox, compose(card, scores, answerProtocol, today));
+}
+
+RecordingOutcome record(TableCursor &results, const ResultOutbox &outbox, const PendingResult &result)
+{
     RecordingOutcome outcome;
     try {
         // Older results first, so the table keeps the order they were taken in; one that cannot be
@@ -88,7 +118,7 @@ RecordingOutcome record(TableCursor &results, const ResultOutbox &outbox, const 
     } catch (const std::exception &) {
     }
     try {
-        store(results, result);
+        storeOnce(results, result);
         outcome.stored = true;
         return outcome;
     } catch (const std::exception &error) {

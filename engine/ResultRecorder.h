@@ -29,9 +29,9 @@ struct RecordingOutcome
 
 namespace ResultRecorder {
 
-// The result record of a finished examination, with a new unique identifier.
+// The result record of a finished examination, with the given unique identifier, or a new one.
 PendingResult compose(const ExamineeCard &card, const ScoreState &scores, const QString &answerProtocol,
-                      const QDate &today);
+                      const QDate &today, const QString &identifier = {});
 
 // Appends the record, sets its fields in recording order and posts it. On any failure the started
 // record is dropped, so the cursor stays usable, and the error is raised.
@@ -43,5 +43,7 @@ void store(TableCursor &results, const ExamineeCard &card, const ScoreState &sco
 // fails for any reason the result is kept in the outbox instead. Never raises.
 RecordingOutcome record(TableCursor &results, const ResultOutbox &outbox, const ExamineeCard &card,
                         const ScoreState &scores, const QString &answerProtocol, const QDate &today);
+// The same for a result already composed; one whose identifier is stored already counts as stored.
+RecordingOutcome record(TableCursor &results, const ResultOutbox &outbox, const PendingResult &result);
 
 } // namespace ResultRecorder

@@ -420,7 +420,7 @@ void ExaminationWindowsTest::keysAnswerNothing()
     for (QWidget *target : {static_cast<QWidget *>(form), static_cast<QWidget *>(form->DBMemo1),
                             static_cast<QWidget *>(form->SpeedButton1), static_cast<QWidget *>(form->SpeedButton2)})
         QTest::keyClick(target, Qt::Key(key));
-    QCOMPARE(form->Table1->currentRow(), 0);
+    QCOMPARE(form->examination().position(), 0);
     QCOMPARE(shownQuestion(), questionText(1));
     QVERIFY(form->examination().protocol().entries().empty());
     QCOMPARE(Scores.LOG + Scores.PR + Scores.KP + Scores.MN, 0);
@@ -476,7 +476,7 @@ void ExaminationWindowsTest::unreadableQuestionNumber()
     QVERIFY(program.messages.texts().isEmpty());
     beginExamination();
     answer(questions()->SpeedButton2, 2);
-    QCOMPARE(questions()->Table1->currentRow(), 2);
+    QCOMPARE(questions()->examination().position(), 2);
     const ScoreState before = Scores;
 
     // The error goes to the general error reporting; nothing is scored and the cursor stays.
@@ -486,7 +486,7 @@ void ExaminationWindowsTest::unreadableQuestionNumber()
         QCOMPARE(program.messages.requests.last().icon, MessageBoxes::Icon::Stop);
         QCOMPARE(program.messages.requests.last().caption, QStringLiteral("Устоянь"));
         QVERIFY(program.messages.requests.last().text.contains(QStringLiteral("NumVopros")));
-        QCOMPARE(questions()->Table1->currentRow(), 2);
+        QCOMPARE(questions()->examination().position(), 2);
         QCOMPARE(Scores.LOG, before.LOG);
         QCOMPARE(Scores.PR, before.PR);
         QCOMPARE(Scores.KP, before.KP);
@@ -515,7 +515,7 @@ void ExaminationWindowsTest::longQuestionCannotHang()
     QVERIFY(!shown.contains(QString(1001, u'ж')));
     QVERIFY(!questions()->grab().isNull());
     QTest::mouseClick(questions()->SpeedButton2, Qt::LeftButton);
-    QCOMPARE(questions()->Table1->currentRow(), 1);
+    QCOMPARE(questions()->examination().position(), 1);
     QVERIFY(program.messages.texts().isEmpty());
 }
 

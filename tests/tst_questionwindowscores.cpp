@@ -35,8 +35,8 @@ void QuestionWindowScoresTest::firstHalfYesThroughTheButtons()
     // "Да" to questions 1 to 82, "Нет" to 83 to 165, each by a click on the shown question.
     int clicks = 0;
     while (questions->isVisible() && clicks < 200) {
-        const int number = int(questions->Table1->fieldInteger("NumVopros"));
-        QCOMPARE(number, clicks + 1);
+        const int number = questions->examination().position() + 1;
+        QVERIFY(questions->DBMemo1->toPlainText().startsWith(QStringLiteral("Вопрос %1.").arg(number)));
         QTest::mouseClick(number <= 82 ? questions->SpeedButton1 : questions->SpeedButton2, Qt::LeftButton);
         ++clicks;
     }

@@ -20,6 +20,7 @@ QMessageBox::Icon toQt(Icon icon)
     switch (icon) {
     case Icon::Warning: return QMessageBox::Warning;
     case Icon::Stop: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
     case Icon::None: break;
     }
     return QMessageBox::NoIcon;
@@ -81,6 +82,11 @@ void showStop(const QString &text)
 bool confirm(const QString &text)
 {
     return ask({Icon::Warning, QStringLiteral("Warning"), text, true}) == Answer::Yes;
+}
+
+bool question(const QString &text)
+{
+    return ask(Request{Icon::Question, ApplicationTitle, text, true}) == Answer::Yes;
 }
 
 void setResponder(Responder newResponder)

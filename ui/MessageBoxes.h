@@ -11,7 +11,7 @@ namespace MessageBoxes {
 
 inline const QString ApplicationTitle = QStringLiteral("Устоянь");
 
-enum class Icon { None, Warning, Stop };
+enum class Icon { None, Warning, Stop, Question };
 enum class Answer { Ok, Yes, No };
 
 struct Request
@@ -28,6 +28,8 @@ void showPlain(const QString &text);
 void showStop(const QString &text);
 // Warning box captioned "Warning" with "&Yes" (default) and "&No"; true only for Yes.
 bool confirm(const QString &text);
+// Question box with the application title as caption, "&Yes" (default) and "&No"; true only for Yes.
+bool question(const QString &text);
 
 // The box itself, built for a request (explicit button texts, centred on the screen).
 QMessageBox *build(const Request &request, QWidget *parent = nullptr);

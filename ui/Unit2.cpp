@@ -1,8 +1,6 @@
 #include "Unit2.h"
 
 #include "DataFolder.h"
-#include "DataMemo.h"
-#include "Examination.h"
 #include "Guard.h"
 #include "MessageBoxes.h"
 #include "ResultRecorder.h"
@@ -10,6 +8,7 @@
 #include "SpeedButton.h"
 #include "Fields.h"
 #include "TableCursor.h"
+#include "TextLimits.h"
 #include "WindowLook.h"
 
 #include <QDate>
@@ -68,13 +67,12 @@ Form2::Form2(TableCursor &registerCursor, TableCursor &questions, TableCursor &r
     setFixedSize(ClientWidth, ClientHeight);
     setMouseTracking(true);
 
-    m_examination = std::make_unique<Examination>(*Table1, Scores);
+    m_session = std::make_unique<ExaminationSession>(*Table1, Scores);
 
-    DBMemo1 = new DataMemo(*Table1, QuestionField::Vopros, this);
+    DBMemo1 = new QPlainTextEdit(this);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
     DBMemo1->setGeometry(12, 12, 505, 93);
-    DBMemo1->setEditable(false);
-    DBMemo1->setShownLimit(QuestionShownLimit);
+    DBMemo1->setReadOnly(true);
     DBMemo1->setFrameShape(QFrame::NoFrame);
     DBMemo1->setContextMenuPolicy(Qt::NoContextMenu);
     QFont questionFont(QStringLiteral("Courier New"));
@@ -126,15 +124,46 @@ bool Form2::eventFilter(QObject *watched, QEvent *event)
     return FormWindow<QWidget>::eventFilter(watched, event);
 }
 
-// Every showing starts a fresh examination: the scores are reset, then the first question.
+void Form2::continueExamination(const JournalContents &journal)
+{
+    m_continuing = false;
+    m_session->resume(journal);
+    m_continuing = true;
+}
+
+// Every showing starts a fresh examination (the scores reset, the questions read, the first one
+// shown), or continues the interrupted one it was given at its next unanswered question.
 void Form2::FormShow()
 {
-    m_examination->start();
+    DBMemo1->clear();
+    if (std::exchange(m_continuing, false)) {
+        showQuestion();
+        if (m_session->examination().isFinished())
+            recordResult(); // the interruption came after the last answer
+        return;
+    }
+    QString warning;
+    try {
+        warning = m_session->begin(m_card(), DatabaseRef::current());
+    } catch (...) {
+        showQuestion();
+        throw;
+    }
+    showQuestion();
+    if (!warning.isEmpty())
+        MessageBoxes::showPlain(warning);
+}
+
+void Form2::showQuestion()
+{
+    DBMemo1->setPlainText(Rtf::displayablePlainText(m_session->examination().questionText(), QuestionShownLimit));
 }
 
 // Closed by the user before the end: back to the start window; nothing is stored.
 void Form2::FormClose()
 {
+    if (!m_session->examination().isFinished())
+        m_session->abandon();
     emit closed();
 }
 
@@ -154,18 +183,23 @@ void Form2::SpeedButton2Click()
     });
 }
 
+// The answer is on disk and counted before the next question is shown; when that fails, the
+// same question stays.
 void Form2::processAnswer()
 {
-    if (m_examination->answer(AnswerFlag) == Examination::Step::Finished)
+    const Examination::Step step = m_session->answer(AnswerFlag);
+    showQuestion();
+    if (step == Examination::Step::Finished)
         recordResult();
 }
 
 // The finished examination is stored with the card; whatever happens, the program then leads
-// on to the results.
+// on to the results. Its save points go once the result is stored or kept.
 void Form2::recordResult()
 {
-    const RecordingOutcome outcome = ResultRecorder::record(*Table2, ResultOutbox::standard(), m_card(), Scores,
-                                                            m_examination->protocol().toText(), QDate::currentDate());
+    const RecordingOutcome outcome = ResultRecorder::record(*Table2, ResultOutbox::standard(), m_session->result());
+    if (outcome.stored || outcome.kept)
+        m_session->settled();
     if (!outcome.stored) {
         MessageBoxes::showPlain(StoringFailed);
         if (outcome.kept)

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "ExaminationSession.h"
 #include "FormWindow.h"
 #include "ResultRecorder.h"
+
+#include <QPlainTextEdit>
 
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
-class DataMemo;
-class Examination;
 class SpeedButton;
 class TableCursor;
 
@@ -31,12 +32,16 @@ public:
     TableCursor *Table1 = nullptr; // the question cursor ("Vopros")
     TableCursor *Table2 = nullptr; // the result cursor ("Result")
 
-    DataMemo *DBMemo1 = nullptr;         // the current question's text
+    QPlainTextEdit *DBMemo1 = nullptr;   // the current question's text
     SpeedButton *SpeedButton1 = nullptr; // "Да"
     SpeedButton *SpeedButton2 = nullptr; // "Нет"
 
     // The examination in progress (its answer protocol goes into the result record).
-    const Examination &examination() const { return *m_examination; }
+    const Examination &examination() const { return m_session->examination(); }
+    // Takes up an interrupted examination at its next unanswered question; the next showing of
+    // the window continues it instead of starting a new one. Raises when its answers do not fit
+    // the questions.
+    void continueExamination(const JournalContents &journal);
 
 signals:
     // The last question was answered and the result recording tried.
@@ -58,9 +63,11 @@ protected:
 
 private:
     void processAnswer();
+    void showQuestion();
     void recordResult();
 
     TableCursor &m_registerCursor;
     CardSource m_card;
-    std::unique_ptr<Examination> m_examination;
+    std::unique_ptr<ExaminationSession> m_session;
+    bool m_continuing = false;
 };

@@ -35,3 +35,4 @@ void runResultsWindowCase(const CaseSetting &setting, const SampleLog &log);
 void runConclusionCursorCase(const CaseSetting &setting, const SampleLog &log);
 void runConclusionPdfCase(const CaseSetting &setting, const SampleLog &log);
 void runStoreCase(const CaseSetting &setting, const SampleLog &log);
+void runSavePointCase(const CaseSetting &setting, const SampleLog &log);

@@ -31,5 +31,6 @@ int main(int argc, char *argv[])
     runConclusionCursorCase(setting, log);
     runConclusionPdfCase(setting, log);
     runStoreCase(setting, log);
+    runSavePointCase(setting, log);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "DataFolderSetup.h"
+#include "ExamJournal.h"
 #include "ResultOutbox.h"
 #include "ScoreState.h"
 #include "StoreError.h"
@@ -12,8 +13,10 @@
 
 TempDataFolder::TempDataFolder(Contents contents)
     : m_previousOutbox(ResultOutbox::standardPath())
+    , m_previousJournals(ExamJournal::folder())
 {
     ResultOutbox::overridePathForTesting(outboxFile());
+    ExamJournal::overrideFolderForTesting(journalFolder());
     if (contents == Missing)
         return;
     QDir().mkpath(path());
@@ -28,6 +31,12 @@ TempDataFolder::TempDataFolder(Contents contents)
 TempDataFolder::~TempDataFolder()
 {
     ResultOutbox::overridePathForTesting(m_previousOutbox);
+    ExamJournal::overrideFolderForTesting(m_previousJournals);
+}
+
+QString TempDataFolder::journalFolder() const
+{
+    return m_dir.path() + QStringLiteral("/outbox");
 }
 
 QString TempDataFolder::outboxFile() const

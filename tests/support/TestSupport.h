@@ -11,7 +11,8 @@ class TableCursor;
 
 // A data folder of its own for one test: a fresh database with the shipped placeholder
 // questions and, when asked, the two documents. While it lives, the outbox of results that could
-// not be stored is a file of its own too (outboxFile()), never the user's real one.
+// not be stored is a file of its own too (outboxFile()), and so are the save points of
+// examinations in progress (journalFolder()), never the user's real ones.
 class TempDataFolder
 {
 public:
@@ -24,11 +25,13 @@ public:
     QString path() const; // ends with '/'
     QString databaseFile() const;
     QString outboxFile() const;
+    QString journalFolder() const; // the save points of examinations in progress
     bool isValid() const { return m_dir.isValid(); }
 
 private:
     QTemporaryDir m_dir;
     QString m_previousOutbox;
+    QString m_previousJournals;
 };
 
 // A cursor over `table` of the folder's database, open.

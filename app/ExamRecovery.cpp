@@ -1,0 +1,105 @@
+#include "ExamRecovery.h"
+
+#include "ExamJournal.h"
+#include "ExaminationSession.h"
+#include "Guard.h"
+#include "MessageBoxes.h"
+#include "ScoringKey.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Windows.h"
+
+#include <QTimer>
+
+namespace ExamRecovery {
+namespace {
+
+QString personOf(const JournalHead &head)
+{
+    QStringList names;
+    for (int part = 0; part < 3; ++part)
+        if (!head.card.value(part).trimmed().isEmpty())
+            names << head.card.value(part).trimmed();
+    return names.join(u' ');
+}
+
+QString beganText(const JournalHead &head)
+{
+    return QStringLiteral("%1 в %2").arg(head.startedAt.toString(QStringLiteral("dd.MM.yyyy")),
+                                        head.startedAt.toString(QStringLiteral("HH:mm")));
+}
+
+QString progressText(const JournalContents &journal)
+{
+    const int answered = int(journal.answers.size());
+    if (answered >= ScoringKey::QuestionCount)
+        return QStringLiteral("прервано после ответа на последний вопрос, до записи результата");
+    return QStringLiteral("прервано на вопросе %1 из %2").arg(answered + 1).arg(ScoringKey::QuestionCount);
+}
+
+QString offerText(const JournalContents &journal)
+{
+    const JournalHead &head = journal.head;
+    return QStringLiteral("Обследование «%1» (подразделение «%2»), начатое %3, %4.\n\nПродолжить это обследование?")
+        .arg(personOf(head), head.card.value(3).trimmed(), beganText(head), progressText(journal));
+}
+
+QString discardText(const JournalContents &journal)
+{
+    return QStringLiteral("Ответы прерванного обследования «%1» (%2 из %3) будут удалены, и продолжить его будет нельзя.\n\n"
+                          "Удалить их?")
+        .arg(personOf(journal.head))
+        .arg(journal.answers.size())
+        .arg(ScoringKey::QuestionCount);
+}
+
+QString elsewhereText(const QList<JournalContents> &journals)
+{
+    QStringList lines;
+    for (const JournalContents &journal : journals)
+        lines << QStringLiteral("«%1», начато %2, — база данных «%3»")
+                     .arg(personOf(journal.head), beganText(journal.head), journal.head.databaseName);
+    return QStringLiteral("Прерванные обследования других баз данных ожидают продолжения при работе с ними:\n%1")
+        .arg(lines.join(u'\n'));
+}
+
+// Continued on the question window, in place of the start window.
+void continueExamination(const JournalContents &journal)
+{
+    windows().form2->continueExamination(journal);
+    windows().form1->hide();
+    windows().form2->show();
+}
+
+} // namespace
+
+void offer()
+{
+    const ExamJournal::Found found = ExamJournal::findAll();
+    for (const QString &text : found.setAside)
+        MessageBoxes::showPlain(text);
+
+    const DatabaseRef current = DatabaseRef::current();
+    QList<JournalContents> ours;
+    QList<JournalContents> elsewhere;
+    for (const JournalContents &journal : found.journals)
+        (journal.head.databaseId == current.id ? ours : elsewhere).append(journal);
+    if (!elsewhere.isEmpty())
+        MessageBoxes::showPlain(elsewhereText(elsewhere));
+
+    for (const JournalContents &journal : ours) {
+        if (MessageBoxes::question(offerText(journal))) {
+            continueExamination(journal);
+            return;
+        }
+        if (MessageBoxes::question(discardText(journal)))
+            ExamJournal::remove(journal.filePath);
+    }
+}
+
+void offerWhenShown()
+{
+    QTimer::singleShot(0, [] { Guard::guarded(&offer); });
+}
+
+} // namespace ExamRecovery

@@ -1,0 +1,14 @@
+#pragma once
+
+// Examinations interrupted by a crash of the program or the machine, found at start-up: one for
+// the database the program works on is offered to be continued (or, declined twice, discarded);
+// those of other databases are left alone and named once; a damaged journal is set aside with a
+// message. Nothing here blocks the start.
+namespace ExamRecovery {
+
+// Asks at once (tests call it after showing the main window).
+void offer();
+// Asks as soon as the event loop runs, after the main window is shown.
+void offerWhenShown();
+
+} // namespace ExamRecovery

@@ -1,0 +1,107 @@
+// The save point after each answer: one answer written to the examination's journal, synchronised
+// to disk, against a bare INSERT + commit of one row in a SQLite file of the same kind (write-ahead
+// log, full synchronisation, held exclusively). And the step to the next question: the
+// examination's own step (questions read once, nothing read per answer) against what the window
+// did per answer before, a move of the question cursor and a read of the shown question.
+#include "Samples.h"
+
+#include "ExamJournal.h"
+#include "Examination.h"
+#include "Fields.h"
+#include "TableCursor.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <cstdio>
+
+namespace {
+
+const QString FloorConnection = QStringLiteral("bench-savepoint-floor");
+constexpr int AnswersPerRound = 15;
+
+void exec(QSqlQuery &query, const QString &sql)
+{
+    if (!query.exec(sql))
+        std::fprintf(stderr, "save point floor: %s\n", qPrintable(query.lastError().text()));
+}
+
+void measureSavePoint(const CaseSetting &setting, const SampleLog &log)
+{
+    const QString folder = QDir(setting.scratch).filePath(QStringLiteral("journals"));
+    QDir(folder).removeRecursively();
+    ExamJournal::overrideFolderForTesting(folder);
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    std::unique_ptr<ExamJournal> journal = ExamJournal::begin(
+        {{QStringLiteral("Фамилия"), QStringLiteral("Имя"), QStringLiteral("Отчество"), QStringLiteral("1234"), QString()},
+         QStringLiteral("bench"), QStringLiteral("bench"), QDateTime::currentDateTime(), uuid, 0});
+    {
+        const QString floorFile = QDir(folder).filePath(QStringLiteral("floor.sqlite"));
+        QFile::remove(floorFile);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FloorConnection);
+        db.setDatabaseName(floorFile);
+        db.open();
+        QSqlQuery settings(db);
+        exec(settings, QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+        exec(settings, QStringLiteral("PRAGMA journal_mode=WAL"));
+        exec(settings, QStringLiteral("PRAGMA synchronous=FULL"));
+        exec(settings, QStringLiteral("CREATE TABLE Answer (Seq INTEGER PRIMARY KEY, Question INTEGER, Yes INTEGER, Ms INTEGER)"));
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("INSERT INTO Answer (Question, Yes, Ms) VALUES (?, ?, ?)"));
+        int question = 0;
+        for (int round = 0; round < setting.rounds * AnswersPerRound; ++round) {
+            ++question;
+            log.ours("savepoint", elapsedMs([&] { journal->saveAnswer({question, question % 2 == 0, 1500}); }));
+            log.floor("savepoint", elapsedMs([&] {
+                insert.addBindValue(question);
+                insert.addBindValue(question % 2);
+                insert.addBindValue(1500);
+                if (!insert.exec())
+                    std::fprintf(stderr, "save point floor: %s\n", qPrintable(insert.lastError().text()));
+            }));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(FloorConnection);
+    journal->discard();
+    ExamJournal::overrideFolderForTesting(QString());
+}
+
+void measureNextQuestion(const CaseSetting &setting, const SampleLog &log)
+{
+    TableCursor questions(Tables::Questions);
+    questions.setLocation(setting.smallFolder);
+    questions.open();
+    TableCursor before(Tables::Questions);
+    before.setLocation(setting.smallFolder);
+    before.open();
+    ScoreState scores;
+    Examination examination(questions, scores);
+    for (int round = 0; round < setting.rounds; ++round) {
+        examination.start();
+        before.first();
+        for (int answer = 0; answer < ScoringKey::QuestionCount - 1; ++answer) {
+            QString shown;
+            log.ours("nextq", elapsedMs([&] {
+                examination.answer(ScoringKey::Answer::No, 1000);
+                shown = examination.questionText();
+            }));
+            log.floor("nextq", elapsedMs([&] {
+                before.fieldInteger(QuestionField::NumVopros);
+                before.next();
+                shown = before.fieldText(QuestionField::Vopros);
+            }));
+        }
+    }
+}
+
+} // namespace
+
+void runSavePointCase(const CaseSetting &setting, const SampleLog &log)
+{
+    measureSavePoint(setting, log);
+    measureNextQuestion(setting, log);
+}

@@ -1,0 +1,164 @@
+#include "ExaminationSession.h"
+
+#include "DataFolder.h"
+#include "Fields.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cmath>
+
+namespace {
+
+ExaminationSession::Clock &testClock()
+{
+    static ExaminationSession::Clock clock;
+    return clock;
+}
+
+qint64 now()
+{
+    if (testClock())
+        return testClock()();
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return timer.elapsed();
+}
+
+const QString RecordTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+
+QStringList cardTexts(const ExamineeCard &card)
+{
+    return {card.surname, card.firstName, card.patronymic, card.unit, card.note};
+}
+
+ExamineeCard cardOf(const QStringList &texts)
+{
+    return {texts.value(0), texts.value(1), texts.value(2), texts.value(3), texts.value(4)};
+}
+
+} // namespace
+
+DatabaseRef DatabaseRef::ofFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    const QString path = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    return {path, QDir::toNativeSeparators(path)};
+}
+
+DatabaseRef DatabaseRef::current()
+{
+    return ofFolder(DataFolder::path());
+}
+
+ExaminationSession::ExaminationSession(TableCursor &questions, ScoreState &scores)
+    : m_examination(questions, scores)
+{
+    m_examination.setSavePoint([this](const Examination::GivenAnswer &given) { saveAnswer(given); });
+}
+
+// A crash or the program's end is no abandonment: the journal stays on disk.
+ExaminationSession::~ExaminationSession() = default;
+
+void ExaminationSession::setClockForTesting(Clock clock)
+{
+    testClock() = std::move(clock);
+}
+
+QString ExaminationSession::begin(const ExamineeCard &card, const DatabaseRef &database)
+{
+    m_journal.reset();
+    m_card = card;
+    m_resultUuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_startedAt = QDateTime::currentDateTime();
+    m_resumed = 0;
+    m_examination.start();
+    QString warning;
+    try {
+        m_journal = ExamJournal::begin({cardTexts(card), database.id, database.name, m_startedAt, m_resultUuid, 0});
+    } catch (const std::exception &error) {
+        warning = QStringLiteral("%1\nОбследование продолжится, но при сбое программы его нельзя будет продолжить.")
+                      .arg(QString::fromUtf8(error.what()));
+    }
+    showingQuestion();
+    return warning;
+}
+
+Examination::Step ExaminationSession::resume(const JournalContents &journal)
+{
+    m_journal.reset();
+    m_examination.start();
+    std::vector<Examination::GivenAnswer> answers;
+    for (const JournalAnswer &given : journal.answers)
+        answers.push_back({given.question, given.yes ? ScoringKey::Answer::Yes : ScoringKey::Answer::No, given.milliseconds});
+    const Examination::Step step = m_examination.restore(answers);
+    m_journal = ExamJournal::resume(journal.filePath);
+    m_card = cardOf(journal.head.card);
+    m_resultUuid = journal.head.resultUuid;
+    m_startedAt = journal.head.startedAt;
+    m_resumed = m_journal->head().resumed;
+    showingQuestion();
+    return step;
+}
+
+void ExaminationSession::showingQuestion()
+{
+    m_shownAt = now();
+}
+
+void ExaminationSession::saveAnswer(const Examination::GivenAnswer &given)
+{
+    if (m_journal)
+        m_journal->saveAnswer({given.questionNumber, given.answer == ScoringKey::Answer::Yes, given.milliseconds});
+}
+
+Examination::Step ExaminationSession::answer(ScoringKey::Answer answer)
+{
+    const Examination::Step step = m_examination.answer(answer, now() - m_shownAt);
+    showingQuestion();
+    return step;
+}
+
+PendingResult ExaminationSession::result() const
+{
+    PendingResult result = ResultRecorder::compose(m_card, m_examination.scores(), m_examination.protocol().toText(),
+                                                   QDate::currentDate(), m_resultUuid);
+    AnswerTiming::addTo(result, m_examination.answerTimes(), m_startedAt, QDateTime::currentDateTime(), m_resumed);
+    return result;
+}
+
+void ExaminationSession::settled()
+{
+    if (m_journal)
+        m_journal->discard();
+    m_journal.reset();
+}
+
+void ExaminationSession::abandon()
+{
+    settled();
+}
+
+namespace AnswerTiming {
+
+void addTo(PendingResult &result, const std::vector<qint64> &milliseconds, const QDateTime &startedAt,
+           const QDateTime &endedAt, int resumed)
+{
+    namespace F = ResultField;
+    QStringList times;
+    qint64 total = 0;
+    for (const qint64 ms : milliseconds) {
+        times << QString::number(ms);
+        total += ms;
+    }
+    result.fields.append({F::AnswerTimes, times.join(QLatin1Char(' '))});
+    result.fields.append({F::StartedAt, startedAt.toString(RecordTimeFormat)});
+    result.fields.append({F::EndedAt, endedAt.toString(RecordTimeFormat)});
+    result.fields.append({F::NetSeconds, qint64(std::llround(double(total) / 1000.0))});
+    result.fields.append({F::Resumed, qint64(resumed)});
+}
+
+} // namespace AnswerTiming

@@ -1,0 +1,132 @@
+// A store that fails in the middle of an examination (another program holding the SQLite file
+// locked, the server stopped) changes nothing the examinee answers: every click on the real
+// question window counts once, and the stored result carries 165 answers and the scores counted
+// by hand.
+#include "EngineFolder.h"
+#include "GuiHelpers.h"
+#include "PostgresCluster.h"
+#include "ProgramFixture.h"
+#include "ResultOutbox.h"
+#include "SqlHelpers.h"
+#include "TableCursor.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit5.h"
+#include "Windows.h"
+
+#include <QAbstractButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// All "Нет", counted by hand from the printed key:
+//   LOG "Нет" 13 questions; PR 23, KP 11, MN 6 -> Leg4 40; stens PR 6, KP 7, MN 9, Leg4 7; group 1.
+const QString AllNoScores = QStringLiteral("13|23|11|6|40|7|1|6|7|9");
+
+const QString StoredResult = QStringLiteral(
+    R"(SELECT "LOG" || '|' || "PR" || '|' || "KP" || '|' || "MN" || '|' || "Leg4" || '|' || "Leg4Sten" || '|' || )"
+    R"("Leg4Grup" || '|' || "PRSten" || '|' || "KPSten" || '|' || "MNSten" FROM "Result")");
+
+QString expectedProtocol()
+{
+    QStringList parts;
+    for (int number = 1; number <= 165; ++number)
+        parts << QString::number(number) + u'Н';
+    return parts.join(u' ');
+}
+
+// A fault of the store from its start until it ends: a second connection holding the SQLite file
+// locked, or the test server stopped.
+class StoreFault
+{
+public:
+    StoreFault(const EngineFolder &folder, PostgresCluster *server)
+        : m_folder(folder)
+        , m_server(server)
+    {
+    }
+    void begin()
+    {
+        if (m_folder.engine() == EngineFolder::Sqlite)
+            m_lock = std::make_unique<SqlHelpers::LockHolder>(m_folder.path() + QStringLiteral("ustoyan.sqlite"));
+        else
+            QVERIFY(m_server->stop());
+    }
+    void end()
+    {
+        if (m_folder.engine() == EngineFolder::Sqlite)
+            m_lock.reset();
+        else
+            QVERIFY(m_server->start());
+    }
+
+private:
+    const EngineFolder &m_folder;
+    PostgresCluster *m_server;
+    std::unique_ptr<SqlHelpers::LockHolder> m_lock;
+};
+
+} // namespace
+
+class ExaminationFaultsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanupTestCase() { EngineRows::stopServer(); }
+
+    void storeFaultChangesNoScore_data();
+    void storeFaultChangesNoScore();
+};
+
+void ExaminationFaultsTest::storeFaultChangesNoScore_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<int>("faultAfter");
+    QTest::newRow("sqlite locked after answer 1") << int(EngineFolder::Sqlite) << 1;
+    QTest::newRow("sqlite locked after answer 125") << int(EngineFolder::Sqlite) << 125;
+    QTest::newRow("server stopped after answer 3") << int(EngineFolder::Postgres) << 3;
+    QTest::newRow("server stopped after answer 125") << int(EngineFolder::Postgres) << 125;
+}
+
+void ExaminationFaultsTest::storeFaultChangesNoScore()
+{
+    QFETCH(int, faultAfter);
+    ENGINE_FOLDER(folder);
+    MessageRecorder messages;
+    ProgramWindows program(folder.path());
+    Form2 *questions = windows().form2;
+    windows().form1->show();
+    GuiHelpers::fillCard({"Орлов", "Пётр", "Ильич", "30517", ""});
+    QTest::mouseClick(windows().form1->SpeedButton2, Qt::LeftButton);
+    QTest::mouseClick(windows().form3->SpeedButton1, Qt::LeftButton);
+    QVERIFY(questions->isVisible());
+
+    // "Нет" clicked while the window shows a question; the fault lasts until the last question.
+    StoreFault fault(folder, EngineRows::server());
+    int clicks = 0;
+    while (questions->isVisible() && clicks < 400) {
+        if (clicks == faultAfter)
+            fault.begin();
+        if (clicks == 164)
+            fault.end();
+        QTest::mouseClick(questions->SpeedButton2, Qt::LeftButton);
+        ++clicks;
+    }
+    QCOMPARE(clicks, 165);
+    QVERIFY2(messages.texts().isEmpty() || folder.engine() == EngineFolder::Postgres,
+             qPrintable(messages.texts().join(u'\n')));
+    QVERIFY(windows().form5->isVisible());
+    if (!ResultOutbox::standard().pending().isEmpty()) // the server's connection was lost: kept
+        QCOMPARE(ResultOutbox::standard().deliverTo(*questions->Table2), 1);
+
+    QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "Result")").toInt(), 1);
+    QCOMPARE(folder.scalar(R"(SELECT "Answers" FROM "Result")").toString(), expectedProtocol());
+    QCOMPARE(folder.scalar(StoredResult).toString(), AllNoScores);
+}
+
+QTEST_MAIN(ExaminationFaultsTest)
+#include "tst_examinationfaults.moc"
