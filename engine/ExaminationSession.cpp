@@ -1,6 +1,9 @@
 #include "ExaminationSession.h"
 
+#include "Connection.h"
 #include "DataFolder.h"
+#include "Database.h"
+#include "DatabaseIdentity.h"
 #include "Fields.h"
 
 #include <QDir>
@@ -42,8 +45,21 @@ ExamineeCard cardOf(const QStringList &texts)
 
 } // namespace
 
+// The identifier stored inside the folder's database; an older database opened for reading only
+// has none, and is then known by its folder's path.
 DatabaseRef DatabaseRef::ofFolder(const QString &folder)
 {
+    Database db = Connection::acquireFolder(folder, Tables::Results);
+    DatabaseIdentity identity;
+    try {
+        identity = DatabaseIdentity::of(db);
+    } catch (...) {
+        Connection::release(db);
+        throw;
+    }
+    Connection::release(db);
+    if (identity.isKnown())
+        return {identity.id, identity.name};
     const QFileInfo info(folder);
     const QString path = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
     return {path, QDir::toNativeSeparators(path)};
