@@ -186,10 +186,13 @@ void TextWindowsTest::documentsReadWithBounds_data()
 {
     QTest::addColumn<Documents>("documents");
     QTest::addColumn<QString>("reason");
+    // The data folder comes with its documents: each row puts its own in place of the first.
     QTest::newRow("FIFO") << Documents([](const QString &folder) {
+        QVERIFY(QFile::remove(folder + "TextIn.rtf"));
         QCOMPARE(::mkfifo(QFile::encodeName(folder + "TextIn.rtf").constData(), 0600), 0);
     }) << "это канал (FIFO), а не обычный файл";
     QTest::newRow("link to /dev/zero") << Documents([](const QString &folder) {
+        QVERIFY(QFile::remove(folder + "TextIn.rtf"));
         QVERIFY(QFile::link("/dev/zero", folder + "TextIn.rtf"));
     }) << "это устройство, а не обычный файл";
     QTest::newRow("50 MB") << Documents([](const QString &folder) {
