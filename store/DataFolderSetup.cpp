@@ -22,10 +22,7 @@ namespace {
 
 std::map<int, QString> readQuestions(const QString &questionFile)
 {
-    QFile file(questionFile);
-    if (!file.open(QIODevice::ReadOnly))
-        throw StoreError(QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(questionFile, file.errorString()));
-    return QuestionFile::parse(file.readAll(), questionFile, QuestionCount);
+    return QuestionFile::read(questionFile, QuestionCount);
 }
 
 void writeQuestions(QSqlDatabase &db, const std::map<int, QString> &questions)

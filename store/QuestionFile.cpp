@@ -1,5 +1,6 @@
 #include "QuestionFile.h"
 
+#include "BoundedFile.h"
 #include "StoreError.h"
 
 #include <QStringDecoder>
@@ -70,6 +71,11 @@ std::map<int, QString> parse(const QByteArray &content, const QString &fileName,
                                      .arg(fileName).arg(number).arg(expectedCount));
     }
     return questions;
+}
+
+std::map<int, QString> read(const QString &path, int expectedCount)
+{
+    return parse(BoundedFile::read(path, BoundedFile::QuestionFileCap), path, expectedCount);
 }
 
 } // namespace QuestionFile

@@ -16,4 +16,8 @@ inline constexpr int MaxTextLength = 1000;
 // Question number -> text. Raises StoreError naming the offending line.
 std::map<int, QString> parse(const QByteArray &content, const QString &fileName, int expectedCount);
 
+// The file at `path` read within BoundedFile::QuestionFileCap and parsed; raises StoreError when
+// it is not a regular file, is larger than the cap, cannot be read, or does not parse.
+std::map<int, QString> read(const QString &path, int expectedCount);
+
 } // namespace QuestionFile

@@ -118,3 +118,18 @@ StoreError StoreError::recordGone(const QString &table, const QString &file)
                                      "программой; изменение не сохранено.")
                           .arg(table, native(file)));
 }
+
+StoreError StoreError::recordGoneBeforeDelete(const QString &table, const QString &file)
+{
+    return StoreError(QStringLiteral("Запись таблицы «%1» базы данных «%2» уже была удалена другим пользователем или "
+                                     "программой.")
+                          .arg(table, native(file)));
+}
+
+StoreError StoreError::recordChanged(const QString &table, const QString &file)
+{
+    return StoreError(QStringLiteral("Запись таблицы «%1» базы данных «%2» была изменена другим пользователем или "
+                                     "программой; изменение не сохранено. Введённое оставлено: сохраните его ещё раз "
+                                     "или отмените.")
+                          .arg(table, native(file)));
+}

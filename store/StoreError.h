@@ -48,4 +48,6 @@ public:
     static StoreError notOpen(const QString &table);
     static StoreError noCurrentRecord(const QString &table);
     static StoreError recordGone(const QString &table, const QString &file);
+    static StoreError recordGoneBeforeDelete(const QString &table, const QString &file);
+    static StoreError recordChanged(const QString &table, const QString &file);
 };

@@ -346,8 +346,14 @@ void TableCursor::postEdit()
 {
     const auto [columns, values] = modifiedValues();
     const qint64 key = *m_currentKey;
-    if (!columns.isEmpty() && m_rows->update(key, columns, values) == 0)
-        recordWasGone();
+    if (!columns.isEmpty()) {
+        // Read back as it was read first, so that equal means unchanged whatever the engine's types.
+        const std::optional<Row> before = m_rows->byKey(key);
+        if (before && before->values != m_current)
+            recordWasChanged(*before);
+        if (!before || m_rows->update(key, columns, values) == 0)
+            recordWasGone(StoreError::recordGone(m_tableName, m_db.location()));
+    }
     dropPending();
     const std::optional<Row> stored = m_rows->byKey(key);
     if (!stored) { // filtered out by the change, or deleted just after it
@@ -361,11 +367,25 @@ void TableCursor::postEdit()
 
 // Another writer deleted the record: the change is dropped, the cursor moves to the record that
 // followed it, and the user is told.
-void TableCursor::recordWasGone()
+void TableCursor::recordWasGone(const StoreError &message)
 {
     dropPending();
     reloadAt(m_currentKey, Missing::Following);
-    throw StoreError::recordGone(m_tableName, m_db.location());
+    throw RecordGone(message.text());
+}
+
+// Another writer changed the record since it was read: its version shows, and the values typed
+// here stay pending over it for the user to save again or drop.
+void TableCursor::recordWasChanged(const Row &stored)
+{
+    for (int c = 0; c < m_buffer.size(); ++c)
+        if (!m_modified[c])
+            m_buffer[c] = stored.values.value(c);
+    m_current = stored.values;
+    m_cache->replace(m_currentRow, stored);
+    emit rowUpdated(m_currentRow);
+    emit currentChanged();
+    throw StoreError::recordChanged(m_tableName, m_db.location());
 }
 
 void TableCursor::cancel()
@@ -386,7 +406,7 @@ void TableCursor::remove()
     cancel();
     requireRecord();
     if (m_rows->remove(*m_currentKey) == 0)
-        recordWasGone();
+        recordWasGone(StoreError::recordGoneBeforeDelete(m_tableName, m_db.location()));
     reloadAt(m_currentKey, Missing::Following);
 }
 

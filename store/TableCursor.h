@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "Schema.h"
+#include "StoreError.h"
 
 #include <QDate>
 #include <QObject>
@@ -63,9 +64,19 @@ public:
     void setFieldText(const QString &field, const QString &value);
     void setFieldInteger(const QString &field, qint64 value);
     void setFieldDate(const QString &field, const QDate &value);
-    void post();    // raises, changing nothing, when another writer deleted the record meanwhile
+    // Raises, changing nothing, when another writer deleted the record meanwhile (RecordGone),
+    // or changed it since it was read: then the other writer's record shows with this change
+    // still pending over it, so that posting again saves it and cancel() drops it.
+    void post();
     void cancel();  // drops a pending change; the stored record shows again
-    void remove();  // deletes the current record, or discards a pending new one
+    void remove();  // deletes the current record (RecordGone when already deleted), or discards a pending new one
+
+    // The record the cursor stood on was deleted by another writer; the cursor has moved on.
+    class RecordGone : public StoreError
+    {
+    public:
+        using StoreError::StoreError;
+    };
 
     // Stores a record unless one with the same value in `uniqueField` is there already; values
     // are given as text, integer or date. The current record stays current. True when stored.
@@ -114,7 +125,8 @@ private:
     void setFieldVariant(int column, const QVariant &value);
     void postInsert();
     void postEdit();
-    void recordWasGone();
+    [[noreturn]] void recordWasGone(const StoreError &message);
+    [[noreturn]] void recordWasChanged(const Row &stored);
     void savePending();
     void dropPending();
     std::pair<QStringList, QVariantList> modifiedValues() const;

@@ -4,12 +4,17 @@
 #include "TestSupport.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -39,6 +44,25 @@ QString writeFile(const QTemporaryDir &dir, const QByteArray &content)
     return path;
 }
 
+// The data folder's database file as the tool names it in messages.
+QString canonical(const QString &file)
+{
+    return QFileInfo(file).canonicalFilePath();
+}
+
+// Overwrites the header of the result table's root page: the file still opens, but the
+// table's tree is broken.
+void damageResultTable(const QString &file)
+{
+    SqlHelpers::fillResults(file, 300);
+    const qint64 page = SqlHelpers::scalar(file, "PRAGMA page_size").toLongLong();
+    const qint64 root = SqlHelpers::scalar(file, "SELECT rootpage FROM sqlite_master WHERE name = 'Result'").toLongLong();
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek((root - 1) * page + 8));
+    f.write(QByteArray(192, '\xff'));
+}
+
 } // namespace
 
 class DataToolTest : public QObject
@@ -56,6 +80,14 @@ private slots:
     void importNamesTheRealCause_data();
     void importNamesTheRealCause();
     void helpIsRussian();
+    void commandLineProblems_data();
+    void commandLineProblems();
+    void lockedDatabaseNamedAsLocked_data();
+    void lockedDatabaseNamedAsLocked();
+    void mergeRefusesWhatTheProgramWouldNotOpen_data();
+    void mergeRefusesWhatTheProgramWouldNotOpen();
+    void importRefusesUnreadableFiles_data();
+    void importRefusesUnreadableFiles();
 };
 
 void DataToolTest::initCreatesDataFolder()
@@ -164,6 +196,9 @@ void DataToolTest::importNeedsExistingDatabase()
 
 using Fault = std::function<std::shared_ptr<void>(const QString &databaseFile)>;
 Q_DECLARE_METATYPE(Fault)
+// A change made to a file (a database, a question file) before the tool runs.
+using FolderChange = std::function<void(const QString &path)>;
+Q_DECLARE_METATYPE(FolderChange)
 
 void DataToolTest::importNamesTheRealCause_data()
 {
@@ -196,6 +231,8 @@ void DataToolTest::importNamesTheRealCause()
     QVERIFY(run.exitCode != 0);
     QVERIFY2(run.err.contains(expected), qPrintable(run.err));
     QVERIFY2(run.err.contains("«Vopros»") && run.err.contains(folder.databaseFile()), qPrintable(run.err));
+    // The one line of the tool, nothing of Qt's before it.
+    QVERIFY2(run.err.startsWith("ustoyan-bd: ") && run.err.count('\n') == 1, qPrintable(run.err));
 }
 
 void DataToolTest::helpIsRussian()
@@ -204,9 +241,164 @@ void DataToolTest::helpIsRussian()
     QCOMPARE(help.exitCode, 0);
     QVERIFY(help.out.contains("Использование"));
     QVERIFY(help.out.contains("import-questions"));
-    const TestData::ToolRun wrong = TestData::runTool({"frobnicate"});
-    QVERIFY(wrong.exitCode != 0);
-    QVERIFY(wrong.err.contains("Использование"));
+    // Without a command, the whole help on the standard error.
+    const TestData::ToolRun bare = TestData::runTool({});
+    QCOMPARE(bare.exitCode, 2);
+    QVERIFY(bare.err.contains("Использование"));
+}
+
+// A command line the tool cannot take is one line naming the problem and the way to the help,
+// exit code 2, and nothing done.
+void DataToolTest::commandLineProblems_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // FOLDER and OUT stand for the data folder and a file in it
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("unknown command") << QStringList{"frobnicate", "FOLDER"} << "неизвестная команда «frobnicate»";
+    QTest::newRow("extra argument") << QStringList{"check", "FOLDER", "extra"}
+                                    << "лишний аргумент «extra» команды check (она принимает аргументов: 1)";
+    QTest::newRow("missing argument") << QStringList{"backup", "FOLDER"} << "команде backup нужно аргументов: 2, а дано: 1";
+    QTest::newRow("unknown option") << QStringList{"export", "FOLDER", "OUT", "--since", "01.01.2024"}
+                                    << "неизвестный параметр «--since» команды export";
+    QTest::newRow("option without value") << QStringList{"export", "FOLDER", "OUT", "--unit"}
+                                          << "после параметра «--unit» нужно значение";
+    QTest::newRow("repeated option") << QStringList{"export", "FOLDER", "OUT", "--from", "01.01.2024", "--from", "02.01.2024"}
+                                     << "параметр «--from» указан больше одного раза";
+    QTest::newRow("repeated option, two forms") << QStringList{"export", "FOLDER", "OUT", "--unit=12345", "--unit", "54321"}
+                                                << "параметр «--unit» указан больше одного раза";
+    QTest::newRow("--from after --to") << QStringList{"export", "FOLDER", "OUT", "--from", "10.05.2024", "--to", "2024-05-01"}
+                                       << "дата --from 10.05.2024 позже даты --to 01.05.2024: начало отбора после его конца";
+}
+
+void DataToolTest::commandLineProblems()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    SqlHelpers::fillResults(folder.databaseFile(), 3);
+    const QString out = folder.path() + "out.csv";
+    arguments.replaceInStrings(QRegularExpression("^FOLDER$"), folder.path());
+    arguments.replaceInStrings(QRegularExpression("^OUT$"), out);
+    const TestData::ToolRun run = TestData::runTool(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.err, QStringLiteral("ustoyan-bd: %1; справка: ustoyan-bd --help\n").arg(expected));
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(!QFile::exists(out));
+}
+
+// The lock of another program is named as a lock, as the program names it, by every command
+// that reads a data folder.
+void DataToolTest::lockedDatabaseNamedAsLocked_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // LOCKED: the locked folder; OTHER: a sound one; OUT: a file
+    QTest::newRow("export") << QStringList{"export", "LOCKED", "OUT"};
+    QTest::newRow("backup") << QStringList{"backup", "LOCKED", "OUT"};
+    QTest::newRow("check") << QStringList{"check", "LOCKED"};
+    QTest::newRow("merge, target locked") << QStringList{"merge", "LOCKED", "OTHER"};
+    QTest::newRow("merge, source locked") << QStringList{"merge", "OTHER", "LOCKED"};
+}
+
+void DataToolTest::lockedDatabaseNamedAsLocked()
+{
+    QFETCH(QStringList, arguments);
+    TempDataFolder locked(TempDataFolder::DatabaseOnly);
+    TempDataFolder other(TempDataFolder::DatabaseOnly);
+    SqlHelpers::fillResults(other.databaseFile(), 2);
+    const QByteArray otherBefore = digest(other.databaseFile());
+    const QString out = other.path() + "out.csv";
+    arguments.replaceInStrings(QRegularExpression("^LOCKED$"), locked.path());
+    arguments.replaceInStrings(QRegularExpression("^OTHER$"), other.path());
+    arguments.replaceInStrings(QRegularExpression("^OUT$"), out);
+
+    const SqlHelpers::LockHolder lock(locked.databaseFile()); // a real second connection
+    const TestData::ToolRun run = TestData::runTool(arguments);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QStringLiteral("ustoyan-bd: Не удалось открыть таблицу «Result»: база данных «%1» занята другой "
+                                     "программой, которая не освобождает её (заблокирована); повторите, когда та "
+                                     "программа закончит работу.\n")
+                          .arg(canonical(locked.databaseFile())));
+    QCOMPARE(digest(other.databaseFile()), otherBefore);
+    QVERIFY(!QFile::exists(out));
+}
+
+
+void DataToolTest::mergeRefusesWhatTheProgramWouldNotOpen_data()
+{
+    QTest::addColumn<bool>("changeSource"); // else the target
+    QTest::addColumn<FolderChange>("change");
+    QTest::addColumn<QString>("expected");
+    const FolderChange newer = [](const QString &file) { SqlHelpers::exec(file, "PRAGMA user_version = 42"); };
+    const QString newerText = "База данных создана более новой версией программы (версия 42, программа знает версию 3).";
+    QTest::newRow("source of a newer version") << true << newer << newerText;
+    QTest::newRow("target of a newer version") << false << newer << newerText;
+    QTest::newRow("source lacking a field")
+        << true << FolderChange([](const QString &file) { SqlHelpers::exec(file, "ALTER TABLE Result DROP COLUMN PRSten"); })
+        << "В таблице «Result» нет поля «PRSten».";
+    QTest::newRow("damaged source") << true << FolderChange(damageResultTable)
+                                    << "Нарушена целостность базы данных: *** in database main ***";
+    QTest::newRow("damaged target") << false << FolderChange(damageResultTable)
+                                    << "Нарушена целостность базы данных: *** in database main ***";
+}
+
+// Nothing of a folder the program would refuse, or that check faults, is merged, and the target
+// stays as it was.
+void DataToolTest::mergeRefusesWhatTheProgramWouldNotOpen()
+{
+    QFETCH(bool, changeSource);
+    QFETCH(FolderChange, change);
+    QFETCH(QString, expected);
+    TempDataFolder target(TempDataFolder::DatabaseOnly);
+    TempDataFolder source(TempDataFolder::DatabaseOnly);
+    SqlHelpers::fillResults(source.databaseFile(), 3);
+    const TempDataFolder &changed = changeSource ? source : target;
+    change(changed.databaseFile());
+    const QByteArray before = digest(target.databaseFile());
+
+    const TestData::ToolRun run = TestData::runTool({"merge", target.path(), source.path()});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.startsWith(QStringLiteral("ustoyan-bd: Папка «%1» не принята для слияния: %2").arg(changed.path(), expected)),
+             qPrintable(run.err));
+    QVERIFY2(run.err.endsWith(QStringLiteral(" Подробности: ustoyan-bd check %1\n").arg(changed.path())), qPrintable(run.err));
+    QCOMPARE(run.err.count('\n'), 1);
+    QCOMPARE(digest(target.databaseFile()), before);
+}
+
+// A question file that is not a regular file, or is larger than 1 MiB, is refused at once, before
+// anything is read; the reasons are Russian.
+void DataToolTest::importRefusesUnreadableFiles_data()
+{
+    QTest::addColumn<FolderChange>("making"); // makes the file at the path given
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << FolderChange([](const QString &) {}) << "нет такого файла";
+    QTest::newRow("link to /dev/zero") << FolderChange([](const QString &p) { QVERIFY(QFile::link("/dev/zero", p)); })
+                                       << "это устройство, а не обычный файл";
+    QTest::newRow("FIFO") << FolderChange([](const QString &p) { QCOMPARE(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); })
+                          << "это канал (FIFO), а не обычный файл";
+    QTest::newRow("over 1 MiB") << FolderChange([](const QString &p) {
+        QFile f(p);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(goodQuestionFile());
+        QVERIFY(f.resize(1024 * 1024 + 1));
+    }) << "файл больше допустимых 1 МиБ (в нём 1048577 байт)";
+    QTest::newRow("directory") << FolderChange([](const QString &p) { QVERIFY(QDir().mkpath(p)); }) << "это папка, а не файл";
+}
+
+void DataToolTest::importRefusesUnreadableFiles()
+{
+    QFETCH(FolderChange, making);
+    QFETCH(QString, reason);
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    const QByteArray before = digest(folder.databaseFile());
+    QTemporaryDir dir;
+    const QString file = dir.filePath("questions.txt");
+    making(file);
+    QElapsedTimer clock;
+    clock.start();
+    const TestData::ToolRun run = TestData::runTool({"import-questions", folder.path(), file});
+    QVERIFY(clock.elapsed() < 20000);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QStringLiteral("ustoyan-bd: Файл «%1» не прочитан: %2.\n").arg(file, reason));
+    QCOMPARE(digest(folder.databaseFile()), before);
 }
 
 QTEST_GUILESS_MAIN(DataToolTest)

@@ -150,6 +150,9 @@ private slots:
 
     void showingAgainShowsOtherWriters_data();
     void showingAgainShowsOtherWriters();
+    void deletingPersonDeletedElsewhere();
+    void noteOverPersonChangedElsewhere_data();
+    void noteOverPersonChangedElsewhere();
 };
 
 void RegisterWindowTest::layout()
@@ -702,6 +705,95 @@ void RegisterWindowTest::showingAgainShowsOtherWriters()
     QCOMPARE(noteShown, currentNote);
     QCOMPARE(registerCursor()->fieldText(QStringLiteral("F")), current);
     QVERIFY(fixture.messages.requests.isEmpty());
+}
+
+// Another writer deletes the chosen person while the window is open: "Удалить" says so, the
+// row leaves the grid, and nobody else is deleted.
+void RegisterWindowTest::deletingPersonDeletedElsewhere()
+{
+    ProgramFixture fixture;
+    addTwoPeople();
+    addPerson(QStringLiteral("Сидоров"), QStringLiteral("Сидор"), QStringLiteral("Сидорович"), QStringLiteral("777"),
+              QStringLiteral("запас"));
+    registerCursor()->moveTo(1);
+    Form4 *form = registerWindow();
+    int gridRows = -1;
+    QString currentShown;
+    whileModal(form, [&] {
+        SqlHelpers::exec(fixture.folder.databaseFile(), "DELETE FROM FIO WHERE F = 'Петров'"); // a connection of its own
+        QTest::mouseClick(form->SpeedButton2, Qt::LeftButton);
+        gridRows = form->DBGrid1->model()->rowCount();
+        currentShown = form->DBGrid1->model()->index(form->DBGrid1->currentIndex().row(), 0).data().toString();
+    });
+    form->ShowForAdding();
+
+    QCOMPARE(fixture.messages.texts(),
+             (QStringList{DeleteQuestion, QStringLiteral("Запись таблицы «FIO» базы данных «%1» уже была удалена другим "
+                                                         "пользователем или программой.")
+                                              .arg(fixture.folder.databaseFile())}));
+    QCOMPARE(fixture.messages.requests[1].icon, MessageBoxes::Icon::None);
+    QCOMPARE(gridRows, 2);
+    QCOMPARE(currentShown, QStringLiteral("Сидоров"));
+    const QList<Person> stored = storedRegister(fixture.folder.databaseFile());
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored[0].F.toString(), QStringLiteral("Иванов"));
+    QCOMPARE(stored[1].F.toString(), QStringLiteral("Сидоров"));
+}
+
+void RegisterWindowTest::noteOverPersonChangedElsewhere_data()
+{
+    QTest::addColumn<QString>("otherChange"); // run on Петров's row by another connection
+    QTest::addColumn<int>("column");          // the grid column it shows in, or -1
+    QTest::addColumn<QString>("shownAfter");
+    QTest::newRow("note changed elsewhere") << "UPDATE FIO SET Prim = 'не годен' WHERE F = 'Петров'" << -1 << QString();
+    QTest::newRow("unit changed elsewhere") << "UPDATE FIO SET CH = '99999' WHERE F = 'Петров'" << 3 << "99999";
+}
+
+// A note typed over a person whom another writer changed meanwhile is not written over the other
+// change: the conflict is reported, the other writer's record shows, the typed note stays in the
+// note view, and saving it again stores it.
+void RegisterWindowTest::noteOverPersonChangedElsewhere()
+{
+    QFETCH(QString, otherChange);
+    QFETCH(int, column);
+    QFETCH(QString, shownAfter);
+    ProgramFixture fixture;
+    addTwoPeople();
+    registerCursor()->moveTo(1);
+    Form4 *form = registerWindow();
+    const QString file = fixture.folder.databaseFile();
+    QVariant storedAtConflict, otherValueAtConflict;
+    QString noteAtConflict, gridAtConflict;
+    int rowAtConflict = -1;
+    whileModal(form, [&] {
+        QTest::keyClick(form->DBMemo1, Qt::Key_End, Qt::ControlModifier);
+        typeText(form->DBMemo1, QStringLiteral(", ограниченно"));
+        SqlHelpers::exec(file, otherChange);
+        QTest::keyClick(form->DBGrid1, Qt::Key_Up); // the move saves the note first
+        storedAtConflict = storedRegister(file)[1].Prim;
+        noteAtConflict = form->DBMemo1->toPlainText();
+        rowAtConflict = registerCursor()->currentRow();
+        if (column >= 0)
+            gridAtConflict = form->DBGrid1->model()->index(1, column).data().toString();
+        QTest::keyClick(form->DBGrid1, Qt::Key_Up); // applied again, knowingly
+    });
+    form->ShowForAdding();
+
+    const QString conflict = QStringLiteral("Запись таблицы «FIO» базы данных «%1» была изменена другим пользователем или "
+                                            "программой; изменение не сохранено. Введённое оставлено: сохраните его ещё "
+                                            "раз или отмените.")
+                                 .arg(file);
+    QCOMPARE(fixture.messages.texts(), QStringList{conflict});
+    QCOMPARE(storedAtConflict.toString(), column < 0 ? QStringLiteral("не годен") : QStringLiteral("годен"));
+    QCOMPARE(noteAtConflict, QStringLiteral("годен, ограниченно"));
+    QCOMPARE(rowAtConflict, 1);
+    if (column >= 0)
+        QCOMPARE(gridAtConflict, shownAfter);
+    const QList<Person> stored = storedRegister(file);
+    QCOMPARE(stored[1].Prim.toString(), QStringLiteral("годен, ограниченно"));
+    QCOMPARE(stored[1].CH.toString(), column < 0 ? QStringLiteral("54321") : shownAfter);
+    QVERIFY(stored[0].Prim.toString().isEmpty()); // the first person is not touched
+    QCOMPARE(registerCursor()->currentRow(), 0);
 }
 
 QTEST_MAIN(RegisterWindowTest)

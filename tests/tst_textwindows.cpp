@@ -5,6 +5,7 @@
 #include "ProgramFixture.h"
 #include "RichTextLoader.h"
 #include "TextLimits.h"
+#include "Unit1.h"
 #include "Unit5.h"
 #include "Unit7.h"
 #include "Unit8.h"
@@ -21,6 +22,12 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -88,6 +95,8 @@ private slots:
     void missingDataFolder();
     void loadFailures_data();
     void loadFailures();
+    void documentsReadWithBounds_data();
+    void documentsReadWithBounds();
     void plainTextDocument_data();
     void plainTextDocument();
     void longPlainLineCannotHang();
@@ -143,8 +152,10 @@ void TextWindowsTest::loadFailures_data()
     QTest::newRow("TextIn2.rtf missing") << first << QStringList{Failure2} << explanation << QString();
     QTest::newRow("TextIn.rtf missing") << second << QStringList{Failure1} << QString() << instruction;
     QTest::newRow("both missing") << none << QStringList{Failure1, Failure2} << QString() << QString();
-    QTest::newRow("TextIn.rtf unreadable") << both(firstIsFolder, second) << QStringList{Failure1} << QString()
-                                           << instruction;
+    QTest::newRow("TextIn.rtf unreadable")
+        << both(firstIsFolder, second)
+        << QStringList{Failure1 + QStringLiteral("\n\nФайл «%1TextIn.rtf» не прочитан: это папка, а не файл.")}
+        << QString() << instruction;
 }
 
 void TextWindowsTest::loadFailures()
@@ -158,6 +169,7 @@ void TextWindowsTest::loadFailures()
     documents(folder.path());
 
     StartUp start(folder.path());
+    messages.replaceInStrings(QStringLiteral("%1"), folder.path());
     QCOMPARE(start.messages.texts(), messages);
     for (const MessageBoxes::Request &request : start.messages.requests)
         QCOMPARE(request.icon, MessageBoxes::Icon::None);
@@ -168,6 +180,64 @@ void TextWindowsTest::loadFailures()
     windows().form5->show();
     QTest::mouseClick(windows().form5->ToolButton5, Qt::LeftButton);
     QVERIFY(windows().form8->isVisible());
+}
+
+void TextWindowsTest::documentsReadWithBounds_data()
+{
+    QTest::addColumn<Documents>("documents");
+    QTest::addColumn<QString>("reason");
+    // The data folder comes with its documents: each row puts its own in place of the first.
+    QTest::newRow("FIFO") << Documents([](const QString &folder) {
+        QVERIFY(QFile::remove(folder + "TextIn.rtf"));
+        QCOMPARE(::mkfifo(QFile::encodeName(folder + "TextIn.rtf").constData(), 0600), 0);
+    }) << "это канал (FIFO), а не обычный файл";
+    QTest::newRow("link to /dev/zero") << Documents([](const QString &folder) {
+        QVERIFY(QFile::remove(folder + "TextIn.rtf"));
+        QVERIFY(QFile::link("/dev/zero", folder + "TextIn.rtf"));
+    }) << "это устройство, а не обычный файл";
+    QTest::newRow("50 MB") << Documents([](const QString &folder) {
+        QFile file(folder + "TextIn.rtf");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(Document1);
+        QVERIFY(file.resize(50'000'000));
+    }) << "файл больше допустимых 16 МиБ (в нём 50000000 байт)";
+}
+
+// A document that is not a regular file, or larger than the cap, is refused without waiting or
+// reading: the windows come up, the explanation window says why it has no text, and the
+// instruction window is loaded as usual.
+void TextWindowsTest::documentsReadWithBounds()
+{
+    QFETCH(Documents, documents);
+    QFETCH(QString, reason);
+    TempDataFolder folder(TempDataFolder::Full);
+    documents(folder.path());
+    const QString document = folder.path() + "TextIn.rtf";
+
+    // Should the start-up open a FIFO and wait for a writer, this writer comes after a while and
+    // records that it found the program waiting (the open for writing succeeds only then).
+    std::atomic<bool> programWaited = false;
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const int fd = ::open(QFile::encodeName(document).constData(), O_WRONLY | O_NONBLOCK);
+        struct stat status {};
+        if (fd >= 0 && ::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode))
+            programWaited = true;
+        if (fd >= 0)
+            ::close(fd);
+    });
+    {
+        StartUp start(folder.path());
+        writer.join();
+        QVERIFY(!programWaited);
+        QCOMPARE(start.messages.texts(),
+                 QStringList{Failure1 + QStringLiteral("\n\nФайл «%1» не прочитан: %2.").arg(document, reason)});
+        QCOMPARE(start.messages.requests[0].icon, MessageBoxes::Icon::None);
+        QVERIFY(windows().form8->RichEdit1->toPlainText().isEmpty());
+        QVERIFY(!windows().form9->RichEdit1->toPlainText().trimmed().isEmpty());
+        windows().form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(windows().form1));
+    }
 }
 
 void TextWindowsTest::plainTextDocument_data()

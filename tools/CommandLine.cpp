@@ -3,8 +3,14 @@
 CommandLine::CommandLine(const CommandSyntax &syntax, const QStringList &arguments)
 {
     parse(syntax, arguments);
-    if (m_problem == Problem::None && m_arguments.size() != syntax.argumentCount)
-        m_problem = Problem::WrongCount;
+    if (m_problem != Problem::None)
+        return;
+    if (m_arguments.size() < syntax.argumentCount) {
+        m_problem = Problem::TooFewArguments;
+    } else if (m_arguments.size() > syntax.argumentCount) {
+        m_problem = Problem::TooManyArguments;
+        m_offending = m_arguments.at(syntax.argumentCount);
+    }
 }
 
 void CommandLine::parse(const CommandSyntax &syntax, const QStringList &arguments)
@@ -28,6 +34,11 @@ void CommandLine::parse(const CommandSyntax &syntax, const QStringList &argument
         const QString name = equals < 0 ? word : word.left(equals);
         if (!syntax.options.contains(name)) {
             m_problem = Problem::UnknownOption;
+            m_offending = name;
+            return;
+        }
+        if (m_options.contains(name)) {
+            m_problem = Problem::RepeatedOption;
             m_offending = name;
             return;
         }

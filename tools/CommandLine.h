@@ -16,16 +16,19 @@ struct CommandSyntax
 };
 
 // A command line taken apart for one command: plain arguments and option values.
-// "--name value" and "--name=value" are both understood; "--" ends the options.
+// "--name value" and "--name=value" are both understood; "--" ends the options. An option given
+// twice is a problem, not a choice of the last one.
 class CommandLine
 {
 public:
-    enum class Problem { None, WrongCount, UnknownOption, MissingValue };
+    enum class Problem { None, TooFewArguments, TooManyArguments, UnknownOption, MissingValue, RepeatedOption };
 
     CommandLine(const CommandSyntax &syntax, const QStringList &arguments);
 
     Problem problem() const { return m_problem; }
-    const QString &offending() const { return m_offending; } // the option at fault
+    // The option at fault, or the first argument too many.
+    const QString &offending() const { return m_offending; }
+    int argumentCount() const { return static_cast<int>(m_arguments.size()); }
 
     const QString &argument(int index) const { return m_arguments.at(index); }
     std::optional<QString> option(const QString &name) const;

@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "ResultFilter.h"
+#include "StoreError.h"
 
 #include <QString>
 
@@ -12,6 +13,14 @@ namespace Tool {
 int fail(const QString &text);
 // Prints a line on the standard output.
 void say(const QString &text);
+
+// A command line that names something impossible (the end of a period before its start): one
+// line, pointing to the help, exit code 2.
+class UsageError : public StoreError
+{
+public:
+    using StoreError::StoreError;
+};
 
 struct Command
 {

@@ -74,7 +74,8 @@ const char *const Usage =
     "      Эта справка.\n"
     "\n"
     "При ошибке выводится одна строка с её описанием, код завершения 1; ничего не меняется,\n"
-    "недописанных файлов не остаётся.\n";
+    "недописанных файлов не остаётся. Неверная командная строка (неизвестная команда или\n"
+    "параметр, лишний аргумент, повторённый параметр, --from позже --to) — код завершения 2.\n";
 
 const QStringList Filters = {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--unit")};
 
@@ -104,24 +105,23 @@ const std::vector<Tool::Command> AllCommands = {
 #endif
 }
 
-#ifdef USTOYAN_CONCLUSIONS
-// The tool's output is its own lines: Qt's remarks about the session it runs in stay out.
+// The tool's output is its own lines: Qt's remarks about the session it runs in or the
+// connections it closes stay out.
 void onlySeriousQtMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type == QtCriticalMsg || type == QtFatalMsg)
         QTextStream(stderr) << message << '\n';
 }
-#endif
 
 // Drawing pages needs fonts, so conclusions run in a GUI application, with no screen unless
 // the caller chose a platform.
 std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
 {
+    qInstallMessageHandler(onlySeriousQtMessages);
 #ifdef USTOYAN_CONCLUSIONS
     if (argc > 1 && (QString::fromLocal8Bit(argv[1]) == Conclusions || drawsPages(QString::fromLocal8Bit(argv[1])))) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        qInstallMessageHandler(onlySeriousQtMessages);
         return std::make_unique<QGuiApplication>(argc, argv);
     }
 #endif
@@ -148,22 +148,43 @@ int usageError()
     return 2;
 }
 
-int runCommand(const Tool::Command &command, const QStringList &arguments)
+// A command line the tool cannot take: one line naming the problem, the way to the help, exit 2.
+int commandLineProblem(const QString &text)
 {
-    const CommandLine line(command.syntax, arguments);
+    Tool::fail(text + QStringLiteral("; справка: ustoyan-bd --help"));
+    return 2;
+}
+
+QString commandLineProblemText(const CommandLine &line, const CommandSyntax &syntax)
+{
     switch (line.problem()) {
     case CommandLine::Problem::None:
         break;
-    case CommandLine::Problem::WrongCount:
-        return usageError();
+    case CommandLine::Problem::TooFewArguments:
+        return QStringLiteral("команде %1 нужно аргументов: %2, а дано: %3")
+            .arg(syntax.name).arg(syntax.argumentCount).arg(line.argumentCount());
+    case CommandLine::Problem::TooManyArguments:
+        return QStringLiteral("лишний аргумент «%1» команды %2 (она принимает аргументов: %3)")
+            .arg(line.offending(), syntax.name).arg(syntax.argumentCount);
     case CommandLine::Problem::UnknownOption:
-        return Tool::fail(QStringLiteral("Неизвестный параметр «%1» команды %2; справка: ustoyan-bd --help")
-                              .arg(line.offending(), command.syntax.name));
+        return QStringLiteral("неизвестный параметр «%1» команды %2").arg(line.offending(), syntax.name);
     case CommandLine::Problem::MissingValue:
-        return Tool::fail(QStringLiteral("После параметра «%1» нужно значение").arg(line.offending()));
+        return QStringLiteral("после параметра «%1» нужно значение").arg(line.offending());
+    case CommandLine::Problem::RepeatedOption:
+        return QStringLiteral("параметр «%1» указан больше одного раза").arg(line.offending());
     }
+    return {};
+}
+
+int runCommand(const Tool::Command &command, const QStringList &arguments)
+{
+    const CommandLine line(command.syntax, arguments);
+    if (line.problem() != CommandLine::Problem::None)
+        return commandLineProblem(commandLineProblemText(line, command.syntax));
     try {
         return command.run(line);
+    } catch (const Tool::UsageError &error) {
+        return commandLineProblem(error.text());
     } catch (const StoreError &error) {
         return Tool::fail(error.text());
     }
@@ -194,8 +215,10 @@ int main(int argc, char *argv[])
         QTextStream(stdout) << QString::fromUtf8(Usage);
         return 0;
     }
+    if (arguments.isEmpty())
+        return usageError();
     const Tool::Command *command = findCommand(arguments.value(0));
     if (!command)
-        return usageError();
+        return commandLineProblem(QStringLiteral("неизвестная команда «%1»").arg(arguments.value(0)));
     return runCommand(*command, arguments.mid(1));
 }

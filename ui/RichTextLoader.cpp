@@ -1,12 +1,13 @@
 #include "RichTextLoader.h"
 
+#include "BoundedFile.h"
 #include "DataFolder.h"
 #include "MessageBoxes.h"
 #include "RtfCodepage.h"
 #include "RtfReader.h"
+#include "StoreError.h"
 #include "TextLimits.h"
 
-#include <QFile>
 #include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -24,14 +25,17 @@ QString decodePlainText(const QByteArray &bytes)
 void load(QTextEdit &view, const QString &fileName, const QString &failureMessage)
 {
     view.clear();
-    QFile file(DataFolder::path() + fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const QString path = DataFolder::path() + fileName;
+    // A missing document gets the window's own message alone; any other refusal adds why.
+    if (BoundedFile::check(path, BoundedFile::DocumentCap).problem == BoundedFile::Problem::Missing) {
         MessageBoxes::showPlain(failureMessage);
         return;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        MessageBoxes::showPlain(failureMessage);
+    QByteArray bytes;
+    try {
+        bytes = BoundedFile::read(path, BoundedFile::DocumentCap);
+    } catch (const StoreError &error) {
+        MessageBoxes::showPlain(failureMessage + QStringLiteral("\n\n") + error.text());
         return;
     }
     if (!Rtf::readInto(bytes, *view.document()))

@@ -218,6 +218,8 @@ void Form4::SpeedButton2Click()
         }
         try {
             registerCursor().remove();
+        } catch (const TableCursor::RecordGone &gone) {
+            MessageBoxes::showPlain(gone.text()); // the grid has already let the row go
         } catch (...) {
             MessageBoxes::showPlain(DeleteFailed);
         }

@@ -1,5 +1,6 @@
 #include "ServerSettings.h"
 
+#include "BoundedFile.h"
 #include "ServerFailure.h"
 #include "StoreError.h"
 
@@ -33,6 +34,7 @@ std::optional<ServerSettings> ServerSettings::read(const QString &dataFolder)
     const QString file = QDir(dataFolder).filePath(fileName());
     if (!QFileInfo::exists(file))
         return std::nullopt;
+    BoundedFile::require(file, BoundedFile::SettingsCap);
     QSettings ini(file, QSettings::IniFormat);
     if (ini.status() != QSettings::NoError)
         refuse(file, QStringLiteral("его не удалось прочитать."));

@@ -1,6 +1,7 @@
 #include "FolderCheck.h"
 
 #include "DataFolderSetup.h"
+#include "Database.h"
 #include "Fields.h"
 #include "FolderConnection.h"
 #include "Schema.h"
@@ -39,11 +40,16 @@ bool isOriginalField(const QString &table, const QString &field)
     return false;
 }
 
-void checkIntegrity(QSqlDatabase &db, Report &report)
+void checkIntegrity(QSqlDatabase &db, const QString &file, Report &report)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("PRAGMA integrity_check(%1)").arg(MostIntegrityLines))) {
+        // A lock or an unreadable file is no fault of the database: it is named as such.
+        const Database classified(db, file);
+        const StoreError::Cause cause = classified.dialect().classify(query.lastError());
+        if (cause != StoreError::Cause::Damaged && cause != StoreError::Cause::NotADatabase)
+            classified.fail(query.lastError(), Tables::Results);
         report.problems << QStringLiteral("Проверка целостности не выполнена: база данных повреждена.");
         return;
     }
@@ -116,9 +122,14 @@ Report run(const QString &folder)
 {
     SqliteOnly::require(folder, QStringLiteral("базу на сервере проверяют средства самого сервера (pg_amcheck)"));
     FolderConnection connection(folder, FolderConnection::Access::ReadOnly);
+    return run(connection);
+}
+
+Report run(FolderConnection &connection)
+{
     QSqlDatabase &db = connection.database();
     Report report;
-    checkIntegrity(db, report);
+    checkIntegrity(db, connection.databaseFile(), report);
     const int version = SqliteCatalog::userVersion(db);
     checkVersion(version, report);
     checkTables(db, version, report);

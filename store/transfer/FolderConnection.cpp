@@ -1,6 +1,8 @@
 #include "FolderConnection.h"
 
+#include "BoundedFile.h"
 #include "DataFolder.h"
+#include "Database.h"
 #include "Fields.h"
 #include "SqliteCatalog.h"
 #include "SqliteOnly.h"
@@ -11,6 +13,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+
+#include <limits>
 
 namespace {
 
@@ -57,19 +61,27 @@ void FolderConnection::open(const QString &folder, Access access)
     if (!QFileInfo(folder).isDir())
         throw notDataFolder(QStringLiteral("такой папки нет"));
     SqliteOnly::require(folder, SqliteOnly::onlyFileDatabase());
-    if (!QFileInfo(m_file).isFile())
+    const BoundedFile::Check file = BoundedFile::check(m_file, std::numeric_limits<qint64>::max());
+    if (file.problem == BoundedFile::Problem::Missing)
         throw notDataFolder(QStringLiteral("в ней нет файла базы данных %1").arg(QLatin1String(DataFolder::DatabaseFileName)));
+    if (file.problem != BoundedFile::Problem::None)
+        throw StoreError(BoundedFile::refusal(m_file, file.reason));
 
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     // URI names so that SQLite never creates a missing file and ATTACH may name read-only files.
     m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
     m_db.setDatabaseName(QUrl::fromLocalFile(m_file).toString(QUrl::FullyEncoded)
                          + (access == Access::ReadOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
+    // Failures are named as the program names them when it opens the folder: locked, damaged…
+    const Database classified(m_db, m_file);
     if (!m_db.open())
-        throw StoreError(QStringLiteral("Не удалось открыть базу данных «%1»: %2").arg(m_file, m_db.lastError().text()));
+        classified.fail(m_db.lastError(), Tables::Results, StoreError::Moment::Opening);
     QSqlQuery probe(m_db);
-    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-        throw notDataFolder(QStringLiteral("файл %1 не является базой данных").arg(QLatin1String(DataFolder::DatabaseFileName)));
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        if (classified.dialect().classify(probe.lastError()) == StoreError::Cause::NotADatabase)
+            throw notDataFolder(QStringLiteral("файл %1 не является базой данных").arg(QLatin1String(DataFolder::DatabaseFileName)));
+        classified.fail(probe.lastError(), Tables::Results, StoreError::Moment::Opening);
+    }
     probe.finish();
     if (!SqliteCatalog::hasTable(m_db, Tables::Results))
         throw notDataFolder(QStringLiteral("в базе данных нет таблицы результатов «%1»").arg(Tables::Results));

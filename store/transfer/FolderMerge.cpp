@@ -1,6 +1,7 @@
 #include "FolderMerge.h"
 
 #include "Fields.h"
+#include "FolderCheck.h"
 #include "FolderConnection.h"
 #include "SqliteCatalog.h"
 #include "SqliteOnly.h"
@@ -226,14 +227,35 @@ void mergeResults(QSqlDatabase &db, const QString &folder, const QString &otherF
     }
 }
 
+// A folder the program would refuse to open, or one that check faults, is not merged: its
+// results would arrive incomplete (a field missing) or not at all.
+void requireSound(FolderConnection &connection, const QString &folder)
+{
+    const FolderCheck::Report report = FolderCheck::run(connection);
+    if (report.sound())
+        return;
+    QString problem = report.problems.first();
+    problem.replace(QLatin1Char('\n'), QLatin1String("; ")); // the engine's report may span lines
+    QString text = QStringLiteral("Папка «%1» не принята для слияния: %2").arg(folder, problem);
+    if (report.problems.size() > 1)
+        text += QStringLiteral(" Всего нарушений: %1.").arg(report.problems.size());
+    throw StoreError(text + QStringLiteral(" Подробности: ustoyan-bd check %1").arg(folder));
+}
+
 } // namespace
 
 Counts run(const QString &folder, const QString &otherFolder)
 {
     SqliteOnly::require(folder, QStringLiteral("результаты другой папки переносит на сервер команда copy-to-server"));
     SqliteOnly::require(otherFolder, SqliteOnly::onlyFileDatabase());
-    const QString otherFile = FolderConnection(otherFolder, FolderConnection::Access::ReadOnly).databaseFile();
+    QString otherFile;
+    {
+        FolderConnection other(otherFolder, FolderConnection::Access::ReadOnly);
+        requireSound(other, otherFolder);
+        otherFile = other.databaseFile();
+    }
     FolderConnection here(folder, FolderConnection::Access::ReadWrite);
+    requireSound(here, folder);
     if (here.databaseFile() == otherFile)
         throw StoreError(QStringLiteral("Папки «%1» и «%2» — это одна и та же папка данных.").arg(folder, otherFolder));
     QSqlDatabase &db = here.database();

@@ -1,5 +1,6 @@
 #include "TargetFile.h"
 
+#include "BoundedFile.h"
 #include "StoreError.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -27,7 +27,7 @@ QString reasonFor(int error)
     case EROFS:
         return QStringLiteral("файловая система только для чтения");
     default:
-        return QStringLiteral("ошибка системы (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
+        return BoundedFile::systemReason(error);
     }
 }
 

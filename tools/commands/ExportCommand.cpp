@@ -27,6 +27,10 @@ ResultFilter filterOf(const CommandLine &line)
     filter.from = dateOption(line, QStringLiteral("--from"));
     filter.to = dateOption(line, QStringLiteral("--to"));
     filter.unit = line.option(QStringLiteral("--unit"));
+    if (filter.from && filter.to && *filter.from > *filter.to)
+        throw Tool::UsageError(QStringLiteral("дата --from %1 позже даты --to %2: начало отбора после его конца")
+                                   .arg(filter.from->toString(QStringLiteral("dd.MM.yyyy")),
+                                        filter.to->toString(QStringLiteral("dd.MM.yyyy"))));
     return filter;
 }
 
