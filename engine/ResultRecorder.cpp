@@ -2,8 +2,12 @@
 
 #include "BlankText.h"
 #include "Fields.h"
+#include "LastResortFile.h"
+#include "ResultWriter.h"
 #include "TableCursor.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QUuid>
 
 namespace ResultRecorder {
@@ -14,10 +18,15 @@ QString errorText(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
-// Fields an older result table may lack; the record is stored without them.
-bool isOptional(const QString &field)
+// The database the result is meant for; when even that cannot be read, its folder's name with
+// no identifier, so the result waits for the operator's decision rather than for any database.
+DatabaseIdentity intendedDatabase(const TableCursor &results)
 {
-    return field == ResultField::Answers || field == ResultField::Uuid;
+    try {
+        return DatabaseIdentity::of(results);
+    } catch (const std::exception &) {
+        return {QString(), QDir::toNativeSeparators(QDir::cleanPath(results.location()))};
+    }
 }
 
 } // namespace
@@ -51,23 +60,7 @@ PendingResult compose(const ExamineeCard &card, const ScoreState &scores, const 
 
 void store(TableCursor &results, const PendingResult &result)
 {
-    results.append();
-    try {
-        for (const auto &[field, value] : result.fields) {
-            if (isOptional(field) && results.fieldIndex(field) < 0)
-                continue;
-            if (value.typeId() == QMetaType::QDate)
-                results.setFieldDate(field, value.toDate());
-            else if (value.typeId() == QMetaType::LongLong)
-                results.setFieldInteger(field, value.toLongLong());
-            else
-                results.setFieldText(field, value.toString());
-        }
-        results.post();
-    } catch (...) {
-        results.cancel();
-        throw;
-    }
+    ResultWriter::write(results, result);
 }
 
 void store(TableCursor &results, const ExamineeCard &card, const ScoreState &scores, const QString &answerProtocol,
@@ -79,27 +72,27 @@ void store(TableCursor &results, const ExamineeCard &card, const ScoreState &sco
 RecordingOutcome record(TableCursor &results, const ResultOutbox &outbox, const ExamineeCard &card,
                         const ScoreState &scores, const QString &answerProtocol, const QDate &today)
 {
-    const PendingResult result = compose(card, scores, answerProtocol, today);
     RecordingOutcome outcome;
+    outcome.result = compose(card, scores, answerProtocol, today);
+    // Older results first, so the table keeps the order they were taken in; one that cannot be
+    // delivered stays kept and does not stop this one.
+    outbox.tryDeliverTo(results, &outcome.notices);
     try {
-        // Older results first, so the table keeps the order they were taken in; one that cannot be
-        // delivered stays kept and does not stop this one.
-        outbox.deliverTo(results);
-    } catch (const std::exception &) {
-    }
-    try {
-        store(results, result);
+        store(results, outcome.result);
         outcome.stored = true;
         return outcome;
     } catch (const std::exception &error) {
         outcome.error = errorText(error);
     }
     try {
-        outbox.keep(result);
+        outbox.keep(outcome.result, intendedDatabase(results), &outcome.notices);
         outcome.kept = true;
+        return outcome;
     } catch (const std::exception &error) {
         outcome.error += QLatin1Char(' ') + errorText(error);
     }
+    outcome.lastResortFile = LastResortFile::write(outcome.result, outcome.error,
+                                                   QFileInfo(outbox.filePath()).absolutePath());
     return outcome;
 }
 

@@ -1,4 +1,5 @@
 // At start-up, results kept because they could not be stored reach the result table, once.
+#include "DatabaseIdentity.h"
 #include "ProgramFixture.h"
 #include "ResultOutbox.h"
 #include "ResultRecorder.h"
@@ -24,7 +25,7 @@ void OutboxDeliveryTest::startUpDeliversKeptResults()
     ProgramFixture program(TempDataFolder::Full, [&](const QString &databaseFile) {
         SqlHelpers::fillResults(databaseFile, 2);
         kept = ResultRecorder::compose({"Отложенный", "Пётр", "Петрович", "777", ""}, ScoreState{}, "1Д", QDate(2026, 1, 2));
-        ResultOutbox::standard().keep(kept);
+        ResultOutbox::standard().keep(kept, {SqlHelpers::scalar(databaseFile, "SELECT Id FROM UstoyanIdentity").toString(), "Bd"});
     });
     QVERIFY(program.messages.texts().isEmpty());
     QCOMPARE(SqlHelpers::rows(program.folder.databaseFile(), "SELECT NN, F, DAT, Uuid FROM Result WHERE NN > 2"),
@@ -41,7 +42,7 @@ void OutboxDeliveryTest::runningProgramDeliversKeptResultsRegularly()
 {
     ProgramFixture program;
     const PendingResult kept = ResultRecorder::compose({"Сидоров", "Иван", "Ильич", "101", ""}, ScoreState{}, "1Н", QDate(2026, 3, 4));
-    ResultOutbox::standard().keep(kept);
+    ResultOutbox::standard().keep(kept, DatabaseIdentity::of(*windows().form2->Table2));
     auto *delivery = windows().form2->findChild<QTimer *>(QStringLiteral("outboxDelivery"));
     QVERIFY(delivery);
     QVERIFY(delivery->isActive());
