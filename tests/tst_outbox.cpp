@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -58,6 +59,7 @@ private slots:
     void outboxIsPrivate();
     void earlierOutboxIsAdoptedWithNothingLost_data();
     void earlierOutboxIsAdoptedWithNothingLost();
+    void toolListsAndDeliversOnlyOnTheOperatorsWord();
 };
 
 void OutboxTest::resultIsKeptWhenItCannotBeStored_data()
@@ -406,6 +408,42 @@ void OutboxTest::earlierOutboxIsAdoptedWithNothingLost()
         surnames << entry.result.value("F").toString();
     QCOMPARE(surnames, expected);
     QVERIFY(!QFile::exists(earlier.filePath()));
+}
+
+// ustoyan-bd outbox names where each kept result belongs; --deliver-to puts one database's
+// results into another folder only when asked, and writes the decision down.
+void OutboxTest::toolListsAndDeliversOnlyOnTheOperatorsWord()
+{
+    QTemporaryDir home;
+    const QByteArray previousHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", previousHome); });
+    TempDataFolder gone(TempDataFolder::DatabaseOnly);
+    TempDataFolder other(TempDataFolder::DatabaseOnly);
+    const ResultOutbox outbox(home.filePath("ustoyan/outbox.sqlite"));
+    auto results = openCursor(gone, "Result");
+    const DatabaseIdentity goneIdentity = DatabaseIdentity::of(*results);
+    results->close();
+    outbox.keep(ResultRecorder::compose({"Потерянный", "", "", "", ""}, finishedScores(), "1Н", Day), goneIdentity);
+
+    const TestData::ToolRun listed = TestData::runTool({"outbox"});
+    QCOMPARE(listed.exitCode, 0);
+    QVERIFY2(listed.out.contains("Потерянный") && listed.out.contains(goneIdentity.id)
+                 && listed.out.contains(goneIdentity.name),
+             qPrintable(listed.out));
+    QCOMPARE(resultCount(other), 0); // listing delivers nothing
+
+    const TestData::ToolRun delivered = TestData::runTool({"outbox", "--deliver-to", other.path()});
+    QCOMPARE(delivered.exitCode, 0);
+    QVERIFY2(delivered.out.contains(": 1."), qPrintable(delivered.out));
+    QCOMPARE(SqlHelpers::rows(other.databaseFile(), "SELECT F FROM Result"), (QVector<QVariantList>{{"Потерянный"}}));
+    QVERIFY(outbox.entries().isEmpty());
+    QFile log(home.filePath("ustoyan/outbox-deliveries.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    QVERIFY2(logged.contains(goneIdentity.id) && logged.contains(QDir::toNativeSeparators(QDir::cleanPath(other.path()))),
+             qPrintable(logged));
+    QCOMPARE(resultCount(gone), 0);
 }
 
 QTEST_GUILESS_MAIN(OutboxTest)
