@@ -4,6 +4,7 @@
 #include "Fields.h"
 #include "Fonts.h"
 #include "Guard.h"
+#include "MessageBoxes.h"
 #include "TableCursor.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -134,11 +135,28 @@ void deliverKeptResultsRegularly(QWidget *owner, TableCursor &results)
     timer->setInterval(OutboxDeliveryInterval);
     QObject::connect(timer, &QTimer::timeout, owner, [&results] {
         Guard::guarded([&results] {
-            if (results.state() == TableCursor::State::Browse)
-                ResultOutbox::standard().tryDeliverTo(results);
+            if (results.state() != TableCursor::State::Browse)
+                return;
+            QStringList notices;
+            ResultOutbox::standard().tryDeliverTo(results, &notices);
+            for (const QString &notice : notices)
+                MessageBoxes::showPlain(notice);
         });
     });
     timer->start();
+}
+
+// Results kept for other databases (another data folder, another server) stay kept; the user
+// is told once, at start-up, where they wait.
+void nameResultsWaitingElsewhere(TableCursor &results)
+{
+    Guard::guarded([&results] {
+        if (!results.isOpen())
+            return;
+        const QStringList waiting = ResultOutbox::standard().waitingElsewhere(DatabaseIdentity::of(results));
+        if (!waiting.isEmpty())
+            MessageBoxes::showPlain(waiting.join(QLatin1Char('\n')));
+    });
 }
 
 } // namespace
@@ -160,6 +178,7 @@ void create()
     all.form8 = createForm<Form8>();
     all.form9 = createForm<Form9>();
     connectRoutes(all, t);
+    nameResultsWaitingElsewhere(t.results);
     deliverKeptResultsRegularly(all.form2, t.results);
 }
 

@@ -2,8 +2,12 @@
 
 #include "BlankText.h"
 #include "Fields.h"
+#include "LastResortFile.h"
+#include "ResultWriter.h"
 #include "TableCursor.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QUuid>
 
 namespace ResultRecorder {
@@ -14,36 +18,14 @@ QString errorText(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
-// Fields an older result table may lack; the record is stored without them.
-bool isOptional(const QString &field)
-{
-    namespace F = ResultField;
-    for (const QLatin1String optional : {F::Answers, F::Uuid, F::AnswerTimes, F::StartedAt, F::EndedAt, F::NetSeconds, F::Resumed})
-        if (field == optional)
-            return true;
-    return false;
-}
-
-// The result's fields the table has.
-QList<TableCursor::FieldValue> storableFields(const TableCursor &results, const PendingResult &result)
-{
-    QList<TableCursor::FieldValue> fields;
-    for (const auto &field : result.fields)
-        if (!isOptional(field.first) || results.fieldIndex(field.first) >= 0)
-            fields.append(field);
-    return fields;
-}
-
-// A result whose identifier is stored already (its examination was continued after a crash that
-// followed the storing) is not stored again: it counts as stored.
-void storeOnce(TableCursor &results, const PendingResult &result)
+// The database the result is meant for; when even that cannot be read, its folder's name with
+// no identifier, so the result waits for the operator's decision rather than for any database.
+DatabaseIdentity intendedDatabase(const TableCursor &results)
 {
     try {
-        store(results, result);
+        return DatabaseIdentity::of(results);
     } catch (const std::exception &) {
-        if (result.uuid.isEmpty() || results.fieldIndex(ResultField::Uuid) < 0)
-            throw;
-        results.insertIfAbsent(ResultField::Uuid, storableFields(results, result));
+        return {QString(), QDir::toNativeSeparators(QDir::cleanPath(results.location()))};
     }
 }
 
@@ -78,22 +60,7 @@ PendingResult compose(const ExamineeCard &card, const ScoreState &scores, const 
 
 void store(TableCursor &results, const PendingResult &result)
 {
-    const QList<TableCursor::FieldValue> fields = storableFields(results, result);
-    results.append();
-    try {
-        for (const auto &[field, value] : fields) {
-            if (value.typeId() == QMetaType::QDate)
-                results.setFieldDate(field, value.toDate());
-            else if (value.typeId() == QMetaType::LongLong)
-                results.setFieldInteger(field, value.toLongLong());
-            else
-                results.setFieldText(field, value.toString());
-        }
-        results.post();
-    } catch (...) {
-        results.cancel();
-        throw;
-    }
+    ResultWriter::write(results, result);
 }
 
 void store(TableCursor &results, const ExamineeCard &card, const ScoreState &scores, const QString &answerProtocol,
@@ -108,28 +75,31 @@ RecordingOutcome record(TableCursor &results, const ResultOutbox &outbox, const 
     return record(results, outbox, compose(card, scores, answerProtocol, today));
 }
 
+// A result whose identifier is stored already (an examination continued after a crash that
+// followed the storing) is not written again: the writer finds it and it counts as stored.
 RecordingOutcome record(TableCursor &results, const ResultOutbox &outbox, const PendingResult &result)
 {
     RecordingOutcome outcome;
+    outcome.result = result;
+    // Older results first, so the table keeps the order they were taken in; one that cannot be
+    // delivered stays kept and does not stop this one.
+    outbox.tryDeliverTo(results, &outcome.notices);
     try {
-        // Older results first, so the table keeps the order they were taken in; one that cannot be
-        // delivered stays kept and does not stop this one.
-        outbox.deliverTo(results);
-    } catch (const std::exception &) {
-    }
-    try {
-        storeOnce(results, result);
+        store(results, outcome.result);
         outcome.stored = true;
         return outcome;
     } catch (const std::exception &error) {
         outcome.error = errorText(error);
     }
     try {
-        outbox.keep(result);
+        outbox.keep(outcome.result, intendedDatabase(results), &outcome.notices);
         outcome.kept = true;
+        return outcome;
     } catch (const std::exception &error) {
         outcome.error += QLatin1Char(' ') + errorText(error);
     }
+    outcome.lastResortFile = LastResortFile::write(outcome.result, outcome.error,
+                                                   QFileInfo(outbox.filePath()).absolutePath());
     return outcome;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "PendingResult.h"
 #include "ResultOutbox.h"
 #include "ScoreState.h"
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 class TableCursor;
 
@@ -19,12 +21,15 @@ struct ExamineeCard
 };
 
 // What became of a finished examination: stored in the result table, or else kept in the outbox
-// to be stored later (kept is false only when even the outbox could not be written).
+// to be stored later, or else (neither) written to a plain text file as a last resort.
 struct RecordingOutcome
 {
     bool stored = false;
     bool kept = false;
-    QString error; // why it was not stored
+    QString error;          // why it was not stored (and, when not kept, why not kept)
+    QString lastResortFile; // where the result was written when it was neither stored nor kept
+    QStringList notices;    // what the outbox has to tell: a file set aside, a result set aside
+    PendingResult result;   // the record as composed
 };
 
 namespace ResultRecorder {
@@ -33,14 +38,15 @@ namespace ResultRecorder {
 PendingResult compose(const ExamineeCard &card, const ScoreState &scores, const QString &answerProtocol,
                       const QDate &today, const QString &identifier = {});
 
-// Appends the record, sets its fields in recording order and posts it. On any failure the started
-// record is dropped, so the cursor stays usable, and the error is raised.
+// Stores the record (see ResultWriter::write); raises on any failure, the cursor staying usable.
 void store(TableCursor &results, const PendingResult &result);
 void store(TableCursor &results, const ExamineeCard &card, const ScoreState &scores,
            const QString &answerProtocol, const QDate &today);
 
-// Stores a finished examination, delivering the outbox's older results first; when storing
-// fails for any reason the result is kept in the outbox instead. Never raises.
+// Stores a finished examination, delivering the outbox's older results for the same database
+// first; when storing fails for any reason the result is kept in the outbox for this database,
+// and when even that fails it is written to a text file beside the outbox (or in the system's
+// temporary folder). Never raises.
 RecordingOutcome record(TableCursor &results, const ResultOutbox &outbox, const ExamineeCard &card,
                         const ScoreState &scores, const QString &answerProtocol, const QDate &today);
 // The same for a result already composed; one whose identifier is stored already counts as stored.

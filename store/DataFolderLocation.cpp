@@ -3,6 +3,7 @@
 #include "DataFolder.h"
 #include "DatabaseIdentity.h"
 #include "StoreError.h"
+#include "UserDataFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,7 +40,7 @@ void copyContents(const QString &from, const QString &to, const QString &target)
         const QFileInfo entry(entries.next());
         const QString copy = QDir(to).filePath(source.relativeFilePath(entry.filePath()));
         if (entry.isDir()) {
-            if (!QDir().mkpath(copy))
+            if (!UserDataFolder::makePrivateFolder(copy))
                 throw creationError(target, QStringLiteral("не удалось создать папку «%1».").arg(copy));
             continue;
         }
@@ -47,7 +48,7 @@ void copyContents(const QString &from, const QString &to, const QString &target)
         if (!file.copy(copy))
             throw creationError(target, QStringLiteral("не удалось скопировать «%1» (%2).")
                                             .arg(entry.filePath(), file.errorString()));
-        QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner); // the user's alone
     }
 }
 
@@ -58,8 +59,7 @@ Places forRunningProgram()
     const QString program = QCoreApplication::applicationDirPath();
     return {program,
             QDir::cleanPath(program + QStringLiteral("/../share/ustoyan/") + FolderName),
-            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/ustoyan/")
-                + FolderName};
+            UserDataFolder::path() + QLatin1Char('/') + FolderName};
 }
 
 QString resolve(const Places &places)
@@ -77,7 +77,7 @@ QString resolve(const Places &places)
 void createFromTemplate(const QString &templateFolder, const QString &target)
 {
     const QString parent = QFileInfo(target).absolutePath();
-    if (!QDir().mkpath(parent))
+    if (!UserDataFolder::makePrivateFolder(parent))
         throw creationError(target, QStringLiteral("не удалось создать папку «%1».").arg(parent));
     QTemporaryDir temporary(QDir(parent).filePath(QStringLiteral(".") + QFileInfo(target).fileName()
                                                   + QStringLiteral("-XXXXXX")));

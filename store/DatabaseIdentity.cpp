@@ -51,12 +51,16 @@ DatabaseIdentity DatabaseIdentity::of(Database &db)
 
 DatabaseIdentity DatabaseIdentity::of(const TableCursor &cursor)
 {
-    if (!cursor.isOpen())
-        throw StoreError::notOpen(cursor.tableName());
+    // A closed cursor's database is opened for the question alone.
     Database db = Connection::acquireFolder(cursor.location(), cursor.tableName());
-    const DatabaseIdentity identity = of(db);
-    Connection::release(db);
-    return identity;
+    try {
+        const DatabaseIdentity identity = of(db);
+        Connection::release(db);
+        return identity;
+    } catch (...) {
+        Connection::release(db);
+        throw;
+    }
 }
 
 DatabaseIdentity DatabaseIdentity::read(Database &db)

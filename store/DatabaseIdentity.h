@@ -21,8 +21,8 @@ struct DatabaseIdentity
     // The identity of an open database, read when its connection opened. An older database that
     // was not brought up to date (opened for reading only) has an empty id.
     static DatabaseIdentity of(Database &db);
-    // The identity of the database an open cursor works on (its connection is shared, not opened
-    // again). Raises StoreError on a closed cursor.
+    // The identity of the database a cursor works on: an open cursor's connection is shared, a
+    // closed cursor's database is opened for it. Raises StoreError when it cannot be opened.
     static DatabaseIdentity of(const TableCursor &cursor);
     // Reads it from the database itself; raises StoreError when it cannot be read.
     static DatabaseIdentity read(Database &db);

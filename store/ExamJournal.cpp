@@ -1,5 +1,7 @@
 #include "ExamJournal.h"
 
+#include "UserDataFolder.h"
+
 #include "StoreError.h"
 
 #include <QDir>
@@ -163,7 +165,7 @@ QString ExamJournal::folder()
 {
     if (!overriddenFolder().isEmpty())
         return overriddenFolder();
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return UserDataFolder::path() + QStringLiteral("/journal");
 }
 
 void ExamJournal::overrideFolderForTesting(const QString &folder)

@@ -160,6 +160,15 @@ void DataFolderTest::firstStartCopiesTheTemplateOnce()
     QCOMPARE(SqlHelpers::rows(user + "/ustoyan.sqlite", questions),
              SqlHelpers::rows(layout.places.templateFolder + "/ustoyan.sqlite", questions));
     QCOMPARE(entries(QFileInfo(user).absolutePath()), QStringList({"Bd"})); // no temporary left
+    // The user's folders and files are readable by their owner only, whatever the template's modes.
+    const auto modes = [](const QString &path) {
+        return QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    };
+    const QFileDevice::Permissions privateFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    QCOMPARE(modes(QFileInfo(user).absolutePath()), privateFolder);
+    QCOMPARE(modes(user), privateFolder);
+    for (const QString &name : entries(user))
+        QCOMPARE(modes(user + "/" + name), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     // The user's work, then a changed template (a newer package): the second start keeps the work.
     addPerson(user, "Иванов");

@@ -1,4 +1,5 @@
 // Results that cannot be stored are kept in the outbox and delivered exactly once later.
+#include "DatabaseIdentity.h"
 #include "Fields.h"
 #include "ResultOutbox.h"
 #include "ResultRecorder.h"
@@ -7,7 +8,10 @@
 #include "TableCursor.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -46,6 +50,16 @@ private slots:
     void deliveryAfterACrashDoesNotDuplicate();
     void nextRecordingDeliversTheOutboxFirst();
     void nothingKeptNothingCreated();
+    void keptResultReachesOnlyItsOwnDatabase();
+    void deliveriesFromOneOutboxEachGoToTheirOwnDatabase();
+    void entryThatCanNeverBeStoredIsSetAsideOnce_data();
+    void entryThatCanNeverBeStoredIsSetAsideOnce();
+    void damagedOutboxIsSetAsideAndANewOneKeeps();
+    void resultNeitherStoredNorKeptGoesToATextFile();
+    void outboxIsPrivate();
+    void earlierOutboxIsAdoptedWithNothingLost_data();
+    void earlierOutboxIsAdoptedWithNothingLost();
+    void toolListsAndDeliversOnlyOnTheOperatorsWord();
 };
 
 void OutboxTest::resultIsKeptWhenItCannotBeStored_data()
@@ -132,7 +146,7 @@ void OutboxTest::deliveryAfterACrashDoesNotDuplicate()
     auto results = openCursor(folder, "Result");
     const ResultOutbox outbox(folder.outboxFile());
     const PendingResult result = ResultRecorder::compose(Card, finishedScores(), "1Н", Day);
-    outbox.keep(result);
+    outbox.keep(result, DatabaseIdentity::of(*results));
     QVERIFY(results->insertIfAbsent(ResultField::Uuid, result.fields));
     QVERIFY(!results->insertIfAbsent(ResultField::Uuid, result.fields));
     QCOMPARE(outbox.deliverTo(*results), 1);
@@ -164,6 +178,272 @@ void OutboxTest::nothingKeptNothingCreated()
     QCOMPARE(ResultOutbox(folder.outboxFile()).deliverTo(*results), 0);
     QVERIFY(recordOne(*results, folder).stored);
     QVERIFY(!QFile::exists(folder.outboxFile()));
+}
+
+// A result kept while folder A was locked waits for A: folder B, opened meanwhile, gets
+// nothing, and is told where it waits; A, opened again, gets it once.
+void OutboxTest::keptResultReachesOnlyItsOwnDatabase()
+{
+    TempDataFolder a(TempDataFolder::DatabaseOnly);
+    TempDataFolder b(TempDataFolder::DatabaseOnly);
+    const ResultOutbox outbox(a.outboxFile());
+    auto resultsA = openCursor(a, "Result");
+    {
+        SqlHelpers::LockHolder lock(a.databaseFile());
+        QVERIFY(recordOne(*resultsA, a).kept);
+    }
+    resultsA->close();
+
+    auto resultsB = openCursor(b, "Result");
+    QCOMPARE(outbox.deliverTo(*resultsB), 0);
+    QCOMPARE(outbox.tryDeliverTo(*resultsB), 0);
+    QCOMPARE(resultCount(b), 0);
+    QCOMPARE(outbox.pending().size(), 1);
+    const QString nameA = QDir::toNativeSeparators(QDir::cleanPath(a.path()));
+    QCOMPARE(outbox.waitingElsewhere(DatabaseIdentity::of(*resultsB)),
+             QStringList{QStringLiteral("1 результат обследования ожидает записи в базу данных «%1»; "
+                                        "они будут записаны, когда программа откроет эту базу данных.").arg(nameA)});
+    // A recording in B delivers nothing of A's either.
+    QVERIFY(recordOne(*resultsB, b, {"Второй", "", "", "", ""}).stored);
+    QCOMPARE(SqlHelpers::rows(b.databaseFile(), "SELECT F FROM Result"), (QVector<QVariantList>{{"Второй"}}));
+
+    resultsA = openCursor(a, "Result");
+    QVERIFY(outbox.waitingElsewhere(DatabaseIdentity::of(*resultsA)).isEmpty());
+    QCOMPARE(outbox.deliverTo(*resultsA), 1);
+    QCOMPARE(outbox.deliverTo(*resultsA), 0);
+    QCOMPARE(SqlHelpers::rows(a.databaseFile(), "SELECT F FROM Result"), (QVector<QVariantList>{{"Иванов"}}));
+    QVERIFY(outbox.pending().isEmpty());
+    QCOMPARE(resultCount(b), 1);
+}
+
+// Two data folders sharing one user's outbox: each result ends in its own database only.
+void OutboxTest::deliveriesFromOneOutboxEachGoToTheirOwnDatabase()
+{
+    TempDataFolder a(TempDataFolder::DatabaseOnly);
+    TempDataFolder b(TempDataFolder::DatabaseOnly);
+    const ResultOutbox outbox(a.outboxFile());
+    auto resultsA = openCursor(a, "Result");
+    auto resultsB = openCursor(b, "Result");
+    {
+        SqlHelpers::LockHolder lockA(a.databaseFile());
+        SqlHelpers::LockHolder lockB(b.databaseFile());
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(ResultRecorder::record(*resultsA, outbox, {"А" + QString::number(i), "", "", "", ""}, finishedScores(), "1Н", Day).kept);
+            QVERIFY(ResultRecorder::record(*resultsB, outbox, {"Б" + QString::number(i), "", "", "", ""}, finishedScores(), "1Н", Day).kept);
+        }
+    }
+    QCOMPARE(outbox.pending().size(), 6);
+    QCOMPARE(outbox.deliverTo(*resultsB), 3);
+    QCOMPARE(outbox.deliverTo(*resultsA), 3);
+    QCOMPARE(SqlHelpers::rows(a.databaseFile(), "SELECT F FROM Result ORDER BY NN"),
+             (QVector<QVariantList>{{"А0"}, {"А1"}, {"А2"}}));
+    QCOMPARE(SqlHelpers::rows(b.databaseFile(), "SELECT F FROM Result ORDER BY NN"),
+             (QVector<QVariantList>{{"Б0"}, {"Б1"}, {"Б2"}}));
+    QVERIFY(outbox.pending().isEmpty());
+}
+
+using Poison = std::function<PendingResult(const PendingResult &good)>;
+Q_DECLARE_METATYPE(Poison)
+
+void OutboxTest::entryThatCanNeverBeStoredIsSetAsideOnce_data()
+{
+    QTest::addColumn<Poison>("poison");
+    QTest::newRow("empty record") << Poison([](const PendingResult &good) { return PendingResult{good.uuid, {}}; });
+    QTest::newRow("a field the result table lacks") << Poison([](const PendingResult &good) {
+        PendingResult bad = good;
+        bad.fields.append({QStringLiteral("Rost"), QVariant(qint64(180))});
+        return bad;
+    });
+}
+
+// A poisoned entry ahead of good ones: the good ones are delivered, the poisoned one stays kept,
+// marked, and is reported once.
+void OutboxTest::entryThatCanNeverBeStoredIsSetAsideOnce()
+{
+    QFETCH(Poison, poison);
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    auto results = openCursor(folder, "Result");
+    const DatabaseIdentity here = DatabaseIdentity::of(*results);
+    const ResultOutbox outbox(folder.outboxFile());
+    const PendingResult bad = poison(ResultRecorder::compose({"Плохой", "", "", "", ""}, finishedScores(), "1Н", Day));
+    outbox.keep(bad, here);
+    outbox.keep(ResultRecorder::compose({"Первый", "", "", "", ""}, finishedScores(), "1Н", Day), here);
+    outbox.keep(ResultRecorder::compose({"Второй", "", "", "", ""}, finishedScores(), "1Н", Day), here);
+
+    QStringList notices;
+    QCOMPARE(outbox.deliverTo(*results, &notices), 2);
+    QCOMPARE(SqlHelpers::rows(folder.databaseFile(), "SELECT F FROM Result ORDER BY NN"),
+             (QVector<QVariantList>{{"Первый"}, {"Второй"}}));
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(notices[0].contains(folder.outboxFile()), qPrintable(notices[0]));
+    const QList<KeptResult> kept = outbox.entries();
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept[0].result.uuid, bad.uuid);
+    QVERIFY(!kept[0].setAside.isEmpty());
+    QVERIFY(outbox.pending().isEmpty());
+
+    notices.clear();
+    QCOMPARE(outbox.deliverTo(*results, &notices), 0);
+    QVERIFY(notices.isEmpty());
+    QVERIFY(recordOne(*results, folder).stored); // nothing holds up a new result either
+    QCOMPARE(resultCount(folder), 3);
+}
+
+// Garbage bytes where the outbox should be: the file is renamed aside untouched, a new one made,
+// the user told, and the result kept in the new one.
+void OutboxTest::damagedOutboxIsSetAsideAndANewOneKeeps()
+{
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    QVERIFY(QDir().mkpath(QFileInfo(folder.outboxFile()).absolutePath()));
+    const QByteArray garbage(4096, 'x');
+    {
+        QFile file(folder.outboxFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(garbage);
+    }
+    auto results = openCursor(folder, "Result");
+    RecordingOutcome outcome;
+    {
+        SqlHelpers::LockHolder lock(folder.databaseFile());
+        outcome = recordOne(*results, folder);
+    }
+    QVERIFY(!outcome.stored);
+    QVERIFY2(outcome.kept, qPrintable(outcome.error));
+    QCOMPARE(outcome.notices.size(), 1);
+    QVERIFY2(outcome.notices[0].contains("переименован"), qPrintable(outcome.notices[0]));
+    const QStringList aside = QFileInfo(folder.outboxFile()).dir().entryList({"outbox.sqlite.damaged-*"});
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(outcome.notices[0].contains(aside[0]));
+    QFile setAside(QFileInfo(folder.outboxFile()).dir().filePath(aside[0]));
+    QVERIFY(setAside.open(QIODevice::ReadOnly));
+    QCOMPARE(setAside.readAll(), garbage);
+    QCOMPARE(ResultOutbox(folder.outboxFile()).pending().size(), 1);
+    QCOMPARE(ResultOutbox(folder.outboxFile()).deliverTo(*results), 1);
+    QCOMPARE(resultCount(folder), 1);
+}
+
+// The outbox cannot be made at all (a file stands where its folder should be): the result is
+// not saved, the outcome says why, and the answers are in a text file.
+void OutboxTest::resultNeitherStoredNorKeptGoesToATextFile()
+{
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    QTemporaryDir home;
+    const QString blocker = home.filePath("ustoyan");
+    {
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const ResultOutbox outbox(blocker + "/outbox.sqlite");
+    auto results = openCursor(folder, "Result");
+    RecordingOutcome outcome;
+    {
+        SqlHelpers::LockHolder lock(folder.databaseFile());
+        outcome = ResultRecorder::record(*results, outbox, Card, finishedScores(), "1Н 2Д 3Н", Day);
+    }
+    QVERIFY(!outcome.stored);
+    QVERIFY(!outcome.kept);
+    QVERIFY2(outcome.error.contains("заблокирована") && outcome.error.contains("не удалось создать папку"),
+             qPrintable(outcome.error));
+    QVERIFY(!outcome.lastResortFile.isEmpty());
+    QVERIFY(outcome.lastResortFile.startsWith(QDir::tempPath()));
+    QFile text(outcome.lastResortFile);
+    QVERIFY(text.open(QIODevice::ReadOnly));
+    const QString content = QString::fromUtf8(text.readAll());
+    QVERIFY2(content.contains("Answers: 1Н 2Д 3Н") && content.contains("F: Иванов") && content.contains("LOG: 13"),
+             qPrintable(content));
+    QCOMPARE(text.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    text.remove();
+    QCOMPARE(resultCount(folder), 0);
+}
+
+void OutboxTest::outboxIsPrivate()
+{
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    QTemporaryDir home;
+    const QString outboxFolder = home.filePath("share/ustoyan");
+    const ResultOutbox outbox(outboxFolder + "/outbox.sqlite");
+    outbox.keep(ResultRecorder::compose(Card, finishedScores(), "1Н", Day), {"id", "name"});
+    const auto modes = [](const QString &path) { // the owner's, the group's and the others'
+        return QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    };
+    QCOMPARE(modes(outboxFolder), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(modes(outbox.filePath()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+using OutboxSetup = std::function<void(const ResultOutbox &earlier, const ResultOutbox &present)>;
+Q_DECLARE_METATYPE(OutboxSetup)
+
+void OutboxTest::earlierOutboxIsAdoptedWithNothingLost_data()
+{
+    QTest::addColumn<OutboxSetup>("setup");
+    QTest::addColumn<QStringList>("expected");
+    const auto keepNamed = [](const ResultOutbox &outbox, const QString &surname) {
+        outbox.keep(ResultRecorder::compose({surname, "", "", "", ""}, finishedScores(), "1Н", Day), {"id", "name"});
+    };
+    QTest::newRow("only the earlier one") << OutboxSetup([=](const ResultOutbox &earlier, const ResultOutbox &) {
+        keepNamed(earlier, "Старый1");
+        keepNamed(earlier, "Старый2");
+    }) << QStringList{"Старый1", "Старый2"};
+    QTest::newRow("both") << OutboxSetup([=](const ResultOutbox &earlier, const ResultOutbox &present) {
+        keepNamed(present, "Новый");
+        keepNamed(earlier, "Старый1");
+        keepNamed(earlier, "Старый2");
+    }) << QStringList{"Новый", "Старый1", "Старый2"};
+    QTest::newRow("neither") << OutboxSetup([](const ResultOutbox &, const ResultOutbox &) {}) << QStringList{};
+}
+
+void OutboxTest::earlierOutboxIsAdoptedWithNothingLost()
+{
+    QFETCH(OutboxSetup, setup);
+    QFETCH(QStringList, expected);
+    QTemporaryDir home;
+    const ResultOutbox earlier(home.filePath("Устоянь/outbox.sqlite"));
+    const ResultOutbox present(home.filePath("ustoyan/outbox.sqlite"));
+    setup(earlier, present);
+
+    ResultOutbox::adopt(earlier.filePath(), present.filePath());
+    ResultOutbox::adopt(earlier.filePath(), present.filePath()); // once only: nothing more happens
+    QStringList surnames;
+    for (const KeptResult &entry : present.entries())
+        surnames << entry.result.value("F").toString();
+    QCOMPARE(surnames, expected);
+    QVERIFY(!QFile::exists(earlier.filePath()));
+}
+
+// ustoyan-bd outbox names where each kept result belongs; --deliver-to puts one database's
+// results into another folder only when asked, and writes the decision down.
+void OutboxTest::toolListsAndDeliversOnlyOnTheOperatorsWord()
+{
+    QTemporaryDir home;
+    const QByteArray previousHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", previousHome); });
+    TempDataFolder gone(TempDataFolder::DatabaseOnly);
+    TempDataFolder other(TempDataFolder::DatabaseOnly);
+    const ResultOutbox outbox(home.filePath("ustoyan/outbox.sqlite"));
+    auto results = openCursor(gone, "Result");
+    const DatabaseIdentity goneIdentity = DatabaseIdentity::of(*results);
+    results->close();
+    outbox.keep(ResultRecorder::compose({"Потерянный", "", "", "", ""}, finishedScores(), "1Н", Day), goneIdentity);
+
+    const TestData::ToolRun listed = TestData::runTool({"outbox"});
+    QCOMPARE(listed.exitCode, 0);
+    QVERIFY2(listed.out.contains("Потерянный") && listed.out.contains(goneIdentity.id)
+                 && listed.out.contains(goneIdentity.name),
+             qPrintable(listed.out));
+    QCOMPARE(resultCount(other), 0); // listing delivers nothing
+
+    const TestData::ToolRun delivered = TestData::runTool({"outbox", "--deliver-to", other.path()});
+    QCOMPARE(delivered.exitCode, 0);
+    QVERIFY2(delivered.out.contains(": 1."), qPrintable(delivered.out));
+    QCOMPARE(SqlHelpers::rows(other.databaseFile(), "SELECT F FROM Result"), (QVector<QVariantList>{{"Потерянный"}}));
+    QVERIFY(outbox.entries().isEmpty());
+    QFile log(home.filePath("ustoyan/outbox-deliveries.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    QVERIFY2(logged.contains(goneIdentity.id) && logged.contains(QDir::toNativeSeparators(QDir::cleanPath(other.path()))),
+             qPrintable(logged));
+    QCOMPARE(resultCount(gone), 0);
 }
 
 QTEST_GUILESS_MAIN(OutboxTest)

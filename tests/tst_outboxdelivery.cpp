@@ -1,4 +1,5 @@
 // At start-up, results kept because they could not be stored reach the result table, once.
+#include "DatabaseIdentity.h"
 #include "ProgramFixture.h"
 #include "ResultOutbox.h"
 #include "ResultRecorder.h"
@@ -7,6 +8,8 @@
 #include "Unit2.h"
 #include "Windows.h"
 
+#include <QDir>
+#include <QFile>
 #include <QtTest>
 
 class OutboxDeliveryTest : public QObject
@@ -16,6 +19,8 @@ class OutboxDeliveryTest : public QObject
 private slots:
     void startUpDeliversKeptResults();
     void runningProgramDeliversKeptResultsRegularly();
+    void damagedOutboxAtStartUpIsSetAsideWithAClearMessage();
+    void resultsForAnotherDatabaseAreNamedOnceAtStartUp();
 };
 
 void OutboxDeliveryTest::startUpDeliversKeptResults()
@@ -24,7 +29,7 @@ void OutboxDeliveryTest::startUpDeliversKeptResults()
     ProgramFixture program(TempDataFolder::Full, [&](const QString &databaseFile) {
         SqlHelpers::fillResults(databaseFile, 2);
         kept = ResultRecorder::compose({"Отложенный", "Пётр", "Петрович", "777", ""}, ScoreState{}, "1Д", QDate(2026, 1, 2));
-        ResultOutbox::standard().keep(kept);
+        ResultOutbox::standard().keep(kept, {SqlHelpers::scalar(databaseFile, "SELECT Id FROM UstoyanIdentity").toString(), "Bd"});
     });
     QVERIFY(program.messages.texts().isEmpty());
     QCOMPARE(SqlHelpers::rows(program.folder.databaseFile(), "SELECT NN, F, DAT, Uuid FROM Result WHERE NN > 2"),
@@ -41,7 +46,7 @@ void OutboxDeliveryTest::runningProgramDeliversKeptResultsRegularly()
 {
     ProgramFixture program;
     const PendingResult kept = ResultRecorder::compose({"Сидоров", "Иван", "Ильич", "101", ""}, ScoreState{}, "1Н", QDate(2026, 3, 4));
-    ResultOutbox::standard().keep(kept);
+    ResultOutbox::standard().keep(kept, DatabaseIdentity::of(*windows().form2->Table2));
     auto *delivery = windows().form2->findChild<QTimer *>(QStringLiteral("outboxDelivery"));
     QVERIFY(delivery);
     QVERIFY(delivery->isActive());
@@ -52,6 +57,36 @@ void OutboxDeliveryTest::runningProgramDeliversKeptResultsRegularly()
     QVERIFY(QMetaObject::invokeMethod(delivery, "timeout")); // nothing left: nothing stored twice
     QCOMPARE(SqlHelpers::rows(program.folder.databaseFile(), "SELECT count(*) FROM Result"), (QVector<QVariantList>{{1}}));
     QVERIFY(program.messages.texts().isEmpty());
+}
+
+void OutboxDeliveryTest::damagedOutboxAtStartUpIsSetAsideWithAClearMessage()
+{
+    ProgramFixture program(TempDataFolder::Full, [&](const QString &) {
+        const QString outbox = ResultOutbox::standardPath();
+        QDir().mkpath(QFileInfo(outbox).absolutePath());
+        QFile file(outbox);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(2048, 'z'));
+    });
+    const QStringList texts = program.messages.texts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts[0].contains("повреждён") && texts[0].contains("переименован"), qPrintable(texts[0]));
+    QVERIFY(!texts[0].contains("Невозможно получить строку"));
+    QCOMPARE(QFileInfo(ResultOutbox::standardPath()).dir().entryList({"outbox.sqlite.damaged-*"}).size(), 1);
+}
+
+void OutboxDeliveryTest::resultsForAnotherDatabaseAreNamedOnceAtStartUp()
+{
+    ProgramFixture program(TempDataFolder::Full, [&](const QString &) {
+        for (const char *surname : {"Чужой1", "Чужой2"})
+            ResultOutbox::standard().keep(ResultRecorder::compose({surname, "", "", "", ""}, ScoreState{}, "1Д", QDate(2026, 1, 2)),
+                                          {"другая-база", "/media/флешка/Bd"});
+    });
+    QCOMPARE(program.messages.texts(),
+             QStringList{"2 результата обследования ожидают записи в базу данных «/media/флешка/Bd»; "
+                         "они будут записаны, когда программа откроет эту базу данных."});
+    QCOMPARE(SqlHelpers::scalar(program.folder.databaseFile(), "SELECT count(*) FROM Result").toInt(), 0);
+    QCOMPARE(ResultOutbox::standard().pending().size(), 2);
 }
 
 QTEST_MAIN(OutboxDeliveryTest)

@@ -680,7 +680,7 @@ void StoreTest::everyDatabaseHasAnIdentityOfItsOwn()
     QCOMPARE(DatabaseIdentity::of(*resultsA).id, identityA.id);
     QVERIFY(DatabaseIdentity::of(*resultsA).sameAs(identityA));
     resultsA->close();
-    QVERIFY_THROWS_EXCEPTION(StoreError, DatabaseIdentity::of(*resultsA));
+    QCOMPARE(DatabaseIdentity::of(*resultsA).id, identityA.id);
 }
 
 // A database of the previous version gets its identifier when first opened, and keeps it.

@@ -40,6 +40,7 @@ int exportResults(const CommandLine &line);
 int backup(const CommandLine &line);
 int check(const CommandLine &line);
 int merge(const CommandLine &line);
+int outbox(const CommandLine &line);
 int conclusions(const CommandLine &line); // built where the report's page drawing is
 
 // The --from, --to and --unit options; raises StoreError for a date that is not a date.

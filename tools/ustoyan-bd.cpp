@@ -61,6 +61,12 @@ const char *const Usage =
     "      ДРУГАЯ_ПАПКА (она не меняется): результат, который уже есть, не повторяется;\n"
     "      обследуемый, чьи фамилия, имя, отчество и В/Ч уже есть, не добавляется.\n"
     "      Сообщает, сколько добавлено и сколько пропущено.\n"
+    "  ustoyan-bd outbox [--deliver-to ПАПКА [--database ИДЕНТИФИКАТОР]]\n"
+    "      Показывает результаты, отложенные в ~/.local/share/ustoyan/outbox.sqlite, и базу\n"
+    "      данных, для которой каждый из них. С --deliver-to записывает результаты одной базы\n"
+    "      данных (--database: её идентификатор из списка или «неизвестна»; не нужен, когда\n"
+    "      база одна) в базу данных папки ПАПКА — только по решению оператора, когда прежней\n"
+    "      базы больше нет. Решение записывается в outbox-deliveries.log рядом с файлом.\n"
 #ifdef USTOYAN_CONCLUSIONS
     "  ustoyan-bd conclusions ПАПКА ФАЙЛ.pdf [--from ДАТА] [--to ДАТА] [--unit В/Ч] [--profile]\n"
     "      Записывает в один PDF заключения по результатам папки ПАПКА, по странице на\n"
@@ -90,6 +96,7 @@ const std::vector<Tool::Command> AllCommands = {
     {{QStringLiteral("backup"), 2, {}}, Commands::backup},
     {{QStringLiteral("check"), 1, {}}, Commands::check},
     {{QStringLiteral("merge"), 2, {}}, Commands::merge},
+    {{QStringLiteral("outbox"), 0, {QStringLiteral("--deliver-to"), QStringLiteral("--database")}}, Commands::outbox},
 #ifdef USTOYAN_CONCLUSIONS
     {{Conclusions, 2, Filters, {QStringLiteral("--profile")}}, Commands::conclusions},
 #endif

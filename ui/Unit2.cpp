@@ -12,6 +12,7 @@
 #include "WindowLook.h"
 
 #include <QDate>
+#include <QDir>
 
 namespace {
 
@@ -23,6 +24,18 @@ constexpr qsizetype QuestionShownLimit = 20'000;
 
 const QString StoringFailed = QStringLiteral("Ошибка сохоанениия результатов в БД");
 const QString ResultKept = QStringLiteral("Результат обследования сохранён и будет записан в базу данных позже.");
+
+// A result neither stored nor kept: said plainly, with the cause and the file that holds the answers.
+QString notSavedText(const RecordingOutcome &outcome)
+{
+    const QString text = QStringLiteral("Результат обследования НЕ сохранён: его не удалось ни записать в базу данных, "
+                                        "ни отложить для записи позже.\nПричина: %1\n")
+                             .arg(outcome.error.trimmed());
+    if (outcome.lastResortFile.isEmpty())
+        return text + QStringLiteral("Ответы не удалось записать и в текстовый файл; перепишите заключение вручную.");
+    return text + QStringLiteral("Ответы и оценки записаны в текстовый файл «%1».")
+                      .arg(QDir::toNativeSeparators(outcome.lastResortFile));
+}
 
 const QColor AnswerColour(Qt::blue);
 const QColor AnswerHoverColour(Qt::red);
@@ -108,7 +121,10 @@ void Form2::FormCreate()
     Table1->open();
     Table2->setLocation(folder);
     Table2->open();
-    ResultOutbox::standard().deliverTo(*Table2); // results kept when they could not be stored
+    QStringList notices; // results kept for this database when they could not be stored
+    ResultOutbox::standard().deliverTo(*Table2, &notices);
+    for (const QString &notice : notices)
+        MessageBoxes::showPlain(notice);
 }
 
 // ---------------------------------------------------------------- events
@@ -200,10 +216,13 @@ void Form2::recordResult()
     const RecordingOutcome outcome = ResultRecorder::record(*Table2, ResultOutbox::standard(), m_session->result());
     if (outcome.stored || outcome.kept)
         m_session->settled();
-    if (!outcome.stored) {
+    for (const QString &notice : outcome.notices)
+        MessageBoxes::showPlain(notice);
+    if (!outcome.stored && outcome.kept) {
         MessageBoxes::showPlain(StoringFailed);
-        if (outcome.kept)
-            MessageBoxes::showPlain(ResultKept);
+        MessageBoxes::showPlain(ResultKept);
+    } else if (!outcome.stored) {
+        MessageBoxes::showStop(notSavedText(outcome));
     }
     emit examinationFinished();
 }

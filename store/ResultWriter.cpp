@@ -1,0 +1,87 @@
+#include "ResultWriter.h"
+
+#include "Connection.h"
+#include "Dialect.h"
+#include "Fields.h"
+#include "TableCursor.h"
+
+namespace ResultWriter {
+namespace {
+
+// Fields an older result table may lack; the record is stored without them.
+bool isOptional(const QString &field)
+{
+    namespace F = ResultField;
+    for (const QLatin1String optional : {F::Answers, F::Uuid, F::AnswerTimes, F::StartedAt, F::EndedAt, F::NetSeconds, F::Resumed})
+        if (field == optional)
+            return true;
+    return false;
+}
+
+bool isStored(const TableCursor &results, const QString &uuid)
+{
+    if (results.fieldIndex(ResultField::Uuid) < 0)
+        return false;
+    Database db = Connection::acquireFolder(results.location(), results.tableName());
+    try {
+        const bool stored = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?")
+                                          .arg(Dialect::quoted(results.tableName()), Dialect::quoted(ResultField::Uuid)),
+                                      {uuid}, results.tableName())
+                                .toInt()
+                            > 0;
+        Connection::release(db);
+        return stored;
+    } catch (...) {
+        Connection::release(db);
+        throw;
+    }
+}
+
+} // namespace
+
+void check(const TableCursor &results, const PendingResult &result)
+{
+    if (!results.isOpen())
+        throw StoreError::notOpen(results.tableName());
+    if (result.uuid.isEmpty() || result.fields.isEmpty() || result.value(ResultField::Uuid).toString() != result.uuid)
+        throw RefusedRecord(QStringLiteral("запись результата неполна (нет полей или нет идентификатора)"));
+    for (const auto &[field, value] : result.fields) {
+        if (field.isEmpty())
+            throw RefusedRecord(QStringLiteral("в записи результата есть поле без имени"));
+        if (!isOptional(field) && results.fieldIndex(field) < 0)
+            throw RefusedRecord(QStringLiteral("в таблице результатов «%1» нет поля «%2»")
+                                    .arg(results.tableName(), field));
+    }
+}
+
+bool write(TableCursor &results, const PendingResult &result, Placement placement)
+{
+    check(results, result);
+    QList<TableCursor::FieldValue> fields;
+    for (const auto &field : result.fields)
+        if (!isOptional(field.first) || results.fieldIndex(field.first) >= 0)
+            fields.append(field);
+    const bool identified = results.fieldIndex(ResultField::Uuid) >= 0;
+    if (placement == Placement::WhereItStood && identified)
+        return results.insertIfAbsent(ResultField::Uuid, fields);
+    if (identified && isStored(results, result.uuid))
+        return false;
+    results.append();
+    try {
+        for (const auto &[field, value] : fields) {
+            if (value.typeId() == QMetaType::QDate)
+                results.setFieldDate(field, value.toDate());
+            else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
+                results.setFieldInteger(field, value.toLongLong());
+            else
+                results.setFieldText(field, value.toString());
+        }
+        results.post();
+    } catch (...) {
+        results.cancel();
+        throw;
+    }
+    return true;
+}
+
+} // namespace ResultWriter

@@ -1,0 +1,130 @@
+// ustoyan-bd outbox: what the user's outbox keeps and for which database, and, on the operator's
+// explicit decision, delivering one database's kept results to another data folder.
+#include "DatabaseIdentity.h"
+#include "Fields.h"
+#include "ResultOutbox.h"
+#include "StoreError.h"
+#include "TableCursor.h"
+#include "Tool.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <map>
+
+namespace {
+
+const QString Unknown = QStringLiteral("неизвестна");
+
+QString databaseLabel(const DatabaseIdentity &database)
+{
+    if (!database.isKnown())
+        return QStringLiteral("база данных не записана (результат сохранён прежней версией программы)");
+    return QStringLiteral("«%1» (идентификатор %2)").arg(database.name, database.id);
+}
+
+QString describe(const PendingResult &result)
+{
+    const QStringList name{result.value(ResultField::F).toString(), result.value(ResultField::I).toString(),
+                           result.value(ResultField::O).toString()};
+    return QStringLiteral("%1, %2, обследован %3")
+        .arg(name.join(QLatin1Char(' ')).simplified(), result.uuid,
+             result.value(ResultField::DAT).toDate().toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+int list(const ResultOutbox &outbox)
+{
+    QStringList notices;
+    const QList<KeptResult> kept = outbox.entries(&notices);
+    for (const QString &notice : notices)
+        Tool::say(notice);
+    Tool::say(QStringLiteral("Файл отложенных результатов: %1").arg(QDir::toNativeSeparators(outbox.filePath())));
+    if (kept.isEmpty()) {
+        Tool::say(QStringLiteral("Отложенных результатов нет."));
+        return 0;
+    }
+    QString current = QStringLiteral("\x01");
+    for (const KeptResult &entry : kept) {
+        if (entry.database.id != current) {
+            current = entry.database.id;
+            Tool::say(QStringLiteral("Для базы данных %1:").arg(databaseLabel(entry.database)));
+        }
+        Tool::say(QStringLiteral("  %1%2").arg(describe(entry.result),
+                                               entry.setAside.isEmpty() ? QString()
+                                                                        : QStringLiteral(" — отложен в сторону: ") + entry.setAside));
+    }
+    return 0;
+}
+
+// The database whose results are to go: the one named, else the only one with results waiting.
+DatabaseIdentity chosenDatabase(const QList<KeptResult> &kept, const std::optional<QString> &named)
+{
+    std::map<QString, DatabaseIdentity> waiting;
+    for (const KeptResult &entry : kept)
+        if (entry.setAside.isEmpty())
+            waiting[entry.database.id] = entry.database;
+    if (named) {
+        const QString id = *named == Unknown ? QString() : *named;
+        if (!waiting.count(id))
+            throw StoreError(QStringLiteral("Для базы данных «%1» отложенных результатов нет; список: ustoyan-bd outbox").arg(*named));
+        return waiting[id];
+    }
+    if (waiting.size() > 1)
+        throw StoreError(QStringLiteral("Отложенные результаты ждут нескольких баз данных; укажите одну параметром "
+                                        "--database ИДЕНТИФИКАТОР (список: ustoyan-bd outbox)"));
+    if (waiting.empty())
+        throw StoreError(QStringLiteral("Отложенных результатов, ожидающих записи, нет."));
+    return waiting.begin()->second;
+}
+
+// The decision is written down beside the outbox, line by line, never replaced.
+void log(const ResultOutbox &outbox, const QString &text)
+{
+    QFile file(QFileInfo(outbox.filePath()).dir().filePath(QStringLiteral("outbox-deliveries.log")));
+    const bool existed = file.exists();
+    if (!file.open(QIODevice::Append | QIODevice::Text))
+        throw StoreError(QStringLiteral("Не удалось записать журнал «%1»: %2").arg(file.fileName(), file.errorString()));
+    if (!existed)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QTextStream(&file) << QDateTime::currentDateTime().toString(Qt::ISODate) << ' ' << text << '\n';
+}
+
+int deliverInstead(const ResultOutbox &outbox, const QString &folder, const std::optional<QString> &named)
+{
+    const QList<KeptResult> kept = outbox.entries();
+    const DatabaseIdentity intended = chosenDatabase(kept, named);
+    TableCursor results(Tables::Results);
+    results.setLocation(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+    results.open();
+    const DatabaseIdentity target = DatabaseIdentity::of(results);
+    QStringList notices;
+    const int delivered = outbox.deliverInstead(intended, results, &notices);
+    results.close();
+    for (const QString &notice : notices)
+        Tool::say(notice);
+    const QString text = QStringLiteral("Результаты, отложенные для базы данных %1, записаны по решению оператора в базу данных %2: %3.")
+                             .arg(databaseLabel(intended), databaseLabel(target))
+                             .arg(delivered);
+    log(outbox, text);
+    Tool::say(text);
+    return 0;
+}
+
+} // namespace
+
+namespace Commands {
+
+int outbox(const CommandLine &line)
+{
+    const ResultOutbox outbox = ResultOutbox::standard();
+    if (const std::optional<QString> folder = line.option(QStringLiteral("--deliver-to")))
+        return deliverInstead(outbox, *folder, line.option(QStringLiteral("--database")));
+    if (line.option(QStringLiteral("--database")))
+        return Tool::fail(QStringLiteral("Параметр --database нужен только вместе с --deliver-to; справка: ustoyan-bd --help"));
+    return list(outbox);
+}
+
+} // namespace Commands
