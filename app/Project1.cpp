@@ -1,10 +1,13 @@
-// Program entry: the application title, Qt's Russian translation for its own dialogs, the nine
-// windows in their fixed order, the main window (then the offer to continue an interrupted
-// examination), and the event loop until the main window closes.
+// Program entry: the help, the version and the display settled first; then the desktop identity
+// (name, desktop file, icon), Qt's Russian translation for its own dialogs, the nine windows in
+// their fixed order, the main window (then the offer to continue an interrupted examination), and
+// the event loop until the main window closes.
+#include "DesktopIdentity.h"
 #include "ErrorReporting.h"
 #include "ExamRecovery.h"
 #include "MessageBoxes.h"
 #include "QtTranslation.h"
+#include "StartArguments.h"
 #include "Unit1.h"
 #include "WindowSet.h"
 #include "Windows.h"
@@ -13,8 +16,11 @@
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> status = StartArguments::handle(argc, argv))
+        return *status;
+
     QApplication application(argc, argv);
-    QApplication::setApplicationName(MessageBoxes::ApplicationTitle);
+    DesktopIdentity::apply();
     QApplication::setQuitOnLastWindowClosed(false);
 
     QtTranslation::install();

@@ -2,13 +2,13 @@
 # Builds the Debian package ustoyan_<version>_<arch>.deb: configures a Release build of its own
 # (build-deb/, or the folder given as the first argument) with Debian's hardening flags, builds
 # what the package holds and runs CPack. The tests are not built there; ./test.sh runs them.
+# Installs what packaging needs and is missing first (scripts/packages.sh package: what running
+# needs, and dpkg-dev).
 set -eu
 cd "$(dirname "$0")/.."
 folder=${1:-build-deb}
 
-for tool in cmake dpkg-buildflags dpkg-shlibdeps gzip; do
-    command -v "$tool" >/dev/null || { echo "build-deb.sh: $tool is missing (apt-get install cmake dpkg-dev gzip)" >&2; exit 1; }
-done
+./scripts/packages.sh package
 
 flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
 

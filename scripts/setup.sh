@@ -1,28 +1,24 @@
 #!/bin/sh
-# Shared set-up of run.sh and test.sh: installs the missing Debian packages, configures and
-# builds in build/ (which also lays out the data folder build/Bd/). Arguments name the targets
-# to build; without any, everything is built.
+# Shared set-up of run.sh and test.sh: installs the missing Debian packages of PURPOSE (run or
+# test, see packages.sh), configures and builds in build/ (which also lays out the data folder
+# build/Bd/). The targets after PURPOSE are built; without any, everything is.
+#
+#   scripts/setup.sh run|test [TARGET...]
 set -eu
-
-PACKAGES="g++ cmake make qt6-base-dev libqt6sql6-sqlite qt6-translations-l10n fonts-liberation2 poppler-utils libxlsxwriter-dev libqt6sql6-psql postgresql python3-openpyxl sqlite3 libsqlite3-dev ccache xvfb libx11-dev"
-
-missing=""
-for package in $PACKAGES; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing="$missing $package"
-    fi
-done
-
-if [ -n "$missing" ]; then
-    echo "Installing:$missing"
-    if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
-fi
+[ "$#" -ge 1 ] || { echo "usage: $0 run|test [TARGET...]" >&2; exit 2; }
+purpose=$1
+shift
 
 cd "$(dirname "$0")/.."
-if [ ! -f build/CMakeCache.txt ]; then
+./scripts/packages.sh "$purpose"
+
+# The stamp is written only after a configure that succeeded, so a configure that failed (a
+# package missing at the time, say) is run again on the next call.
+stamp=build/.configured
+if [ ! -f "$stamp" ] || [ ! -f build/CMakeCache.txt ] || [ ! -f build/Makefile ]; then
+    rm -f "$stamp"
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    touch "$stamp"
 fi
 if [ "$#" -gt 0 ]; then
     cmake --build build -j"$(nproc)" --target "$@"

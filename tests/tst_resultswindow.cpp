@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -438,12 +439,18 @@ void ResultsWindowTest::rowMarkerStandsOnCurrentRecord()
     ProgramFixture fixture(TempDataFolder::Full,
                            [](const QString &databaseFile) { SqlHelpers::fillResults(databaseFile, 3); });
     QAbstractItemModel *model = windows().form5->DBGrid1->model();
-    const auto marker = [model](int row) { return model->headerData(row, Qt::Vertical).toString(); };
-    QCOMPARE(marker(0), QStringLiteral("▶"));
-    QCOMPARE(marker(1), QString());
+    // The marker is a picture, never a glyph: a row header carries no text at all.
+    const auto marked = [model](int row) {
+        return !model->headerData(row, Qt::Vertical, Qt::DecorationRole).value<QIcon>().isNull();
+    };
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(model->headerData(row, Qt::Vertical, Qt::DisplayRole).toString(), QString());
+    QVERIFY(marked(0));
+    QVERIFY(!marked(1));
+    QVERIFY(!marked(2));
     windows().form5->DBGrid1->selectRow(2);
-    QCOMPARE(marker(0), QString());
-    QCOMPARE(marker(2), QStringLiteral("▶"));
+    QVERIFY(!marked(0));
+    QVERIFY(marked(2));
 }
 
 // After an examination the new record is in the grid and current.

@@ -1,5 +1,6 @@
 #include "CursorTableModel.h"
 
+#include "RowMarker.h"
 #include "TableCursor.h"
 
 CursorTableModel::CursorTableModel(TableCursor &cursor, QVector<Column> columns, QObject *parent)
@@ -82,10 +83,10 @@ QVariant CursorTableModel::data(const QModelIndex &index, int role) const
 
 QVariant CursorTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole)
-        return {};
     if (orientation == Qt::Horizontal)
-        return m_columns.value(section).caption;
-    // The row marker: an arrow at the current record.
-    return section == m_markedRow ? QStringLiteral("▶") : QString();
+        return role == Qt::DisplayRole ? QVariant(m_columns.value(section).caption) : QVariant();
+    // The row marker: a triangle at the current record, and no text on any row.
+    if (role == Qt::DecorationRole && section == m_markedRow)
+        return RowMarker::icon();
+    return {};
 }

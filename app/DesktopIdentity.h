@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+// How the desktop knows the program: the name of its desktop file (ustoyan.desktop), which is
+// also the application name and so the class of its windows, and the window icon.
+namespace DesktopIdentity {
+
+inline const QString Name = QStringLiteral("ustoyan");
+
+// The packaged icon in all its sizes, built into the program.
+QIcon icon();
+
+// Names the application and its desktop file and gives every window the icon; after the
+// application object is made.
+void apply();
+
+} // namespace DesktopIdentity

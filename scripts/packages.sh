@@ -1,0 +1,53 @@
+#!/bin/sh
+# The Debian packages each purpose needs, each listed here once, and their installation:
+#
+#   scripts/packages.sh run       build and run the program (./run.sh)
+#   scripts/packages.sh test      build and run the test suite and the benchmark (./test.sh)
+#   scripts/packages.sh package   build the Debian package (packaging/build-deb.sh)
+#
+# Only what is missing is installed, without recommended packages; apt-get runs through sudo
+# when not run as root. The running list holds no database server and starts no service.
+set -eu
+
+# Building and running: compiler and build tools, Qt with its SQL drivers and Russian texts, the
+# libraries the store and the exports link, and the fonts the windows are drawn in.
+RUNNING="g++ make cmake pkg-config
+    qt6-base-dev qt6-translations-l10n libqt6sql6-sqlite libqt6sql6-psql
+    libsqlite3-dev libpq-dev libxlsxwriter-dev zlib1g-dev
+    fonts-liberation2 fonts-dejavu-core"
+
+# Testing adds the PostgreSQL server the server tests start clusters of, the readers the tests
+# check documents with (poppler's pdftotext/pdfinfo, openpyxl, the sqlite3 shell), the compiler
+# cache, and for the benchmark and screen checks an X server of its own with the X11 headers.
+TESTING="$RUNNING
+    postgresql poppler-utils python3-openpyxl sqlite3 ccache
+    xvfb xauth libx11-dev"
+
+# Packaging adds dpkg-dev (dpkg-buildflags, dpkg-shlibdeps) and file, which CPack's Debian
+# generator uses to find the programs whose libraries become dependencies.
+PACKAGING="$RUNNING
+    dpkg-dev file"
+
+usage() { echo "usage: $0 run|test|package" >&2; exit 2; }
+
+[ "$#" -eq 1 ] || usage
+case "$1" in
+    run) wanted=$RUNNING ;;
+    test) wanted=$TESTING ;;
+    package) wanted=$PACKAGING ;;
+    *) usage ;;
+esac
+
+missing=""
+for package in $wanted; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $package"
+    fi
+done
+[ -n "$missing" ] || exit 0
+
+echo "Installing:$missing"
+if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+$SUDO apt-get update -qq
+# shellcheck disable=SC2086 # the list is split into package names on purpose
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
