@@ -328,7 +328,8 @@ void DataToolTest::mergeRefusesWhatTheProgramWouldNotOpen_data()
     QTest::addColumn<FolderChange>("change");
     QTest::addColumn<QString>("expected");
     const FolderChange newer = [](const QString &file) { SqlHelpers::exec(file, "PRAGMA user_version = 42"); };
-    const QString newerText = "База данных создана более новой версией программы (версия 42, программа знает версию 3).";
+    const QString newerText = QStringLiteral("База данных создана более новой версией программы (версия 42, программа знает версию %1).")
+                                  .arg(Schema::Version);
     QTest::newRow("source of a newer version") << true << newer << newerText;
     QTest::newRow("target of a newer version") << false << newer << newerText;
     QTest::newRow("source lacking a field")

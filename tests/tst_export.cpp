@@ -459,10 +459,10 @@ void ExportTest::badInputIsRefused_data()
     QTest::newRow("unknown type") << QStringList{"export", "%F", "%O/r.txt"} << nothing << "нужно расширение .xlsx или .csv";
     QTest::newRow("no such day") << QStringList{"export", "%F", "%O/r.csv", "--from", "31.02.2026"} << nothing << "«31.02.2026» после --from — не дата";
     QTest::newRow("slashes") << QStringList{"export", "%F", "%O/r.csv", "--to=2026/03/01"} << nothing << "не дата";
-    QTest::newRow("unknown option") << QStringList{"export", "%F", "%O/r.csv", "--frm", "1"} << nothing << "Неизвестный параметр «--frm»";
-    QTest::newRow("option without value") << QStringList{"export", "%F", "%O/r.csv", "--to"} << nothing << "После параметра «--to» нужно значение";
+    QTest::newRow("unknown option") << QStringList{"export", "%F", "%O/r.csv", "--frm", "1"} << nothing << "неизвестный параметр «--frm»";
+    QTest::newRow("option without value") << QStringList{"export", "%F", "%O/r.csv", "--to"} << nothing << "после параметра «--to» нужно значение";
     QTest::newRow("option of another command") << QStringList{"backup", "%F", "%O/b.sqlite", "--unit", "1"} << nothing
-                                               << "Неизвестный параметр «--unit»";
+                                               << "неизвестный параметр «--unit»";
     QTest::newRow("backup into a missing folder") << QStringList{"backup", "%F", "%O/nope/b.sqlite"} << nothing << "Не удалось записать файл";
     QTest::newRow("backup onto the database") << QStringList{"backup", "%F", "%F/ustoyan.sqlite"} << nothing << "это и есть база данных";
     QTest::newRow("backup of no data folder") << QStringList{"backup", "%O", "%O/b.sqlite"} << nothing << "не является папкой данных";
@@ -486,7 +486,8 @@ void ExportTest::badInputIsRefused()
         argument.replace("%F", folder.path().chopped(1)).replace("%O", out.path());
 
     const Run run = runTool(arguments);
-    QCOMPARE(run.exitCode, 1);
+    // A command line the tool cannot take exits with 2, any other refusal with 1.
+    QCOMPARE(run.exitCode, message.contains(QStringLiteral("параметр")) ? 2 : 1);
     QVERIFY2(run.err.startsWith("ustoyan-bd: ") && run.err.count('\n') == 1 && run.err.endsWith('\n'), qPrintable(run.err));
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QCOMPARE(run.out, QString());

@@ -289,7 +289,7 @@ void ScoringTest::secondExaminationStartsFromZero()
         examination.answer(Answer::No);
     QCOMPARE(scores.LOG, 2); // questions 1 and 10
     examination.start();
-    QCOMPARE(questions.fieldInteger("NumVopros"), 1);
+    QCOMPARE(examination.position(), 0);
     while (examination.answer(Answer::Yes) == Examination::Step::NextQuestion) {
     }
     compareScores(scores, Expected{0, 73, 21, 18, 112, 1, 3, 3, 1, 3});
@@ -303,7 +303,7 @@ void ScoringTest::unreadableQuestionNumberScoresNothing()
     examination.start();
     QVERIFY_THROWS_EXCEPTION(StoreError, examination.answer(Answer::No));
     QCOMPARE(scores.LOG, 0);
-    QCOMPARE(questions.currentRow(), 0);
+    QCOMPARE(examination.position(), 0);
     QVERIFY(examination.protocol().entries().empty());
 }
 

@@ -864,17 +864,21 @@ void StoreTest::changeOfARecordDeletedByAnotherWriterChangesNothing_data()
 {
     QTest::addColumn<int>("engine");
     QTest::addColumn<CursorChange>("change");
+    QTest::addColumn<QString>("saying");
+    const QString notSaved = QStringLiteral("была удалена другим пользователем или программой; изменение не сохранено.");
+    const QString deletedBefore = QStringLiteral("уже была удалена другим пользователем или программой.");
     for (const int engine : {int(EngineFolder::Sqlite), int(EngineFolder::Postgres)}) {
         const QByteArray on = engine == EngineFolder::Sqlite ? "sqlite: " : "postgres: ";
         QTest::newRow(on + "note changed") << engine << CursorChange([](TableCursor &people) {
             people.setFieldText("Prim", "заметка");
             people.post();
-        });
+        }) << notSaved;
         QTest::newRow(on + "note changed, saved by a move") << engine << CursorChange([](TableCursor &people) {
             people.setFieldText("Prim", "заметка");
             people.first();
-        });
-        QTest::newRow(on + "deleted") << engine << CursorChange([](TableCursor &people) { people.remove(); });
+        }) << notSaved;
+        QTest::newRow(on + "deleted") << engine << CursorChange([](TableCursor &people) { people.remove(); })
+                                      << deletedBefore;
     }
 }
 
@@ -883,6 +887,7 @@ void StoreTest::changeOfARecordDeletedByAnotherWriterChangesNothing_data()
 void StoreTest::changeOfARecordDeletedByAnotherWriterChangesNothing()
 {
     QFETCH(CursorChange, change);
+    QFETCH(QString, saying);
     ENGINE_FOLDER(folder);
     auto people = openCursor(folder, "FIO");
     addPerson(*people, "Первый");
@@ -895,9 +900,8 @@ void StoreTest::changeOfARecordDeletedByAnotherWriterChangesNothing()
         change(*people);
         QFAIL("a change of a deleted record was accepted");
     } catch (const StoreError &error) {
-        QCOMPARE(error.text(), QStringLiteral("Запись таблицы «FIO» базы данных «%1» была удалена другим пользователем или "
-                                              "программой; изменение не сохранено.")
-                                   .arg(QDir::toNativeSeparators(folder.location())));
+        QCOMPARE(error.text(), QStringLiteral("Запись таблицы «FIO» базы данных «%1» %2")
+                                   .arg(QDir::toNativeSeparators(folder.location()), saying));
     }
     QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "FIO" WHERE "Prim" IS NULL)").toInt(), 2);
     QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "FIO" WHERE "F" IN ('Первый', 'Новый'))").toInt(), 2);
