@@ -58,9 +58,8 @@ void syncFolder(const QString &folder)
 
 void makePrivateFolder(const QString &folder)
 {
-    if (!QDir().mkpath(folder))
+    if (!UserDataFolder::makePrivateFolder(folder))
         fail(folder, QStringLiteral("не удалось создать папку"));
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // A connection of its own for the length of one reading or writing outside a running examination.

@@ -367,6 +367,8 @@ void OutboxTest::outboxIsPrivate()
         return QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
     };
     QCOMPARE(modes(outboxFolder), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The missing parent the program made on the way is private too.
+    QCOMPARE(modes(home.filePath("share")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(modes(outbox.filePath()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 

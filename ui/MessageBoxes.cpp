@@ -54,8 +54,8 @@ QMessageBox *build(const Request &request, QWidget *parent)
     box->setIcon(toQt(request.icon));
     box->setWindowModality(Qt::ApplicationModal);
     if (request.yesNo) {
-        QPushButton *yes = box->addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
-        QPushButton *no = box->addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+        QPushButton *yes = box->addButton(request.yesText, QMessageBox::YesRole);
+        QPushButton *no = box->addButton(request.noText, QMessageBox::NoRole);
         yes->setProperty("answerYes", true);
         box->setDefaultButton(yes);
         box->setEscapeButton(no);
@@ -86,7 +86,8 @@ bool confirm(const QString &text)
 
 bool question(const QString &text)
 {
-    return ask(Request{Icon::Question, ApplicationTitle, text, true}) == Answer::Yes;
+    return ask(Request{Icon::Question, ApplicationTitle, text, true, QStringLiteral("&Да"), QStringLiteral("&Нет")})
+           == Answer::Yes;
 }
 
 void setResponder(Responder newResponder)

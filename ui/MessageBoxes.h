@@ -19,7 +19,11 @@ struct Request
     Icon icon = Icon::None;
     QString caption;
     QString text;
-    bool yesNo = false; // "&Yes"/"&No" instead of a single "OK"
+    bool yesNo = false; // two answers instead of a single "OK"
+    // The two answers' captions: the delete confirmation keeps its own "&Yes"/"&No"; the
+    // program's own questions ask in Russian.
+    QString yesText = QStringLiteral("&Yes");
+    QString noText = QStringLiteral("&No");
 };
 
 // Plain message box: application title as caption, the text, one "OK", no icon.
