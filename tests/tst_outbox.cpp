@@ -1,5 +1,6 @@
 // Results that cannot be stored are kept in the outbox and delivered exactly once later.
 #include "DatabaseIdentity.h"
+#include "EngineFolder.h"
 #include "Fields.h"
 #include "ResultOutbox.h"
 #include "ResultRecorder.h"
@@ -51,6 +52,8 @@ private slots:
     void nextRecordingDeliversTheOutboxFirst();
     void nothingKeptNothingCreated();
     void keptResultReachesOnlyItsOwnDatabase();
+    void keptResultReachesOnlyItsOwnServerDatabase();
+    void cleanupTestCase() { EngineRows::stopServer(); }
     void deliveriesFromOneOutboxEachGoToTheirOwnDatabase();
     void entryThatCanNeverBeStoredIsSetAsideOnce_data();
     void entryThatCanNeverBeStoredIsSetAsideOnce();
@@ -214,6 +217,34 @@ void OutboxTest::keptResultReachesOnlyItsOwnDatabase()
     QCOMPARE(SqlHelpers::rows(a.databaseFile(), "SELECT F FROM Result"), (QVector<QVariantList>{{"Иванов"}}));
     QVERIFY(outbox.pending().isEmpty());
     QCOMPARE(resultCount(b), 1);
+}
+
+// Two databases on one server (another unit's, "ustoyan2" beside "ustoyan"): a result kept for
+// the first is never stored in the second, and reaches the first once.
+void OutboxTest::keptResultReachesOnlyItsOwnServerDatabase()
+{
+    REQUIRE_TEST_SERVER();
+    EngineFolder x(EngineFolder::Postgres, EngineRows::server());
+    EngineFolder y(EngineFolder::Postgres, EngineRows::server());
+    const ResultOutbox outbox(x.outboxFile());
+    auto resultsX = openCursor(x, "Result");
+    auto resultsY = openCursor(y, "Result");
+    const DatabaseIdentity identityX = DatabaseIdentity::of(*resultsX);
+    QVERIFY(identityX.isKnown());
+    QVERIFY(!identityX.sameAs(DatabaseIdentity::of(*resultsY)));
+    // Kept as when server X could not be reached at the end of the examination.
+    outbox.keep(ResultRecorder::compose(Card, finishedScores(), "1Н", Day), identityX);
+
+    QCOMPARE(outbox.deliverTo(*resultsY), 0);
+    QCOMPARE(outbox.tryDeliverTo(*resultsY), 0);
+    QCOMPARE(y.scalar(R"(SELECT count(*) FROM "Result")").toInt(), 0);
+    QCOMPARE(outbox.waitingElsewhere(DatabaseIdentity::of(*resultsY)).size(), 1);
+    QCOMPARE(outbox.deliverTo(*resultsX), 1);
+    QCOMPARE(outbox.deliverTo(*resultsX), 0);
+    QCOMPARE(x.scalar(R"(SELECT count(*) FROM "Result")").toInt(), 1);
+    QCOMPARE(x.scalar(R"(SELECT "F" FROM "Result")").toString(), QStringLiteral("Иванов"));
+    QCOMPARE(y.scalar(R"(SELECT count(*) FROM "Result")").toInt(), 0);
+    QVERIFY(outbox.pending().isEmpty());
 }
 
 // Two data folders sharing one user's outbox: each result ends in its own database only.
