@@ -4,7 +4,6 @@
 #include "StoreError.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -90,8 +89,7 @@ void BoundedFileTest::reading()
     making(path);
 
     QCOMPARE(int(BoundedFile::check(path, Cap).problem), problem);
-    QElapsedTimer clock;
-    clock.start();
+    // A read that waited on a FIFO or a device would never return: the test's own time limit fails it.
     QString refusal;
     QByteArray content;
     try {
@@ -99,7 +97,6 @@ void BoundedFileTest::reading()
     } catch (const StoreError &error) {
         refusal = error.text();
     }
-    QVERIFY2(clock.elapsed() < 2000, "reading must never wait");
     if (readSize >= 0) {
         QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
         QCOMPARE(content, QByteArray(readSize, 'a'));

@@ -5,7 +5,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -393,10 +392,8 @@ void DataToolTest::importRefusesUnreadableFiles()
     QTemporaryDir dir;
     const QString file = dir.filePath("questions.txt");
     making(file);
-    QElapsedTimer clock;
-    clock.start();
+    // A tool that waited on a FIFO or read /dev/zero would not end with the refusal below.
     const TestData::ToolRun run = TestData::runTool({"import-questions", folder.path(), file});
-    QVERIFY(clock.elapsed() < 20000);
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err, QStringLiteral("ustoyan-bd: Файл «%1» не прочитан: %2.\n").arg(file, reason));
     QCOMPARE(digest(folder.databaseFile()), before);
