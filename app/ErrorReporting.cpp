@@ -1,7 +1,7 @@
-#include "ErrorReporting.h"
+#include "app/ErrorReporting.h"
 
-#include "Guard.h"
-#include "MessageBoxes.h"
+#include "ui/Guard.h"
+#include "ui/MessageBoxes.h"
 
 namespace ErrorReporting {
 

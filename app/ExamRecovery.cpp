@@ -1,13 +1,13 @@
-#include "ExamRecovery.h"
+#include "app/ExamRecovery.h"
 
-#include "ExamJournal.h"
-#include "ExaminationSession.h"
-#include "Guard.h"
-#include "MessageBoxes.h"
-#include "ScoringKey.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Windows.h"
+#include "store/ExamJournal.h"
+#include "engine/ExaminationSession.h"
+#include "ui/Guard.h"
+#include "ui/MessageBoxes.h"
+#include "engine/ScoringKey.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "app/Windows.h"
 
 #include <QTimer>
 

@@ -2,15 +2,15 @@
 // (name, desktop file, icon), Qt's Russian translation for its own dialogs, the nine windows in
 // their fixed order, the main window (then the offer to continue an interrupted examination), and
 // the event loop until the main window closes.
-#include "DesktopIdentity.h"
-#include "ErrorReporting.h"
-#include "ExamRecovery.h"
-#include "MessageBoxes.h"
-#include "QtTranslation.h"
-#include "StartArguments.h"
-#include "Unit1.h"
-#include "WindowSet.h"
-#include "Windows.h"
+#include "app/DesktopIdentity.h"
+#include "app/ErrorReporting.h"
+#include "app/ExamRecovery.h"
+#include "ui/MessageBoxes.h"
+#include "app/QtTranslation.h"
+#include "app/StartArguments.h"
+#include "ui/Unit1.h"
+#include "app/WindowSet.h"
+#include "app/Windows.h"
 
 #include <QApplication>
 

@@ -2,8 +2,8 @@
 // and the data tool make it; prints the process's peak memory in KiB when done:
 //   bench-export FOLDER FILE        (the file's extension chooses CSV or XLSX)
 // bench/run.sh times the whole process from outside, as it times sqlite3 writing the same rows.
-#include "ResultExport.h"
-#include "StoreError.h"
+#include "report/export/ResultExport.h"
+#include "store/StoreError.h"
 
 #include <QCoreApplication>
 #include <QFile>

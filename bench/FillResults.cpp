@@ -2,8 +2,8 @@
 //   bench-fill FOLDER COUNT [answers]
 // With "answers" every record also gets a whole answer protocol (an answer to each of the 165
 // questions), as a finished examination stores it: the export cases write those out.
-#include "AnswerProtocol.h"
-#include "DataFolder.h"
+#include "engine/AnswerProtocol.h"
+#include "store/DataFolder.h"
 #include "SqlHelpers.h"
 
 #include <QCoreApplication>

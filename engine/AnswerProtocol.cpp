@@ -1,4 +1,4 @@
-#include "AnswerProtocol.h"
+#include "engine/AnswerProtocol.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "BlankText.h"
+#include "engine/BlankText.h"
 
 namespace BlankText {
 

@@ -1,8 +1,8 @@
-#include "Examination.h"
+#include "engine/Examination.h"
 
-#include "Fields.h"
-#include "StoreError.h"
-#include "TableCursor.h"
+#include "store/Fields.h"
+#include "store/StoreError.h"
+#include "store/TableCursor.h"
 
 Examination::Examination(TableCursor &questions, ScoreState &scores)
     : m_questions(questions)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AnswerProtocol.h"
-#include "ScoreState.h"
+#include "engine/AnswerProtocol.h"
+#include "engine/ScoreState.h"
 
 #include <QString>
 

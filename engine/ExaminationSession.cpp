@@ -1,10 +1,10 @@
-#include "ExaminationSession.h"
+#include "engine/ExaminationSession.h"
 
-#include "Connection.h"
-#include "DataFolder.h"
-#include "Database.h"
-#include "DatabaseIdentity.h"
-#include "Fields.h"
+#include "store/Connection.h"
+#include "store/DataFolder.h"
+#include "store/Database.h"
+#include "store/DatabaseIdentity.h"
+#include "store/Fields.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ExamJournal.h"
-#include "Examination.h"
-#include "ResultRecorder.h"
+#include "store/ExamJournal.h"
+#include "engine/Examination.h"
+#include "engine/ResultRecorder.h"
 
 #include <QDateTime>
 

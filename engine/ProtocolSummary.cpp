@@ -1,7 +1,7 @@
-#include "ProtocolSummary.h"
+#include "engine/ProtocolSummary.h"
 
-#include "AnswerProtocol.h"
-#include "Fields.h"
+#include "engine/AnswerProtocol.h"
+#include "store/Fields.h"
 
 #include <QDateTime>
 #include <QDir>

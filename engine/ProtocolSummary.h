@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScoringKey.h"
+#include "engine/ScoringKey.h"
 
 #include <QByteArrayView>
 #include <QLatin1String>

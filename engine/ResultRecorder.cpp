@@ -1,10 +1,10 @@
-#include "ResultRecorder.h"
+#include "engine/ResultRecorder.h"
 
-#include "BlankText.h"
-#include "Fields.h"
-#include "LastResortFile.h"
-#include "ResultWriter.h"
-#include "TableCursor.h"
+#include "engine/BlankText.h"
+#include "store/Fields.h"
+#include "store/LastResortFile.h"
+#include "store/ResultWriter.h"
+#include "store/TableCursor.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PendingResult.h"
-#include "ResultOutbox.h"
-#include "ScoreState.h"
+#include "store/PendingResult.h"
+#include "store/ResultOutbox.h"
+#include "engine/ScoreState.h"
 
 #include <QDate>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "ScoreState.h"
+#include "engine/ScoreState.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScoringKey.h"
+#include "engine/ScoringKey.h"
 
 // The scores of the one examination in progress, under the names the result table uses.
 struct ScoreState

@@ -1,4 +1,4 @@
-#include "ScoringKey.h"
+#include "engine/ScoringKey.h"
 
 namespace ScoringKey {
 namespace {

@@ -1,6 +1,6 @@
-#include "ConclusionPage.h"
+#include "report/ConclusionPage.h"
 
-#include "Fields.h"
+#include "store/Fields.h"
 
 #include <QDate>
 #include <QPagedPaintDevice>

@@ -1,9 +1,9 @@
-#include "ProtocolPage.h"
+#include "report/ProtocolPage.h"
 
-#include "ConclusionPage.h"
-#include "Fields.h"
-#include "StoreError.h"
-#include "TargetFile.h"
+#include "report/ConclusionPage.h"
+#include "store/Fields.h"
+#include "store/StoreError.h"
+#include "store/transfer/TargetFile.h"
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>

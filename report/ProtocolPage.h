@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProtocolSummary.h"
+#include "engine/ProtocolSummary.h"
 
 #include <QLatin1String>
 #include <QPageLayout>

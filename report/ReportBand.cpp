@@ -1,4 +1,4 @@
-#include "ReportBand.h"
+#include "report/ReportBand.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "BoundedFile.h"
+#include "store/BoundedFile.h"
 
-#include "StoreError.h"
+#include "store/StoreError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "Connection.h"
+#include "store/Connection.h"
 
-#include "DataFolder.h"
-#include "DatabaseIdentity.h"
-#include "Schema.h"
-#include "ServerSchema.h"
-#include "ServerSettings.h"
-#include "StoreError.h"
+#include "store/DataFolder.h"
+#include "store/DatabaseIdentity.h"
+#include "store/Schema.h"
+#include "store/server/ServerSchema.h"
+#include "store/server/ServerSettings.h"
+#include "store/StoreError.h"
 
 #include <QDir>
 #include <QFileInfo>

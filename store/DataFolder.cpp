@@ -1,6 +1,6 @@
-#include "DataFolder.h"
+#include "store/DataFolder.h"
 
-#include "DataFolderLocation.h"
+#include "store/DataFolderLocation.h"
 
 #include <QDir>
 

@@ -1,9 +1,9 @@
-#include "DataFolderLocation.h"
+#include "store/DataFolderLocation.h"
 
-#include "DataFolder.h"
-#include "DatabaseIdentity.h"
-#include "StoreError.h"
-#include "UserDataFolder.h"
+#include "store/DataFolder.h"
+#include "store/DatabaseIdentity.h"
+#include "store/StoreError.h"
+#include "store/UserDataFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,15 +1,15 @@
-#include "DataFolderSetup.h"
+#include "store/DataFolderSetup.h"
 
-#include "Connection.h"
-#include "DataFolder.h"
-#include "Dialect.h"
-#include "Fields.h"
-#include "QuestionFile.h"
-#include "Schema.h"
-#include "ServerSchema.h"
-#include "ServerConnection.h"
-#include "StoreError.h"
-#include "Transaction.h"
+#include "store/Connection.h"
+#include "store/DataFolder.h"
+#include "store/Dialect.h"
+#include "store/Fields.h"
+#include "store/QuestionFile.h"
+#include "store/Schema.h"
+#include "store/server/ServerSchema.h"
+#include "store/server/ServerConnection.h"
+#include "store/StoreError.h"
+#include "store/Transaction.h"
 
 #include <QDir>
 #include <QFile>

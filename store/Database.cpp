@@ -1,4 +1,4 @@
-#include "Database.h"
+#include "store/Database.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -77,11 +77,23 @@ bool Database::reconnect() const
 
 QSqlQuery Database::run(const QString &sql, const QVariantList &values, const QString &table, StoreError::Moment moment) const
 {
+    return execute(sql, values, table, moment, isSafeToRepeat(sql));
+}
+
+QSqlQuery Database::runRepeatable(const QString &sql, const QVariantList &values, const QString &table,
+                                  StoreError::Moment moment) const
+{
+    return execute(sql, values, table, moment, true);
+}
+
+QSqlQuery Database::execute(const QString &sql, const QVariantList &values, const QString &table,
+                            StoreError::Moment moment, bool mayRepeat) const
+{
     // A reconnection that failed earlier (the server was down) is tried again first.
     if (m_session->reconnects && !m_connection.isOpen() && !reconnect())
         failToReconnect(table, moment);
     if (m_dialect->inlinesValues() && !values.isEmpty())
-        return run(inlined(m_connection, sql, values), {}, table, moment);
+        return execute(inlined(m_connection, sql, values), {}, table, moment, mayRepeat);
     QSqlQuery query(m_connection);
     query.setForwardOnly(true);
     if (attempt(query, sql, values))
@@ -89,7 +101,7 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &values, const QS
     const QSqlError error = query.lastError();
     if (!m_session->reconnects || m_dialect->classify(error) != StoreError::Cause::ConnectionLost)
         fail(error, table, moment);
-    const bool retry = isSafeToRepeat(sql) && m_session->snapshots == 0;
+    const bool retry = mayRepeat && m_session->snapshots == 0;
     if (!reconnect())
         failToReconnect(table, moment);
     if (!retry)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DatabaseIdentity.h"
-#include "Dialect.h"
-#include "StoreError.h"
+#include "store/DatabaseIdentity.h"
+#include "store/Dialect.h"
+#include "store/StoreError.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -40,6 +40,10 @@ public:
     // tried once more; any other change never is (it may have been stored), it fails.
     QSqlQuery run(const QString &sql, const QVariantList &values = {}, const QString &table = {},
                   StoreError::Moment moment = StoreError::Moment::Using) const;
+    // The same for a statement that gives the same outcome when sent twice (a read, an insert that
+    // skips a record already there): it is sent again after a reconnection outside a snapshot.
+    QSqlQuery runRepeatable(const QString &sql, const QVariantList &values = {}, const QString &table = {},
+                            StoreError::Moment moment = StoreError::Moment::Using) const;
     // The first column of the first row, or a null value when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &values = {}, const QString &table = {}) const;
 
@@ -66,6 +70,9 @@ public:
     };
 
 private:
+    QSqlQuery execute(const QString &sql, const QVariantList &values, const QString &table,
+                      StoreError::Moment moment, bool mayRepeat) const;
+
     QSqlDatabase m_connection;
     const Dialect *m_dialect = nullptr;
     QString m_location;

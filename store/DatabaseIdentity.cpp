@@ -1,11 +1,11 @@
-#include "DatabaseIdentity.h"
+#include "store/DatabaseIdentity.h"
 
-#include "Connection.h"
-#include "Database.h"
-#include "Dialect.h"
-#include "Fields.h"
-#include "StoreError.h"
-#include "TableCursor.h"
+#include "store/Connection.h"
+#include "store/Database.h"
+#include "store/Dialect.h"
+#include "store/Fields.h"
+#include "store/StoreError.h"
+#include "store/TableCursor.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "Dialect.h"
+#include "store/Dialect.h"
 
-#include "PostgresDialect.h"
-#include "SqliteDialect.h"
+#include "store/PostgresDialect.h"
+#include "store/SqliteDialect.h"
 
 const Dialect &Dialect::of(const QSqlDatabase &db)
 {
@@ -16,6 +16,14 @@ QString Dialect::explain(const QSqlError &error) const
 {
     const QString text = (error.databaseText().isEmpty() ? error.text() : error.databaseText()).trimmed();
     return text.isEmpty() ? QStringLiteral("причина не сообщена") : text;
+}
+
+QString Dialect::placeholders(int first, int count) const
+{
+    QStringList places;
+    for (int number = first; number < first + count; ++number)
+        places << placeholder(number);
+    return places.join(QLatin1Char(','));
 }
 
 QString Dialect::quoted(const QString &identifier)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StoreError.h"
+#include "store/StoreError.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -40,6 +40,16 @@ public:
         Q_UNUSED(def);
         return {};
     }
+
+    // Where the `number`-th value (from 1) of a statement goes. Statements name their values' places
+    // through this, so that each engine gets its own spelling.
+    virtual QString placeholder(int number) const
+    {
+        Q_UNUSED(number);
+        return QStringLiteral("?");
+    }
+    // The places of `count` values from the `first`-th on, separated by commas.
+    QString placeholders(int first, int count) const;
 
     // Whether values are best written into the statement (by the driver's own escaping) rather
     // than bound: a server's prepared statement costs two more round trips.

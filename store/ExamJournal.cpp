@@ -1,8 +1,8 @@
-#include "ExamJournal.h"
+#include "store/ExamJournal.h"
 
-#include "UserDataFolder.h"
+#include "store/UserDataFolder.h"
 
-#include "StoreError.h"
+#include "store/StoreError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "LastResortFile.h"
+#include "store/LastResortFile.h"
 
-#include "UserDataFolder.h"
+#include "store/UserDataFolder.h"
 
 #include <QDate>
 #include <QDateTime>

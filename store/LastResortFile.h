@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PendingResult.h"
+#include "store/PendingResult.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "PostgresDialect.h"
+#include "store/PostgresDialect.h"
 
-#include "Fields.h"
-#include "Schema.h"
-#include "ServerFailure.h"
+#include "store/Fields.h"
+#include "store/Schema.h"
+#include "store/server/ServerFailure.h"
 
 #include <QUuid>
 

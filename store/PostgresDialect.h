@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Dialect.h"
-#include "Schema.h"
+#include "store/Dialect.h"
+#include "store/Schema.h"
 
 // The three tables on a PostgreSQL server (Qt's QPSQL driver). Each table has an identity key
 // ("NN" for the results, "Id" for the register and the questions); results carry server-only

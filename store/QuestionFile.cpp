@@ -1,7 +1,7 @@
-#include "QuestionFile.h"
+#include "store/QuestionFile.h"
 
-#include "BoundedFile.h"
-#include "StoreError.h"
+#include "store/BoundedFile.h"
+#include "store/StoreError.h"
 
 #include <QStringDecoder>
 #include <QStringList>

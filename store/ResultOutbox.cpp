@@ -1,10 +1,10 @@
-#include "ResultOutbox.h"
+#include "store/ResultOutbox.h"
 
-#include "Fields.h"
-#include "ResultWriter.h"
-#include "StoreError.h"
-#include "TableCursor.h"
-#include "UserDataFolder.h"
+#include "store/Fields.h"
+#include "store/ResultWriter.h"
+#include "store/StoreError.h"
+#include "store/TableCursor.h"
+#include "store/UserDataFolder.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DatabaseIdentity.h"
-#include "PendingResult.h"
+#include "store/DatabaseIdentity.h"
+#include "store/PendingResult.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "ResultWriter.h"
+#include "store/ResultWriter.h"
 
-#include "Connection.h"
-#include "Dialect.h"
-#include "Fields.h"
-#include "TableCursor.h"
+#include "store/Connection.h"
+#include "store/Dialect.h"
+#include "store/Fields.h"
+#include "store/TableCursor.h"
 
 namespace ResultWriter {
 namespace {

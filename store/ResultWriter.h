@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PendingResult.h"
-#include "StoreError.h"
+#include "store/PendingResult.h"
+#include "store/StoreError.h"
 
 class TableCursor;
 

@@ -1,4 +1,4 @@
-#include "RowCache.h"
+#include "store/RowCache.h"
 
 #include <algorithm>
 #include <cstdlib>

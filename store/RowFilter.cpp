@@ -1,6 +1,6 @@
-#include "RowFilter.h"
+#include "store/RowFilter.h"
 
-#include "StoreError.h"
+#include "store/StoreError.h"
 
 #include <QRegularExpression>
 

@@ -1,10 +1,10 @@
-#include "Schema.h"
+#include "store/Schema.h"
 
-#include "Database.h"
-#include "DatabaseIdentity.h"
-#include "Fields.h"
-#include "StoreError.h"
-#include "Transaction.h"
+#include "store/Database.h"
+#include "store/DatabaseIdentity.h"
+#include "store/Fields.h"
+#include "store/StoreError.h"
+#include "store/Transaction.h"
 
 #include <optional>
 

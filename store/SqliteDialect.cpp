@@ -1,7 +1,7 @@
-#include "SqliteDialect.h"
+#include "store/SqliteDialect.h"
 
-#include "Fields.h"
-#include "Schema.h"
+#include "store/Fields.h"
+#include "store/Schema.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Dialect.h"
+#include "store/Dialect.h"
 
 // The embedded SQLite file of a data folder.
 class SqliteDialect final : public Dialect

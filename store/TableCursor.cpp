@@ -1,12 +1,12 @@
-#include "TableCursor.h"
+#include "store/TableCursor.h"
 
-#include "Connection.h"
-#include "DataFolder.h"
-#include "FieldValues.h"
-#include "RowCache.h"
-#include "RowFilter.h"
-#include "StoreError.h"
-#include "TableRows.h"
+#include "store/Connection.h"
+#include "store/DataFolder.h"
+#include "store/FieldValues.h"
+#include "store/RowCache.h"
+#include "store/RowFilter.h"
+#include "store/StoreError.h"
+#include "store/TableRows.h"
 
 #include <QDir>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Database.h"
-#include "Schema.h"
-#include "StoreError.h"
+#include "store/Database.h"
+#include "store/Schema.h"
+#include "store/StoreError.h"
 
 #include <QDate>
 #include <QObject>

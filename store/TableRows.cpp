@@ -1,4 +1,4 @@
-#include "TableRows.h"
+#include "store/TableRows.h"
 
 #include <algorithm>
 

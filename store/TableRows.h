@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Database.h"
-#include "RowCache.h"
+#include "store/Database.h"
+#include "store/RowCache.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "UserDataFolder.h"
+#include "store/UserDataFolder.h"
 
 #include <QDir>
 #include <QFile>

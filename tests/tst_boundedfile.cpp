@@ -1,7 +1,7 @@
 // Reading the files a user supplies within bounds: only regular files, size checked first,
 // nothing that blocks.
-#include "BoundedFile.h"
-#include "StoreError.h"
+#include "store/BoundedFile.h"
+#include "store/StoreError.h"
 
 #include <QDir>
 #include <QFile>

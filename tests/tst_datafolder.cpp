@@ -1,9 +1,9 @@
 // Where the data folder is: beside a portable program, or the user's own folder made once from
 // the installed template.
-#include "DataFolderLocation.h"
-#include "DataFolderSetup.h"
+#include "store/DataFolderLocation.h"
+#include "store/DataFolderSetup.h"
 #include "SqlHelpers.h"
-#include "StoreError.h"
+#include "store/StoreError.h"
 #include "TestSupport.h"
 
 #include <QCryptographicHash>

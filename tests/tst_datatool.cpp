@@ -1,5 +1,5 @@
 // The data folder tool: creating a data folder and loading the question texts.
-#include "Schema.h"
+#include "store/Schema.h"
 #include "SqlHelpers.h"
 #include "TestSupport.h"
 

@@ -2,11 +2,11 @@
 // (as a new Debian system with only the Liberation fonts does): menus, dialogs and message boxes
 // still use a proportional font, the windows keep their own; the row marker is a shape; the
 // windows carry the packaged icon and the desktop file's name.
-#include "DesktopIdentity.h"
-#include "Fonts.h"
-#include "RowMarker.h"
+#include "app/DesktopIdentity.h"
+#include "ui/Fonts.h"
+#include "ui/RowMarker.h"
 #include "TestSupport.h"
-#include "WindowLook.h"
+#include "ui/WindowLook.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,14 +6,14 @@
 #include "GuiHelpers.h"
 #include "PostgresCluster.h"
 #include "ProgramFixture.h"
-#include "ResultOutbox.h"
+#include "store/ResultOutbox.h"
 #include "SqlHelpers.h"
-#include "TableCursor.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit5.h"
-#include "Windows.h"
+#include "store/TableCursor.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Unit5.h"
+#include "app/Windows.h"
 
 #include <QAbstractButton>
 #include <QtTest>

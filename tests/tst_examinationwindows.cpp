@@ -1,18 +1,18 @@
 // The examination run: the instruction window, the question window answered with the mouse,
 // scoring, and the storing of the result at the end.
-#include "DataMemo.h"
-#include "Examination.h"
+#include "ui/DataMemo.h"
+#include "engine/Examination.h"
 #include "GuiHelpers.h"
-#include "MessageBoxes.h"
+#include "ui/MessageBoxes.h"
 #include "ProgramFixture.h"
-#include "ScoreState.h"
-#include "SpeedButton.h"
-#include "TableCursor.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit5.h"
-#include "Windows.h"
+#include "engine/ScoreState.h"
+#include "ui/SpeedButton.h"
+#include "store/TableCursor.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Unit5.h"
+#include "app/Windows.h"
 
 #include <QDate>
 #include <QLineEdit>

@@ -2,14 +2,14 @@
 // examination code and is killed with SIGKILL; the examination is then continued from its
 // journal and finished, and must store exactly what an uninterrupted run stores, once.
 #include "AnswerPattern.h"
-#include "ExamJournal.h"
-#include "Examination.h"
-#include "ExaminationSession.h"
-#include "Fields.h"
-#include "ResultOutbox.h"
+#include "store/ExamJournal.h"
+#include "engine/Examination.h"
+#include "engine/ExaminationSession.h"
+#include "store/Fields.h"
+#include "store/ResultOutbox.h"
 #include "SqlHelpers.h"
-#include "StoreError.h"
-#include "TableCursor.h"
+#include "store/StoreError.h"
+#include "store/TableCursor.h"
 #include "TestSupport.h"
 
 #include <QDir>

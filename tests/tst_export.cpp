@@ -1,12 +1,12 @@
 // Results written to CSV and XLSX: every cell read back, item columns decoded, formulas kept as
 // text, filters, progress and cancel, and the tool's answers to bad input.
-#include "AnswerProtocol.h"
-#include "CsvWriter.h"
+#include "engine/AnswerProtocol.h"
+#include "report/export/CsvWriter.h"
 #include "DocumentReaders.h"
 #include "ExportFixture.h"
-#include "ResultExport.h"
-#include "ResultSource.h"
-#include "StoreError.h"
+#include "report/export/ResultExport.h"
+#include "store/transfer/ResultSource.h"
+#include "store/StoreError.h"
 #include "TransferFixture.h"
 
 #include <QJsonArray>

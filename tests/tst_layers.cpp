@@ -16,6 +16,7 @@ class LayersTest : public QObject
 
 private slots:
     void includesRunDownward();
+    void includesNameTheirFolder();
 
 private:
     struct Source
@@ -26,6 +27,8 @@ private:
     static int rank(const QString &layer);
     static QList<Source> sources();
     static QHash<QString, QStringList> headersByName(const QList<Source> &all);
+    // The quoted includes of a source, as written.
+    static QStringList includesOf(const Source &source);
 };
 
 int LayersTest::rank(const QString &layer)
@@ -58,20 +61,28 @@ QHash<QString, QStringList> LayersTest::headersByName(const QList<Source> &all)
     return headers;
 }
 
-void LayersTest::includesRunDownward()
+QStringList LayersTest::includesOf(const Source &source)
 {
     static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s+\"([^\"]+)\""),
                                             QRegularExpression::MultilineOption);
+    QFile file(TestData::sourceDir() + QLatin1Char('/') + source.path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<unreadable>")};
+    QStringList included;
+    for (auto it = include.globalMatch(QString::fromUtf8(file.readAll())); it.hasNext();)
+        included << it.next().captured(1);
+    return included;
+}
+
+void LayersTest::includesRunDownward()
+{
     const QList<Source> all = sources();
     const QHash<QString, QStringList> headers = headersByName(all);
     QStringList upward;
     QSet<QString> pairs;
     int resolved = 0;
     for (const Source &source : all) {
-        QFile file(TestData::sourceDir() + QLatin1Char('/') + source.path);
-        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(source.path));
-        for (auto it = include.globalMatch(QString::fromUtf8(file.readAll())); it.hasNext();) {
-            const QString included = it.next().captured(1);
+        for (const QString &included : includesOf(source)) {
             for (const QString &header : headers.value(included.section(QLatin1Char('/'), -1))) {
                 if (!header.endsWith(included))
                     continue;
@@ -92,6 +103,22 @@ void LayersTest::includesRunDownward()
             upward << QStringLiteral("the folders include each other: ") + pair;
     }
     QVERIFY2(upward.isEmpty(), qPrintable(upward.join(QStringLiteral("; "))));
+}
+
+// A reader sees the layer at the include: "store/TableCursor.h", never "TableCursor.h".
+void LayersTest::includesNameTheirFolder()
+{
+    const QList<Source> all = sources();
+    const QHash<QString, QStringList> headers = headersByName(all);
+    QStringList bare;
+    for (const Source &source : all) {
+        for (const QString &included : includesOf(source)) {
+            const QStringList named = headers.value(included.section(QLatin1Char('/'), -1));
+            if (!named.isEmpty() && !named.contains(included))
+                bare << source.path + QStringLiteral(" includes \"") + included + QLatin1Char('"');
+        }
+    }
+    QVERIFY2(bare.isEmpty(), qPrintable(bare.join(QStringLiteral("; "))));
 }
 
 QTEST_GUILESS_MAIN(LayersTest)

@@ -1,12 +1,12 @@
 // Results that cannot be stored are kept in the outbox and delivered exactly once later.
-#include "DatabaseIdentity.h"
+#include "store/DatabaseIdentity.h"
 #include "EngineFolder.h"
-#include "Fields.h"
-#include "ResultOutbox.h"
-#include "ResultRecorder.h"
+#include "store/Fields.h"
+#include "store/ResultOutbox.h"
+#include "engine/ResultRecorder.h"
 #include "SqlHelpers.h"
-#include "StoreError.h"
-#include "TableCursor.h"
+#include "store/StoreError.h"
+#include "store/TableCursor.h"
 #include "TestSupport.h"
 
 #include <QDir>

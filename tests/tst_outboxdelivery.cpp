@@ -1,12 +1,12 @@
 // At start-up, results kept because they could not be stored reach the result table, once.
-#include "DatabaseIdentity.h"
+#include "store/DatabaseIdentity.h"
 #include "ProgramFixture.h"
-#include "ResultOutbox.h"
-#include "ResultRecorder.h"
+#include "store/ResultOutbox.h"
+#include "engine/ResultRecorder.h"
 #include "SqlHelpers.h"
-#include "TableCursor.h"
-#include "Unit2.h"
-#include "Windows.h"
+#include "store/TableCursor.h"
+#include "ui/Unit2.h"
+#include "app/Windows.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The protocol of an examination: its answers with their times, the summary figures, the marks of
 // careless answering (which change no score), the settings of the thresholds, and the Russian texts.
-#include "ProtocolSummary.h"
+#include "engine/ProtocolSummary.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,15 +1,15 @@
 // "Протокол обследования" on the real widgets: opened from the results grid's menu for the
 // current result, its rows and summary, a result stored before times were kept, and the protocol
 // saved to an A4 PDF with its text.
-#include "DataGrid.h"
+#include "ui/DataGrid.h"
 #include "DocumentReaders.h"
-#include "FileChooser.h"
+#include "ui/FileChooser.h"
 #include "ProgramFixture.h"
-#include "ProtocolWindow.h"
-#include "ResultsExportMenu.h"
+#include "ui/ProtocolWindow.h"
+#include "ui/ResultsExportMenu.h"
 #include "SqlHelpers.h"
-#include "Unit5.h"
-#include "Windows.h"
+#include "ui/Unit5.h"
+#include "app/Windows.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

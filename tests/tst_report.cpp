@@ -1,15 +1,15 @@
 // The conclusion report: its page as printed to PDF, and the preview started by "Заключение".
-#include "DataEdit.h"
-#include "DataGrid.h"
+#include "ui/DataEdit.h"
+#include "ui/DataGrid.h"
 #include "GuiHelpers.h"
 #include "ProgramFixture.h"
-#include "TableCursor.h"
-#include "ConclusionPage.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit5.h"
-#include "Unit6.h"
-#include "Windows.h"
+#include "store/TableCursor.h"
+#include "report/ConclusionPage.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit5.h"
+#include "ui/Unit6.h"
+#include "app/Windows.h"
 
 #include <QApplication>
 #include <QPrintPreviewDialog>

@@ -1,6 +1,6 @@
 #include "GuiHelpers.h"
-#include "RtfReader.h"
-#include "TextLimits.h"
+#include "ui/rtf/RtfReader.h"
+#include "ui/rtf/TextLimits.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>

@@ -1,13 +1,13 @@
 // The scoring key, stens and groups, the examination over the question table, and result recording.
-#include "AnswerProtocol.h"
-#include "BlankText.h"
-#include "Examination.h"
-#include "ResultRecorder.h"
-#include "ScoreState.h"
-#include "ScoringKey.h"
+#include "engine/AnswerProtocol.h"
+#include "engine/BlankText.h"
+#include "engine/Examination.h"
+#include "engine/ResultRecorder.h"
+#include "engine/ScoreState.h"
+#include "engine/ScoringKey.h"
 #include "SqlHelpers.h"
-#include "StoreError.h"
-#include "TableCursor.h"
+#include "store/StoreError.h"
+#include "store/TableCursor.h"
 #include "TestSupport.h"
 
 #include <QtTest>

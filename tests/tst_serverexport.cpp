@@ -5,10 +5,10 @@
 #include "EngineFolder.h"
 #include "ExportFixture.h"
 #include "PostgresCluster.h"
-#include "ResultExport.h"
-#include "ResultSource.h"
-#include "ServerSettings.h"
-#include "StoreError.h"
+#include "report/export/ResultExport.h"
+#include "store/transfer/ResultSource.h"
+#include "store/server/ServerSettings.h"
+#include "store/StoreError.h"
 
 #include <QJsonDocument>
 #include <QSqlError>

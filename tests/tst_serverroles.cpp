@@ -1,11 +1,11 @@
 // The shared server of a group session: what the seat and operator roles may do is enforced by
 // the server itself; the server settings file and the messages for a server that cannot be reached.
-#include "Connection.h"
+#include "store/Connection.h"
 #include "PostgresCluster.h"
-#include "ServerFailure.h"
-#include "ServerSchema.h"
-#include "ServerSettings.h"
-#include "StoreError.h"
+#include "store/server/ServerFailure.h"
+#include "store/server/ServerSchema.h"
+#include "store/server/ServerSettings.h"
+#include "store/StoreError.h"
 #include "TestSupport.h"
 
 #include <QFile>

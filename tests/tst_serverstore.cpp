@@ -3,10 +3,10 @@
 // reached at all.
 #include "EngineFolder.h"
 #include "PostgresCluster.h"
-#include "ResultOutbox.h"
-#include "ResultRecorder.h"
-#include "StoreError.h"
-#include "TableCursor.h"
+#include "store/ResultOutbox.h"
+#include "engine/ResultRecorder.h"
+#include "store/StoreError.h"
+#include "store/TableCursor.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // the server, copy-to-server.
 #include "EngineFolder.h"
 #include "PostgresCluster.h"
-#include "Schema.h"
+#include "store/Schema.h"
 #include "SqlHelpers.h"
 #include "TestSupport.h"
 

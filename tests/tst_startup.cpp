@@ -1,6 +1,6 @@
 // Start-up: Qt's own dialogs in Russian, the real program starting from another directory, and
 // the windows standing below the program frame that connects them.
-#include "QtTranslation.h"
+#include "app/QtTranslation.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>

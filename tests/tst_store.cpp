@@ -1,11 +1,11 @@
 // The data store: opening and its errors, navigation, changes, filtering and durability.
-#include "DataFolder.h"
-#include "DatabaseIdentity.h"
-#include "Schema.h"
+#include "store/DataFolder.h"
+#include "store/DatabaseIdentity.h"
+#include "store/Schema.h"
 #include "EngineFolder.h"
 #include "SqlHelpers.h"
-#include "StoreError.h"
-#include "TableCursor.h"
+#include "store/StoreError.h"
+#include "store/TableCursor.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>

@@ -1,17 +1,17 @@
 // The two reference-text windows (loading their documents, Esc, sizes) and the about window.
-#include "DataFolder.h"
-#include "ErrorReporting.h"
+#include "store/DataFolder.h"
+#include "app/ErrorReporting.h"
 #include "GuiHelpers.h"
 #include "ProgramFixture.h"
-#include "RichTextLoader.h"
-#include "TextLimits.h"
-#include "Unit1.h"
-#include "Unit5.h"
-#include "Unit7.h"
-#include "Unit8.h"
-#include "Unit9.h"
-#include "WindowSet.h"
-#include "Windows.h"
+#include "ui/RichTextLoader.h"
+#include "ui/rtf/TextLimits.h"
+#include "ui/Unit1.h"
+#include "ui/Unit5.h"
+#include "ui/Unit7.h"
+#include "ui/Unit8.h"
+#include "ui/Unit9.h"
+#include "app/WindowSet.h"
+#include "app/Windows.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "tools/CommandLine.h"
 
 CommandLine::CommandLine(const CommandSyntax &syntax, const QStringList &arguments)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CommandLine.h"
-#include "ResultFilter.h"
-#include "StoreError.h"
+#include "tools/CommandLine.h"
+#include "store/transfer/ResultFilter.h"
+#include "store/StoreError.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // ustoyan-bd: the data folder tool. Lays out a new data folder, loads the question texts, and
 // carries results out of and into data folders (export, backup, check, merge).
-#include "StoreError.h"
-#include "Tool.h"
+#include "store/StoreError.h"
+#include "tools/Tool.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -13,7 +13,7 @@
 #include <QGuiApplication>
 #endif
 #ifdef USTOYAN_VIEWS
-#include "commands/ViewCommands.h"
+#include "tools/commands/ViewCommands.h"
 #endif
 
 namespace {

@@ -1,8 +1,8 @@
-#include "BandReport.h"
+#include "ui/BandReport.h"
 
-#include "ConclusionPage.h"
-#include "Guard.h"
-#include "TableCursor.h"
+#include "report/ConclusionPage.h"
+#include "ui/Guard.h"
+#include "store/TableCursor.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

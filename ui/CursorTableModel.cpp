@@ -1,7 +1,7 @@
-#include "CursorTableModel.h"
+#include "ui/CursorTableModel.h"
 
-#include "RowMarker.h"
-#include "TableCursor.h"
+#include "ui/RowMarker.h"
+#include "store/TableCursor.h"
 
 CursorTableModel::CursorTableModel(TableCursor &cursor, QVector<Column> columns, QObject *parent)
     : QAbstractTableModel(parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GuardedReads.h"
+#include "ui/GuardedReads.h"
 
 #include <QAbstractTableModel>
 #include <QString>

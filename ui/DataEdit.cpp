@@ -1,6 +1,6 @@
-#include "DataEdit.h"
+#include "ui/DataEdit.h"
 
-#include "TableCursor.h"
+#include "store/TableCursor.h"
 
 DataEdit::DataEdit(TableCursor &cursor, const QString &field, QWidget *parent)
     : QLineEdit(parent)

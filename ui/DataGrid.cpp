@@ -1,7 +1,7 @@
-#include "DataGrid.h"
+#include "ui/DataGrid.h"
 
-#include "Guard.h"
-#include "TableCursor.h"
+#include "ui/Guard.h"
+#include "store/TableCursor.h"
 
 #include <QHeaderView>
 

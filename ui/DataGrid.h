@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CursorTableModel.h"
+#include "ui/CursorTableModel.h"
 
 #include <QTableView>
 

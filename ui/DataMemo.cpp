@@ -1,8 +1,8 @@
-#include "DataMemo.h"
+#include "ui/DataMemo.h"
 
-#include "Guard.h"
-#include "TableCursor.h"
-#include "TextLimits.h"
+#include "ui/Guard.h"
+#include "store/TableCursor.h"
+#include "ui/rtf/TextLimits.h"
 
 DataMemo::DataMemo(TableCursor &cursor, const QString &field, QWidget *parent)
     : QPlainTextEdit(parent)

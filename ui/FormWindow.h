@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Guard.h"
+#include "ui/Guard.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

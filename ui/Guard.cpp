@@ -1,6 +1,6 @@
-#include "Guard.h"
+#include "ui/Guard.h"
 
-#include "MessageBoxes.h"
+#include "ui/MessageBoxes.h"
 
 namespace Guard {
 namespace {

@@ -1,6 +1,6 @@
-#include "GuardedReads.h"
+#include "ui/GuardedReads.h"
 
-#include "Guard.h"
+#include "ui/Guard.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
-#include "MessageBoxes.h"
+#include "ui/MessageBoxes.h"
 
-#include "WindowLook.h"
+#include "ui/WindowLook.h"
 
 #include <QApplication>
 #include <QMessageBox>

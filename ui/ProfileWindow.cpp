@@ -1,12 +1,12 @@
-#include "ProfileWindow.h"
+#include "ui/ProfileWindow.h"
 
-#include "Fields.h"
-#include "Guard.h"
-#include "MessageBoxes.h"
-#include "ProfilePage.h"
-#include "TableCursor.h"
-#include "ViewOutput.h"
-#include "ViewPageWidget.h"
+#include "store/Fields.h"
+#include "ui/Guard.h"
+#include "ui/MessageBoxes.h"
+#include "report/views/ProfilePage.h"
+#include "store/TableCursor.h"
+#include "ui/ViewOutput.h"
+#include "ui/ViewPageWidget.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ResultViews.h"
+#include "store/views/ResultViews.h"
 
 #include <QWidget>
 

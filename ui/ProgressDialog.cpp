@@ -1,7 +1,7 @@
-#include "ProgressDialog.h"
+#include "ui/ProgressDialog.h"
 
-#include "MessageBoxes.h"
-#include "WindowLook.h"
+#include "ui/MessageBoxes.h"
+#include "ui/WindowLook.h"
 
 #include <QCoreApplication>
 

@@ -1,11 +1,11 @@
-#include "ProtocolWindow.h"
+#include "ui/ProtocolWindow.h"
 
-#include "FileChooser.h"
-#include "Guard.h"
-#include "MessageBoxes.h"
-#include "StoreError.h"
-#include "TableCursor.h"
-#include "WindowLook.h"
+#include "ui/FileChooser.h"
+#include "ui/Guard.h"
+#include "ui/MessageBoxes.h"
+#include "store/StoreError.h"
+#include "store/TableCursor.h"
+#include "ui/WindowLook.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FormWindow.h"
-#include "ProtocolPage.h"
+#include "ui/FormWindow.h"
+#include "report/ProtocolPage.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "ReferenceTextWindow.h"
+#include "ui/ReferenceTextWindow.h"
 
 ReferenceTextWindow::ReferenceTextWindow(QWidget *parent)
     : FormWindow<QWidget>(parent)

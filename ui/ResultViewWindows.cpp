@@ -1,9 +1,9 @@
-#include "ResultViewWindows.h"
+#include "ui/ResultViewWindows.h"
 
-#include "Guard.h"
-#include "ProfileWindow.h"
-#include "SummaryWindow.h"
-#include "TableCursor.h"
+#include "ui/Guard.h"
+#include "ui/ProfileWindow.h"
+#include "ui/SummaryWindow.h"
+#include "store/TableCursor.h"
 
 ResultViewWindows::ResultViewWindows(TableCursor &results, QWidget *owner)
     : QObject(owner)

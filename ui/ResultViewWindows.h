@@ -3,8 +3,8 @@
 #include <QObject>
 #include <QPointer>
 
-#include "ProfileWindow.h"
-#include "SummaryWindow.h"
+#include "ui/ProfileWindow.h"
+#include "ui/SummaryWindow.h"
 
 class TableCursor;
 class QWidget;

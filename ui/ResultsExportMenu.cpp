@@ -1,15 +1,15 @@
-#include "ResultsExportMenu.h"
+#include "ui/ResultsExportMenu.h"
 
-#include "ConclusionsPdf.h"
-#include "DataGrid.h"
-#include "FileChooser.h"
-#include "Guard.h"
-#include "MessageBoxes.h"
-#include "ProgressDialog.h"
-#include "ResultExport.h"
-#include "RowFilter.h"
-#include "StoreError.h"
-#include "TableCursor.h"
+#include "report/export/ConclusionsPdf.h"
+#include "ui/DataGrid.h"
+#include "ui/FileChooser.h"
+#include "ui/Guard.h"
+#include "ui/MessageBoxes.h"
+#include "ui/ProgressDialog.h"
+#include "report/export/ResultExport.h"
+#include "store/RowFilter.h"
+#include "store/StoreError.h"
+#include "store/TableCursor.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConclusionsPdf.h"
+#include "report/export/ConclusionsPdf.h"
 
 #include <QObject>
 #include <QString>

@@ -1,12 +1,12 @@
-#include "RichTextLoader.h"
+#include "ui/RichTextLoader.h"
 
-#include "BoundedFile.h"
-#include "DataFolder.h"
-#include "MessageBoxes.h"
-#include "RtfCodepage.h"
-#include "RtfReader.h"
-#include "StoreError.h"
-#include "TextLimits.h"
+#include "store/BoundedFile.h"
+#include "store/DataFolder.h"
+#include "ui/MessageBoxes.h"
+#include "ui/rtf/RtfCodepage.h"
+#include "ui/rtf/RtfReader.h"
+#include "store/StoreError.h"
+#include "ui/rtf/TextLimits.h"
 
 #include <QStringDecoder>
 #include <QTextCursor>

@@ -1,4 +1,4 @@
-#include "RowMarker.h"
+#include "ui/RowMarker.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "ShownAgain.h"
+#include "ui/ShownAgain.h"
 
-#include "TableCursor.h"
+#include "store/TableCursor.h"
 
 namespace ShownAgain {
 

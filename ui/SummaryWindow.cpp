@@ -1,10 +1,10 @@
-#include "SummaryWindow.h"
+#include "ui/SummaryWindow.h"
 
-#include "Guard.h"
-#include "ResultViews.h"
-#include "SummaryPage.h"
-#include "ViewOutput.h"
-#include "ViewPageWidget.h"
+#include "ui/Guard.h"
+#include "store/views/ResultViews.h"
+#include "report/views/SummaryPage.h"
+#include "ui/ViewOutput.h"
+#include "ui/ViewPageWidget.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ResultFilter.h"
+#include "store/transfer/ResultFilter.h"
 
 #include <QWidget>
 

@@ -1,11 +1,11 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "BlankText.h"
-#include "Guard.h"
-#include "MessageBoxes.h"
-#include "Fields.h"
-#include "TableCursor.h"
-#include "WindowLook.h"
+#include "engine/BlankText.h"
+#include "ui/Guard.h"
+#include "ui/MessageBoxes.h"
+#include "store/Fields.h"
+#include "store/TableCursor.h"
+#include "ui/WindowLook.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FormWindow.h"
-#include "ResultRecorder.h"
-#include "SpeedButton.h"
+#include "ui/FormWindow.h"
+#include "engine/ResultRecorder.h"
+#include "ui/SpeedButton.h"
 
 #include <QWidget>
 

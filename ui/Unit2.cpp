@@ -1,15 +1,15 @@
-#include "Unit2.h"
+#include "ui/Unit2.h"
 
-#include "DataFolder.h"
-#include "Guard.h"
-#include "MessageBoxes.h"
-#include "ResultRecorder.h"
-#include "ScoreState.h"
-#include "SpeedButton.h"
-#include "Fields.h"
-#include "TableCursor.h"
-#include "TextLimits.h"
-#include "WindowLook.h"
+#include "store/DataFolder.h"
+#include "ui/Guard.h"
+#include "ui/MessageBoxes.h"
+#include "engine/ResultRecorder.h"
+#include "engine/ScoreState.h"
+#include "ui/SpeedButton.h"
+#include "store/Fields.h"
+#include "store/TableCursor.h"
+#include "ui/rtf/TextLimits.h"
+#include "ui/WindowLook.h"
 
 #include <QDate>
 #include <QDir>

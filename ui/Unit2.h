@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ExaminationSession.h"
-#include "FormWindow.h"
-#include "ResultRecorder.h"
+#include "engine/ExaminationSession.h"
+#include "ui/FormWindow.h"
+#include "engine/ResultRecorder.h"
 
 #include <QPlainTextEdit>
 

@@ -1,8 +1,8 @@
-#include "Unit3.h"
+#include "ui/Unit3.h"
 
-#include "Guard.h"
-#include "SpeedButton.h"
-#include "WindowLook.h"
+#include "ui/Guard.h"
+#include "ui/SpeedButton.h"
+#include "ui/WindowLook.h"
 
 #include <QPlainTextEdit>
 

@@ -1,15 +1,15 @@
-#include "Unit4.h"
+#include "ui/Unit4.h"
 
-#include "BlankText.h"
-#include "DataGrid.h"
-#include "DataMemo.h"
-#include "Guard.h"
-#include "MessageBoxes.h"
-#include "ShownAgain.h"
-#include "SpeedButton.h"
-#include "Fields.h"
-#include "TableCursor.h"
-#include "WindowLook.h"
+#include "engine/BlankText.h"
+#include "ui/DataGrid.h"
+#include "ui/DataMemo.h"
+#include "ui/Guard.h"
+#include "ui/MessageBoxes.h"
+#include "ui/ShownAgain.h"
+#include "ui/SpeedButton.h"
+#include "store/Fields.h"
+#include "store/TableCursor.h"
+#include "ui/WindowLook.h"
 
 #include <QFrame>
 #include <QHeaderView>

@@ -1,15 +1,15 @@
-#include "Unit5.h"
+#include "ui/Unit5.h"
 
 
-#include "DataEdit.h"
-#include "DataGrid.h"
-#include "Fields.h"
-#include "Guard.h"
-#include "ResultCaptions.h"
-#include "ResultsExportMenu.h"
-#include "ShownAgain.h"
-#include "TableCursor.h"
-#include "WindowLook.h"
+#include "ui/DataEdit.h"
+#include "ui/DataGrid.h"
+#include "store/Fields.h"
+#include "ui/Guard.h"
+#include "engine/ResultCaptions.h"
+#include "ui/ResultsExportMenu.h"
+#include "ui/ShownAgain.h"
+#include "store/TableCursor.h"
+#include "ui/WindowLook.h"
 
 #include <QFrame>
 #include <QHeaderView>

@@ -1,10 +1,10 @@
-#include "Unit6.h"
+#include "ui/Unit6.h"
 
-#include "ConclusionPage.h"
-#include "Fields.h"
-#include "Guard.h"
-#include "MessageBoxes.h"
-#include "TableCursor.h"
+#include "report/ConclusionPage.h"
+#include "store/Fields.h"
+#include "ui/Guard.h"
+#include "ui/MessageBoxes.h"
+#include "store/TableCursor.h"
 
 #include <QPrinter>
 

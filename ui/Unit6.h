@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BandReport.h"
+#include "ui/BandReport.h"
 
 #include <QWidget>
 

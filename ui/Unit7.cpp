@@ -1,7 +1,7 @@
-#include "Unit7.h"
+#include "ui/Unit7.h"
 
-#include "Guard.h"
-#include "WindowLook.h"
+#include "ui/Guard.h"
+#include "ui/WindowLook.h"
 
 #include <QFrame>
 #include <QLabel>

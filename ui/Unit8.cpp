@@ -1,7 +1,7 @@
-#include "Unit8.h"
+#include "ui/Unit8.h"
 
-#include "RichTextLoader.h"
-#include "WindowLook.h"
+#include "ui/RichTextLoader.h"
+#include "ui/WindowLook.h"
 
 #include <QTextEdit>
 

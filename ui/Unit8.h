@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReferenceTextWindow.h"
+#include "ui/ReferenceTextWindow.h"
 
 class QTextEdit;
 

@@ -1,7 +1,7 @@
-#include "Unit9.h"
+#include "ui/Unit9.h"
 
-#include "RichTextLoader.h"
-#include "WindowLook.h"
+#include "ui/RichTextLoader.h"
+#include "ui/WindowLook.h"
 
 #include <QTextEdit>
 

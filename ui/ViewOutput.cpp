@@ -1,7 +1,7 @@
-#include "ViewOutput.h"
+#include "ui/ViewOutput.h"
 
-#include "FileChooser.h"
-#include "MessageBoxes.h"
+#include "ui/FileChooser.h"
+#include "ui/MessageBoxes.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ViewPage.h"
+#include "report/views/ViewPage.h"
 
 #include <QString>
 

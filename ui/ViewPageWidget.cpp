@@ -1,4 +1,4 @@
-#include "ViewPageWidget.h"
+#include "ui/ViewPageWidget.h"
 
 #include <QPaintEvent>
 #include <QPainter>

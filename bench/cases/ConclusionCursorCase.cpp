@@ -3,8 +3,8 @@
 // sqlite3 itself (timed on an empty statement).
 #include "Samples.h"
 
-#include "DataFolder.h"
-#include "TableCursor.h"
+#include "store/DataFolder.h"
+#include "store/TableCursor.h"
 
 #include <QProcess>
 

@@ -3,8 +3,8 @@
 // Against an empty A4 page written to PDF by the same writer.
 #include "Samples.h"
 
-#include "ConclusionPage.h"
-#include "DataFolder.h"
+#include "report/ConclusionPage.h"
+#include "store/DataFolder.h"
 
 #include <QDir>
 #include <QPainter>

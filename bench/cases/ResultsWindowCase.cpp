@@ -2,15 +2,15 @@
 // to the last row; against the same on an empty grid of the same columns and size.
 #include "Samples.h"
 
-#include "DataFolder.h"
-#include "DataGrid.h"
-#include "SpeedButton.h"
-#include "TableCursor.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit5.h"
-#include "WindowSet.h"
-#include "Windows.h"
+#include "store/DataFolder.h"
+#include "ui/DataGrid.h"
+#include "ui/SpeedButton.h"
+#include "store/TableCursor.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit5.h"
+#include "app/WindowSet.h"
+#include "app/Windows.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -4,10 +4,10 @@
 // connection of its own to the same file with the same durability settings.
 #include "Samples.h"
 
-#include "DataFolder.h"
-#include "ResultOutbox.h"
-#include "ResultRecorder.h"
-#include "TableCursor.h"
+#include "store/DataFolder.h"
+#include "store/ResultOutbox.h"
+#include "engine/ResultRecorder.h"
+#include "store/TableCursor.h"
 
 #include <QDir>
 #include <QSqlDatabase>

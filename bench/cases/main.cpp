@@ -3,9 +3,9 @@
 //   bench-cases MILLION_FOLDER SMALL_FOLDER SCRATCH_FOLDER ROUNDS
 #include "Samples.h"
 
-#include "DataFolder.h"
-#include "ErrorReporting.h"
-#include "MessageBoxes.h"
+#include "store/DataFolder.h"
+#include "app/ErrorReporting.h"
+#include "ui/MessageBoxes.h"
 
 #include <QApplication>
 

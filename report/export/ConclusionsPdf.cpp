@@ -1,11 +1,11 @@
-#include "ConclusionsPdf.h"
+#include "report/export/ConclusionsPdf.h"
 
-#include "ConclusionPage.h"
-#include "Fields.h"
-#include "ProfilePage.h"
-#include "ResultSource.h"
-#include "StoreError.h"
-#include "TargetFile.h"
+#include "report/ConclusionPage.h"
+#include "store/Fields.h"
+#include "report/views/ProfilePage.h"
+#include "store/transfer/ResultSource.h"
+#include "store/StoreError.h"
+#include "store/transfer/TargetFile.h"
 
 #include <QPainter>
 #include <QPdfWriter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ResultExport.h"
-#include "ResultFilter.h"
+#include "report/export/ResultExport.h"
+#include "store/transfer/ResultFilter.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "CsvWriter.h"
+#include "report/export/CsvWriter.h"
 
-#include "StoreError.h"
-#include "TargetFile.h"
+#include "store/StoreError.h"
+#include "store/transfer/TargetFile.h"
 
 #include <charconv>
 

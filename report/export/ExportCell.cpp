@@ -1,4 +1,4 @@
-#include "ExportCell.h"
+#include "report/export/ExportCell.h"
 
 #include <QDate>
 

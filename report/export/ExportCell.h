@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ExportColumns.h"
-#include "ResultSource.h"
+#include "report/export/ExportColumns.h"
+#include "store/transfer/ResultSource.h"
 
 #include <QByteArrayView>
 

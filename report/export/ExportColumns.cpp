@@ -1,8 +1,8 @@
-#include "ExportColumns.h"
+#include "report/export/ExportColumns.h"
 
-#include "Fields.h"
-#include "ResultCaptions.h"
-#include "ScoringKey.h"
+#include "store/Fields.h"
+#include "engine/ResultCaptions.h"
+#include "engine/ScoringKey.h"
 
 namespace ExportColumns {
 namespace {

@@ -1,11 +1,11 @@
-#include "ResultExport.h"
+#include "report/export/ResultExport.h"
 
-#include "CsvWriter.h"
-#include "ExportColumns.h"
-#include "Fields.h"
-#include "ResultSource.h"
-#include "TargetFile.h"
-#include "XlsxWriter.h"
+#include "report/export/CsvWriter.h"
+#include "report/export/ExportColumns.h"
+#include "store/Fields.h"
+#include "store/transfer/ResultSource.h"
+#include "store/transfer/TargetFile.h"
+#include "report/export/XlsxWriter.h"
 
 #include <QFileInfo>
 #include <memory>

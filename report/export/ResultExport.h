@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ExportColumns.h"
-#include "ResultFilter.h"
+#include "report/export/ExportColumns.h"
+#include "store/transfer/ResultFilter.h"
 
 #include <QString>
 #include <functional>

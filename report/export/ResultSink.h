@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AnswerProtocol.h"
-#include "ExportCell.h"
-#include "ProtocolSummary.h"
+#include "engine/AnswerProtocol.h"
+#include "report/export/ExportCell.h"
+#include "engine/ProtocolSummary.h"
 
 #include <vector>
 

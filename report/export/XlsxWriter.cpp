@@ -1,7 +1,7 @@
-#include "XlsxWriter.h"
+#include "report/export/XlsxWriter.h"
 
-#include "StoreError.h"
-#include "TargetFile.h"
+#include "store/StoreError.h"
+#include "store/transfer/TargetFile.h"
 
 #include <xlsxwriter.h>
 

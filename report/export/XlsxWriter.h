@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ResultSink.h"
+#include "report/export/ResultSink.h"
 
 #include <QString>
 

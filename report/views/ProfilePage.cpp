@@ -1,6 +1,6 @@
-#include "ProfilePage.h"
+#include "report/views/ProfilePage.h"
 
-#include "ScaleNames.h"
+#include "report/views/ScaleNames.h"
 
 #include <algorithm>
 

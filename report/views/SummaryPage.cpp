@@ -1,7 +1,7 @@
-#include "SummaryPage.h"
+#include "report/views/SummaryPage.h"
 
-#include "ProfilePage.h"
-#include "ScaleNames.h"
+#include "report/views/ProfilePage.h"
+#include "report/views/ScaleNames.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "ViewPage.h"
+#include "report/views/ViewPage.h"
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
@@ -6,8 +6,8 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 
-#include "StoreError.h"
-#include "TargetFile.h"
+#include "store/StoreError.h"
+#include "store/transfer/TargetFile.h"
 
 namespace ViewDrawing {
 namespace {

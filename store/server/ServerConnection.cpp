@@ -1,6 +1,6 @@
-#include "ServerConnection.h"
+#include "store/server/ServerConnection.h"
 
-#include "StoreError.h"
+#include "store/StoreError.h"
 
 #include <QDir>
 #include <QSqlError>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ServerSettings.h"
+#include "store/server/ServerSettings.h"
 
 #include <QSqlDatabase>
 

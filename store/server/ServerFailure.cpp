@@ -1,4 +1,4 @@
-#include "ServerFailure.h"
+#include "store/server/ServerFailure.h"
 
 #include <QRegularExpression>
 

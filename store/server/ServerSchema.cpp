@@ -1,12 +1,12 @@
-#include "ServerSchema.h"
+#include "store/server/ServerSchema.h"
 
-#include "Database.h"
-#include "DatabaseIdentity.h"
-#include "Dialect.h"
-#include "PostgresDialect.h"
-#include "Schema.h"
-#include "StoreError.h"
-#include "Transaction.h"
+#include "store/Database.h"
+#include "store/DatabaseIdentity.h"
+#include "store/Dialect.h"
+#include "store/PostgresDialect.h"
+#include "store/Schema.h"
+#include "store/StoreError.h"
+#include "store/Transaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

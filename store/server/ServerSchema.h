@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "Schema.h"
+#include "store/Schema.h"
 
 // The three tables on a PostgreSQL server, with the same names, fields and meanings as in the
 // SQLite file, plus what a shared server needs: a key column "Id" for the register and the

@@ -1,8 +1,8 @@
-#include "ServerSettings.h"
+#include "store/server/ServerSettings.h"
 
-#include "BoundedFile.h"
-#include "ServerFailure.h"
-#include "StoreError.h"
+#include "store/BoundedFile.h"
+#include "store/server/ServerFailure.h"
+#include "store/StoreError.h"
 
 #include <QDir>
 #include <QFileInfo>

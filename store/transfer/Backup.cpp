@@ -1,9 +1,9 @@
-#include "Backup.h"
+#include "store/transfer/Backup.h"
 
-#include "FolderConnection.h"
-#include "SqliteOnly.h"
-#include "StoreError.h"
-#include "TargetFile.h"
+#include "store/transfer/FolderConnection.h"
+#include "store/transfer/SqliteOnly.h"
+#include "store/StoreError.h"
+#include "store/transfer/TargetFile.h"
 
 #include <QFileInfo>
 #include <QSqlError>

@@ -1,12 +1,12 @@
-#include "FolderCheck.h"
+#include "store/transfer/FolderCheck.h"
 
-#include "DataFolderSetup.h"
-#include "Database.h"
-#include "Fields.h"
-#include "FolderConnection.h"
-#include "Schema.h"
-#include "SqliteCatalog.h"
-#include "SqliteOnly.h"
+#include "store/DataFolderSetup.h"
+#include "store/Database.h"
+#include "store/Fields.h"
+#include "store/transfer/FolderConnection.h"
+#include "store/Schema.h"
+#include "store/transfer/SqliteCatalog.h"
+#include "store/transfer/SqliteOnly.h"
 
 #include <QSqlQuery>
 

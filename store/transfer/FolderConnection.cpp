@@ -1,12 +1,12 @@
-#include "FolderConnection.h"
+#include "store/transfer/FolderConnection.h"
 
-#include "BoundedFile.h"
-#include "DataFolder.h"
-#include "Database.h"
-#include "Fields.h"
-#include "SqliteCatalog.h"
-#include "SqliteOnly.h"
-#include "StoreError.h"
+#include "store/BoundedFile.h"
+#include "store/DataFolder.h"
+#include "store/Database.h"
+#include "store/Fields.h"
+#include "store/transfer/SqliteCatalog.h"
+#include "store/transfer/SqliteOnly.h"
+#include "store/StoreError.h"
 
 #include <QAtomicInteger>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
-#include "FolderMerge.h"
+#include "store/transfer/FolderMerge.h"
 
-#include "Fields.h"
-#include "FolderCheck.h"
-#include "FolderConnection.h"
-#include "SqliteCatalog.h"
-#include "SqliteOnly.h"
-#include "StoreError.h"
-#include "Transaction.h"
+#include "store/Fields.h"
+#include "store/transfer/FolderCheck.h"
+#include "store/transfer/FolderConnection.h"
+#include "store/transfer/SqliteCatalog.h"
+#include "store/transfer/SqliteOnly.h"
+#include "store/StoreError.h"
+#include "store/Transaction.h"
 
 #include <QHash>
 #include <QSqlError>

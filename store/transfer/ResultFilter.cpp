@@ -1,4 +1,4 @@
-#include "ResultFilter.h"
+#include "store/transfer/ResultFilter.h"
 
 QDate ResultFilter::parseDate(const QString &text)
 {

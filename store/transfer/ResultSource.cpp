@@ -1,8 +1,8 @@
-#include "ResultSource.h"
+#include "store/transfer/ResultSource.h"
 
-#include "ServerResultReader.h"
-#include "ServerSettings.h"
-#include "SqliteResultReader.h"
+#include "store/transfer/ServerResultReader.h"
+#include "store/server/ServerSettings.h"
+#include "store/transfer/SqliteResultReader.h"
 
 std::unique_ptr<ResultSource> ResultSource::open(const QString &folder, const QStringList &fields, const ResultFilter &filter)
 {

@@ -1,14 +1,14 @@
-#include "ServerCopy.h"
+#include "store/transfer/ServerCopy.h"
 
-#include "Dialect.h"
-#include "Fields.h"
-#include "PostgresDialect.h"
-#include "FolderConnection.h"
-#include "Schema.h"
-#include "ServerConnection.h"
-#include "SqliteCatalog.h"
-#include "StoreError.h"
-#include "Transaction.h"
+#include "store/Dialect.h"
+#include "store/Fields.h"
+#include "store/PostgresDialect.h"
+#include "store/transfer/FolderConnection.h"
+#include "store/Schema.h"
+#include "store/server/ServerConnection.h"
+#include "store/transfer/SqliteCatalog.h"
+#include "store/StoreError.h"
+#include "store/Transaction.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FolderMerge.h"
+#include "store/transfer/FolderMerge.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "ServerResultReader.h"
+#include "store/transfer/ServerResultReader.h"
 
-#include "Dialect.h"
-#include "Fields.h"
-#include "StoreError.h"
+#include "store/Dialect.h"
+#include "store/Fields.h"
+#include "store/StoreError.h"
 
 #include <QAtomicInteger>
 #include <QDate>

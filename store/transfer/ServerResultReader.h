@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ResultSource.h"
-#include "ServerConnection.h"
+#include "store/transfer/ResultSource.h"
+#include "store/server/ServerConnection.h"
 
 #include <QByteArray>
 #include <QSqlQuery>

@@ -1,4 +1,4 @@
-#include "SqliteCatalog.h"
+#include "store/transfer/SqliteCatalog.h"
 
 #include <QSqlQuery>
 

@@ -1,8 +1,8 @@
-#include "SqliteOnly.h"
+#include "store/transfer/SqliteOnly.h"
 
-#include "DataFolder.h"
-#include "ServerSettings.h"
-#include "StoreError.h"
+#include "store/DataFolder.h"
+#include "store/server/ServerSettings.h"
+#include "store/StoreError.h"
 
 namespace SqliteOnly {
 

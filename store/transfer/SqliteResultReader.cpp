@@ -1,8 +1,8 @@
-#include "SqliteResultReader.h"
+#include "store/transfer/SqliteResultReader.h"
 
-#include "Fields.h"
-#include "SqliteCatalog.h"
-#include "StoreError.h"
+#include "store/Fields.h"
+#include "store/transfer/SqliteCatalog.h"
+#include "store/StoreError.h"
 
 #include <QSqlDriver>
 #include <QVariant>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FolderConnection.h"
-#include "ResultSource.h"
+#include "store/transfer/FolderConnection.h"
+#include "store/transfer/ResultSource.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

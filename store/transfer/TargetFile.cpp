@@ -1,7 +1,7 @@
-#include "TargetFile.h"
+#include "store/transfer/TargetFile.h"
 
-#include "BoundedFile.h"
-#include "StoreError.h"
+#include "store/BoundedFile.h"
+#include "store/StoreError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "ResultViews.h"
+#include "store/views/ResultViews.h"
 
-#include "Connection.h"
-#include "Fields.h"
-#include "Schema.h"
-#include "StoreError.h"
+#include "store/Connection.h"
+#include "store/Fields.h"
+#include "store/Schema.h"
+#include "store/StoreError.h"
 
 #include <QSqlQuery>
 #include <QVariant>

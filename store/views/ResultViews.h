@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Database.h"
-#include "ResultFilter.h"
+#include "store/Database.h"
+#include "store/transfer/ResultFilter.h"
 
 #include <QDate>
 #include <QList>

@@ -1,5 +1,5 @@
 // libFuzzer target for the RTF reader. Built by build.sh (clang only), not by CMake.
-#include "RtfReader.h"
+#include "ui/rtf/RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QByteArray>

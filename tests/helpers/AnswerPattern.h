@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScoringKey.h"
+#include "engine/ScoringKey.h"
 
 // The answers the interrupted-examination tests give: "Да" to every third question and to the
 // first twenty, "Нет" to the rest, so that every scale is scored by both answers.

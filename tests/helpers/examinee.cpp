@@ -5,12 +5,12 @@
 // result is stored, then "ready" and waits (its save points still on disk); "complete": the
 // examination is finished as the question window finishes it, and the program ends.
 #include "AnswerPattern.h"
-#include "DataFolder.h"
-#include "ExamJournal.h"
-#include "ExaminationSession.h"
-#include "Fields.h"
-#include "ResultOutbox.h"
-#include "TableCursor.h"
+#include "store/DataFolder.h"
+#include "store/ExamJournal.h"
+#include "engine/ExaminationSession.h"
+#include "store/Fields.h"
+#include "store/ResultOutbox.h"
+#include "store/TableCursor.h"
 
 #include <QCoreApplication>
 

@@ -1,9 +1,9 @@
 #include "EngineFolder.h"
 
-#include "DataFolderSetup.h"
+#include "store/DataFolderSetup.h"
 #include "PostgresCluster.h"
 #include "SqlHelpers.h"
-#include "TableCursor.h"
+#include "store/TableCursor.h"
 
 #include <QFile>
 #include <QSqlError>

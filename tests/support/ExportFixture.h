@@ -3,7 +3,7 @@
 // The results a spreadsheet export is tried on, and what CSV and XLSX must hold for them, written
 // by hand. Shared by the export tests of both engines: the same fixture on a server must export
 // to the very same files.
-#include "ResultSource.h"
+#include "store/transfer/ResultSource.h"
 #include "TransferFixture.h"
 
 #include <QByteArray>

@@ -1,10 +1,10 @@
 #include "GuiHelpers.h"
 
-#include "Fields.h"
-#include "TableCursor.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Windows.h"
+#include "store/Fields.h"
+#include "store/TableCursor.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "app/Windows.h"
 
 #include <QDialog>
 #include <QLineEdit>

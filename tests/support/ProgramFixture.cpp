@@ -1,8 +1,8 @@
 #include "ProgramFixture.h"
 
-#include "DataFolder.h"
-#include "ErrorReporting.h"
-#include "WindowSet.h"
+#include "store/DataFolder.h"
+#include "app/ErrorReporting.h"
+#include "app/WindowSet.h"
 
 ProgramWindows::ProgramWindows(const QString &folderPath)
 {

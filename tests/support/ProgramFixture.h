@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MessageBoxes.h"
+#include "ui/MessageBoxes.h"
 #include "TestSupport.h"
 
 #include <QList>

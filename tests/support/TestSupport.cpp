@@ -1,11 +1,11 @@
 #include "TestSupport.h"
 
-#include "DataFolderSetup.h"
-#include "ExamJournal.h"
-#include "ResultOutbox.h"
-#include "ScoreState.h"
-#include "StoreError.h"
-#include "TableCursor.h"
+#include "store/DataFolderSetup.h"
+#include "store/ExamJournal.h"
+#include "store/ResultOutbox.h"
+#include "engine/ScoreState.h"
+#include "store/StoreError.h"
+#include "store/TableCursor.h"
 
 #include <QDir>
 #include <QFile>

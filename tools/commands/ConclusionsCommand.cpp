@@ -1,8 +1,8 @@
 // conclusions: one PDF with a page per result, drawn as the preview draws it.
-#include "ConclusionsPdf.h"
-#include "StoreError.h"
-#include "TerminalProgress.h"
-#include "Tool.h"
+#include "report/export/ConclusionsPdf.h"
+#include "store/StoreError.h"
+#include "tools/TerminalProgress.h"
+#include "tools/Tool.h"
 
 #include <QFileInfo>
 

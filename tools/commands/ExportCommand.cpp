@@ -1,8 +1,8 @@
 // export: the results of a data folder to an XLSX or CSV file.
-#include "ResultExport.h"
-#include "StoreError.h"
-#include "TerminalProgress.h"
-#include "Tool.h"
+#include "report/export/ResultExport.h"
+#include "store/StoreError.h"
+#include "tools/TerminalProgress.h"
+#include "tools/Tool.h"
 
 namespace {
 

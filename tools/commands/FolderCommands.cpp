@@ -1,9 +1,9 @@
 // backup, check, merge and copy-to-server: whole data folders.
-#include "Backup.h"
-#include "FolderCheck.h"
-#include "FolderMerge.h"
-#include "ServerCopy.h"
-#include "Tool.h"
+#include "store/transfer/Backup.h"
+#include "store/transfer/FolderCheck.h"
+#include "store/transfer/FolderMerge.h"
+#include "store/transfer/ServerCopy.h"
+#include "tools/Tool.h"
 
 namespace Commands {
 

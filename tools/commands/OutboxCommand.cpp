@@ -1,11 +1,11 @@
 // ustoyan-bd outbox: what the user's outbox keeps and for which database, and, on the operator's
 // explicit decision, delivering one database's kept results to another data folder.
-#include "DatabaseIdentity.h"
-#include "Fields.h"
-#include "ResultOutbox.h"
-#include "StoreError.h"
-#include "TableCursor.h"
-#include "Tool.h"
+#include "store/DatabaseIdentity.h"
+#include "store/Fields.h"
+#include "store/ResultOutbox.h"
+#include "store/StoreError.h"
+#include "store/TableCursor.h"
+#include "tools/Tool.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,7 @@
 // init, init-server and import-questions: laying out a data folder or a server and loading the
 // question texts.
-#include "DataFolderSetup.h"
-#include "Tool.h"
+#include "store/DataFolderSetup.h"
+#include "tools/Tool.h"
 
 namespace Commands {
 

@@ -1,10 +1,10 @@
 // summary, profile: the program's summary and profile pages in a PDF, drawn by the same code.
-#include "ViewCommands.h"
+#include "tools/commands/ViewCommands.h"
 
-#include "ProfilePage.h"
-#include "ResultViews.h"
-#include "StoreError.h"
-#include "SummaryPage.h"
+#include "report/views/ProfilePage.h"
+#include "store/views/ResultViews.h"
+#include "store/StoreError.h"
+#include "report/views/SummaryPage.h"
 
 #include <QFileInfo>
 

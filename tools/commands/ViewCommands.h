@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tool.h"
+#include "tools/Tool.h"
 
 #include <vector>
 

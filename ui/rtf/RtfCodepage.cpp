@@ -1,4 +1,4 @@
-#include "RtfCodepage.h"
+#include "ui/rtf/RtfCodepage.h"
 
 #include <QList>
 #include <QStringDecoder>

@@ -1,7 +1,7 @@
-#include "RtfReader.h"
+#include "ui/rtf/RtfReader.h"
 
-#include "RtfCodepage.h"
-#include "TextLimits.h"
+#include "ui/rtf/RtfCodepage.h"
+#include "ui/rtf/TextLimits.h"
 
 #include <QColor>
 #include <QFont>

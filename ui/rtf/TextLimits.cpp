@@ -1,4 +1,4 @@
-#include "TextLimits.h"
+#include "ui/rtf/TextLimits.h"
 
 namespace Rtf {
 
