@@ -90,6 +90,7 @@ void connectRoutes(const Windows &w, ProgramTables &t)
     // The instruction and the questions.
     leadsTo(w.form3, &Form3::testStartRequested, w.form2);
     showsAgain(w.form3, &Form3::closed, w.form1);
+    QObject::connect(w.form2, &Form2::examinationNotStored, w.form5, &Form5::showUnsavedResult);
     leadsTo(w.form2, &Form2::examinationFinished, w.form5);
     showsAgain(w.form2, &Form2::closed, w.form1);
 
@@ -97,6 +98,7 @@ void connectRoutes(const Windows &w, ProgramTables &t)
     leadsTo(w.form5, &Form5::testRequested, w.form1);
     QObject::connect(w.form5, &Form5::registerRequested, w.form4, &Form4::ShowForAdding);
     QObject::connect(w.form5, &Form5::conclusionRequested, w.form6, &Form6::showConclusion);
+    QObject::connect(w.form5, &Form5::unsavedConclusionRequested, w.form6, &Form6::showConclusionOf);
     leadsTo(w.form5, &Form5::explanationRequested, w.form8);
     leadsTo(w.form5, &Form5::instructionRequested, w.form9);
     QObject::connect(w.form5, &Form5::protocolRequested, w.form5, [&t] {

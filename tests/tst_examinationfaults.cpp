@@ -13,9 +13,13 @@
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/Unit5.h"
+#include "ui/Unit6.h"
 #include "app/Windows.h"
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -80,6 +84,8 @@ private slots:
 
     void storeFaultChangesNoScore_data();
     void storeFaultChangesNoScore();
+    void unstoredResultStaysPrintable_data();
+    void unstoredResultStaysPrintable();
 };
 
 void ExaminationFaultsTest::storeFaultChangesNoScore_data()
@@ -126,6 +132,75 @@ void ExaminationFaultsTest::storeFaultChangesNoScore()
     QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "Result")").toInt(), 1);
     QCOMPARE(folder.scalar(R"(SELECT "Answers" FROM "Result")").toString(), expectedProtocol());
     QCOMPARE(folder.scalar(StoredResult).toString(), AllNoScores);
+}
+
+void ExaminationFaultsTest::unstoredResultStaysPrintable_data()
+{
+    QTest::addColumn<bool>("outboxUsable");
+    QTest::newRow("kept to be stored later") << true;
+    QTest::newRow("neither stored nor kept") << false;
+}
+
+// The database is locked when the last answer is given: the result is not in the table, yet the
+// results window names it and previews its conclusion, and forgets it when a new test starts.
+void ExaminationFaultsTest::unstoredResultStaysPrintable()
+{
+    QFETCH(bool, outboxUsable);
+    TempDataFolder folder;
+    QTemporaryDir home;
+    const QString previousOutbox = ResultOutbox::standardPath();
+    if (!outboxUsable) { // a file stands where the outbox's folder should be
+        QFile blocker(home.filePath("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        ResultOutbox::overridePathForTesting(home.filePath("blocker/outbox.sqlite"));
+    }
+    MessageRecorder messages;
+    ProgramWindows program(folder.path());
+    Form2 *questions = windows().form2;
+    Form5 *results = windows().form5;
+    windows().form1->show();
+    GuiHelpers::fillCard({"Орлов", "Пётр", "Ильич", "30517", ""});
+    QTest::mouseClick(windows().form1->SpeedButton2, Qt::LeftButton);
+    QTest::mouseClick(windows().form3->SpeedButton1, Qt::LeftButton);
+    for (int click = 0; click < 164; ++click)
+        QTest::mouseClick(questions->SpeedButton2, Qt::LeftButton);
+    {
+        SqlHelpers::LockHolder lock(folder.databaseFile());
+        QTest::mouseClick(questions->SpeedButton2, Qt::LeftButton);
+    }
+    ResultOutbox::overridePathForTesting(previousOutbox);
+
+    const QString said = messages.texts().join(u'\n');
+    QCOMPARE(said.contains("НЕ сохранён"), !outboxUsable);
+    const QRegularExpressionMatch lastResort = QRegularExpression("в текстовый файл «([^»]+)»").match(said);
+    QCOMPARE(lastResort.hasMatch(), !outboxUsable);
+    if (lastResort.hasMatch())
+        QFile::remove(lastResort.captured(1));
+    QCOMPARE(SqlHelpers::scalar(folder.databaseFile(), R"(SELECT count(*) FROM "Result")").toInt(), 0);
+
+    QVERIFY(results->isVisible());
+    QVERIFY(results->UnsavedPanel->isVisible());
+    QVERIFY(results->UnsavedPanel->geometry().bottom() < results->height());
+    const QString caption = results->UnsavedPanel->Caption->text();
+    QVERIFY2(caption.contains("Орлов Пётр Ильич"), qPrintable(caption));
+    QCOMPARE(caption.contains("НЕ сохранён"), !outboxUsable);
+
+    BandReport *report = windows().form6->QuickRep1;
+    QString surname, lieScale;
+    QTimer::singleShot(0, [&] {
+        surname = report->currentFieldText("F");
+        lieScale = report->currentFieldText("LOG");
+        if (QWidget *preview = windows().form6->previewWindow())
+            preview->close();
+    });
+    QTest::mouseClick(results->UnsavedPanel->ConclusionButton, Qt::LeftButton);
+    QCOMPARE(surname, QStringLiteral("Орлов"));
+    QCOMPARE(lieScale, QStringLiteral("13")); // all "Нет": 13 lie-scale questions keyed "Нет"
+    QVERIFY(!report->record);
+
+    QTest::mouseClick(results->ToolButton2, Qt::LeftButton);
+    QVERIFY(!results->UnsavedPanel->isVisible());
+    QCOMPARE(results->height(), 248);
 }
 
 QTEST_MAIN(ExaminationFaultsTest)

@@ -60,7 +60,9 @@ void BandReport::render(QPrinter &printer)
         y += band.size.height();
     };
 
-    if (detailBand && dataSet) {
+    if (detailBand && record) {
+        place(*detailBand);
+    } else if (detailBand && dataSet) {
         const int current = dataSet->isOpen() ? dataSet->currentRow() : -1;
         dataSet->first();
         while (!dataSet->eof()) {
@@ -75,9 +77,14 @@ void BandReport::render(QPrinter &printer)
     painter.end();
 }
 
-// A field of the data set's current record as the conclusion prints it; nothing without a record.
 QString BandReport::currentFieldText(const QString &field) const
 {
+    if (record) {
+        for (const auto &[name, value] : record->fields)
+            if (name.compare(field, Qt::CaseInsensitive) == 0)
+                return ConclusionRecord::shown(field, value);
+        return QString();
+    }
     if (!dataSet || !dataSet->isOpen() || dataSet->eof())
         return QString();
     return ConclusionRecord::shown(field, dataSet->fieldValue(field));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/ReportBand.h"
+#include "store/PendingResult.h"
 
 #include <QFont>
 #include <QMarginsF>
@@ -12,6 +13,8 @@
 #include <QSizeF>
 #include <QString>
 #include <QVector>
+
+#include <optional>
 
 class QEventLoop;
 class QPainter;
@@ -32,6 +35,8 @@ public:
     ~BandReport() override;
 
     TableCursor *dataSet = nullptr;
+    // When set, the one record drawn in place of the data set's (a result not in any table).
+    std::optional<PendingResult> record;
     ReportBand *detailBand = nullptr;
     ReportBand *summaryBand = nullptr;
     QPageSize pageSize{QPageSize::A4};
@@ -51,6 +56,9 @@ public:
     bool isPreviewing() const { return m_loop != nullptr; }
     QWidget *previewWindow() const;
 
+    // A field of the current record as the conclusion prints it; nothing without a record.
+    QString currentFieldText(const QString &field) const;
+
 public slots:
     void closePreview();
 
@@ -58,8 +66,6 @@ signals:
     void afterPreview();
 
 private:
-    QString currentFieldText(const QString &field) const;
-
     QEventLoop *m_loop = nullptr;
     QPointer<QPrintPreviewDialog> m_preview;
 };

@@ -224,6 +224,9 @@ void Form2::recordResult()
     } else if (!outcome.stored) {
         MessageBoxes::showStop(notSavedText(outcome));
     }
+    if (!outcome.stored)
+        emit examinationNotStored(outcome.result, outcome.kept ? UnsavedResultPanel::Fate::KeptForLater
+                                                              : UnsavedResultPanel::Fate::NotSaved);
     emit examinationFinished();
 }
 

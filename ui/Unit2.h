@@ -2,6 +2,7 @@
 
 #include "engine/ExaminationSession.h"
 #include "ui/FormWindow.h"
+#include "ui/UnsavedResultPanel.h"
 #include "engine/ResultRecorder.h"
 
 #include <QPlainTextEdit>
@@ -46,6 +47,9 @@ public:
 signals:
     // The last question was answered and the result recording tried.
     void examinationFinished();
+    // Sent just before examinationFinished when the result is not in the result table: kept
+    // to be stored later, or not saved at all.
+    void examinationNotStored(const PendingResult &result, UnsavedResultPanel::Fate fate);
     // Closed by the user before the end.
     void closed();
 

@@ -27,6 +27,7 @@ constexpr int ClientHeight = 248;
 constexpr int GridHeight = 165;
 constexpr int ButtonWidth = 159;
 constexpr int ButtonHeight = 36;
+constexpr int UnsavedPanelHeight = 44;
 
 // How wide each of the results grid's columns is, in the grid's order.
 struct ColumnWidth
@@ -65,6 +66,7 @@ Form5::Form5(TableCursor &results, QWidget *parent)
     DBEdit1->setPalette(notePalette);
 
     buildToolBar();
+    buildUnsavedPanel();
     WindowLook::centreOnScreen(this);
 }
 
@@ -161,6 +163,28 @@ void Form5::buildToolBar()
     connect(ToolButton5, &QToolButton::clicked, this, &Form5::ToolButton5Click);
 }
 
+void Form5::buildUnsavedPanel()
+{
+    UnsavedPanel = new UnsavedResultPanel(this);
+    UnsavedPanel->setGeometry(0, ClientHeight, ClientWidth, UnsavedPanelHeight);
+    connect(UnsavedPanel, &UnsavedResultPanel::conclusionRequested, this,
+            [this] { emit unsavedConclusionRequested(UnsavedPanel->result()); });
+}
+
+void Form5::showUnsavedResult(const PendingResult &result, UnsavedResultPanel::Fate fate)
+{
+    UnsavedPanel->showResult(result, fate);
+    setFixedSize(ClientWidth, ClientHeight + UnsavedPanelHeight);
+}
+
+void Form5::hideUnsavedResult()
+{
+    if (!UnsavedPanel->holdsResult())
+        return;
+    UnsavedPanel->clear();
+    setFixedSize(ClientWidth, ClientHeight);
+}
+
 // "Заключение": the report holder previews the conclusion for the current record.
 void Form5::ToolButton1Click()
 {
@@ -170,7 +194,10 @@ void Form5::ToolButton1Click()
 // "Выполнить тестирование": back to the start window, which shows an empty card.
 void Form5::ToolButton2Click()
 {
-    Guard::guarded([&] { emit testRequested(); });
+    Guard::guarded([&] {
+        hideUnsavedResult();
+        emit testRequested();
+    });
 }
 
 // "Добавит обследуемого": the register window, modal, in adding mode.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/FormWindow.h"
+#include "ui/UnsavedResultPanel.h"
 
 #include <QWidget>
 
@@ -34,6 +35,12 @@ public:
     QToolButton *ToolButton4 = nullptr; // "Инструкция"
     QToolButton *ToolButton5 = nullptr; // "Оценка результата"
     ResultsExportMenu *ExportMenu = nullptr; // the grid's context menu
+    // Below the tool bar while a finished examination is not in the table.
+    UnsavedResultPanel *UnsavedPanel = nullptr;
+
+    // Names a finished examination that is not in the table, so that its conclusion can still be
+    // printed; the window grows by the strip until a new test is started.
+    void showUnsavedResult(const PendingResult &result, UnsavedResultPanel::Fate fate);
 
 signals:
     // What the user asked for; the program leads to the windows that answer it.
@@ -43,12 +50,15 @@ signals:
     void explanationRequested(); // "Оценка результата"
     void instructionRequested(); // "Инструкция"
     void protocolRequested();    // the grid's menu: "Протокол обследования…"
+    void unsavedConclusionRequested(const PendingResult &result);
     // The window was closed; the start window is to be closed, which ends the run.
     void closed();
 
 private:
     void buildGrid(TableCursor &results);
     void buildToolBar();
+    void buildUnsavedPanel();
+    void hideUnsavedResult();
     QToolButton *addToolButton(int index, const QString &caption, const QString &hint, const QString &picture);
 
     void ToolButton1Click();

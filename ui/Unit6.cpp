@@ -62,11 +62,25 @@ void Form6::showConclusion()
     });
 }
 
+void Form6::showConclusionOf(const PendingResult &result)
+{
+    Guard::guarded([&] {
+        if (QuickRep1->isPreviewing())
+            return;
+        QuickRep1->record = result;
+        QuickRep1->preview();
+    });
+}
+
 // The preview has closed: the result cursor shows every record again, the first one current.
 // When the run is ending the tables are already closed and there is nothing to lift.
 void Form6::QuickRep1AfterPreview()
 {
     Guard::guarded([&] {
+        if (QuickRep1->record) {
+            QuickRep1->record.reset();
+            return;
+        }
         if (m_results.isOpen())
             m_results.setFiltered(false);
     });

@@ -29,6 +29,8 @@ public:
 
 public slots:
     void showConclusion();
+    // The conclusion of a finished examination that is not in the result table.
+    void showConclusionOf(const PendingResult &result);
 
 private:
     void QuickRep1AfterPreview();

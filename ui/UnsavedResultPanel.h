@@ -1,0 +1,33 @@
+#pragma once
+
+#include "store/PendingResult.h"
+
+#include <QFrame>
+
+class QLabel;
+class QPushButton;
+
+// A finished examination that is not in the result table (kept to be stored later, or not saved
+// at all): the results window names it in this strip, and its button previews its conclusion so
+// that it can be printed at once.
+class UnsavedResultPanel : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit UnsavedResultPanel(QWidget *parent = nullptr);
+
+    enum class Fate { KeptForLater, NotSaved };
+    void showResult(const PendingResult &result, Fate fate);
+    void clear();
+    bool holdsResult() const { return !m_result.fields.isEmpty(); }
+    const PendingResult &result() const { return m_result; }
+
+    QLabel *Caption = nullptr;
+    QPushButton *ConclusionButton = nullptr;
+
+signals:
+    void conclusionRequested();
+
+private:
+    PendingResult m_result;
+};
