@@ -1,5 +1,7 @@
 #include "engine/AnswerProtocol.h"
 
+#include "engine/NumberedTokens.h"
+
 #include <QStringList>
 
 namespace {
@@ -10,34 +12,17 @@ const QChar Separator(u' ');
 constexpr char MarkLead = '\xD0';
 constexpr char YesTrail = '\x94';
 constexpr char NoTrail = '\x9D';
-constexpr int MostDigits = 9;
 
 // Calls visit(number, answer) for every token of the protocol in order; false at the first
 // token that is not decimal digits followed by an answer mark, or that visit refuses.
 template <typename Visit>
 bool forEachToken(QByteArrayView utf8, Visit &&visit)
 {
-    const char *position = utf8.data();
-    const char *const end = position + utf8.size();
-    while (position < end) {
-        if (*position == ' ') {
-            ++position;
-            continue;
-        }
-        int number = 0;
-        int digits = 0;
-        for (; position < end && *position >= '0' && *position <= '9'; ++position, ++digits)
-            number = number * 10 + (*position - '0');
-        if (digits == 0 || digits > MostDigits || end - position < 2 || position[0] != MarkLead)
+    return NumberedTokens::forEach(utf8, [&](int number, QByteArrayView mark) {
+        if (mark.size() != 2 || mark[0] != MarkLead || (mark[1] != YesTrail && mark[1] != NoTrail))
             return false;
-        const char trail = position[1];
-        position += 2;
-        if ((trail != YesTrail && trail != NoTrail) || (position < end && *position != ' '))
-            return false;
-        if (!visit(number, trail == YesTrail ? ScoringKey::Answer::Yes : ScoringKey::Answer::No))
-            return false;
-    }
-    return true;
+        return visit(number, mark[1] == YesTrail ? ScoringKey::Answer::Yes : ScoringKey::Answer::No);
+    });
 }
 
 } // namespace

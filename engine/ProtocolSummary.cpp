@@ -1,6 +1,7 @@
 #include "engine/ProtocolSummary.h"
 
 #include "engine/AnswerProtocol.h"
+#include "engine/NumberedTokens.h"
 #include "store/Fields.h"
 
 #include <QDateTime>
@@ -216,21 +217,12 @@ namespace AnswerTimes {
 std::optional<std::vector<int>> parse(QByteArrayView utf8)
 {
     std::vector<int> times;
-    const char *position = utf8.data();
-    const char *const end = position + utf8.size();
-    while (position < end) {
-        if (*position == ' ') {
-            ++position;
-            continue;
-        }
-        qint64 value = 0;
-        int digits = 0;
-        for (; position < end && *position >= '0' && *position <= '9'; ++position, ++digits)
-            value = value * 10 + (*position - '0');
-        if (digits == 0 || digits > 9 || (position < end && *position != ' '))
-            return std::nullopt;
-        times.push_back(static_cast<int>(value));
-    }
+    const bool ok = NumberedTokens::forEach(utf8, [&](int time, QByteArrayView rest) {
+        times.push_back(time);
+        return rest.isEmpty();
+    });
+    if (!ok)
+        return std::nullopt;
     if (times.empty())
         return std::nullopt;
     return times;

@@ -8,11 +8,11 @@ namespace ProfilePage {
 namespace {
 
 using ViewDrawing::font;
+using ViewDrawing::BarColour;
+using ViewDrawing::ContentWidth;
 using ViewDrawing::Margin;
 
-constexpr double ContentWidth = ViewDrawing::PageWidth - 2 * Margin;
 constexpr double Right = ViewDrawing::PageWidth - Margin;
-const QColor BarColour(0x3A, 0x6E, 0xA5);
 const QColor WarningColour(0xB0, 0x10, 0x10);
 const QColor NoteColour(0x44, 0x44, 0x44);
 

@@ -11,13 +11,13 @@ namespace SummaryPage {
 namespace {
 
 using ViewDrawing::font;
+using ViewDrawing::BarColour;
+using ViewDrawing::ContentWidth;
 using ViewDrawing::Margin;
 
-constexpr double ContentWidth = ViewDrawing::PageWidth - 2 * Margin;
 constexpr double Bottom = ViewDrawing::PageHeight - Margin;
 constexpr double Row = 5.5;
 const QColor GroupColours[] = {QColor(0x2E, 0x8B, 0x57), QColor(0xDA, 0xA5, 0x20), QColor(0xB0, 0x10, 0x10)};
-const QColor BarColour(0x3A, 0x6E, 0xA5);
 const QColor BandColour(0xDD, 0xEE, 0xD5);
 
 PageText text(const QRectF &box, const QString &line, const QFont &font, int flags = Qt::AlignLeft | Qt::AlignVCenter)

@@ -97,6 +97,9 @@ namespace ViewDrawing {
 inline constexpr double PageWidth = 210.0;
 inline constexpr double PageHeight = 297.0;
 inline constexpr double Margin = 10.0;
+inline constexpr double ContentWidth = PageWidth - 2 * Margin;
+// The colour of a scale's bar on every page.
+inline const QColor BarColour{0x3A, 0x6E, 0xA5};
 
 QFont font(double points, bool bold = false);
 
