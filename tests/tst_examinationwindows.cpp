@@ -581,8 +581,14 @@ void ExaminationWindowsTest::storingFails()
                                "BEGIN SELECT RAISE(ABORT, 'запись запрещена'); END")});
 
     QTest::mouseClick(questions()->SpeedButton2, Qt::LeftButton);
-    // The result is kept to be stored later, and the user is told so in a second plain box.
-    QCOMPARE(fixture.messages.texts(), (QStringList{StoringFailed, ResultKept}));
+    // The result is kept to be stored later, and the user is told so in a second plain box; the
+    // first names the cause after the failure.
+    const QStringList said = fixture.messages.texts();
+    QCOMPARE(said.size(), 2);
+    QVERIFY2(said[0].startsWith(StoringFailed + QStringLiteral("\nПричина: ")), qPrintable(said[0]));
+    if (!closeTable)
+        QVERIFY2(said[0].contains(QStringLiteral("запись запрещена")), qPrintable(said[0]));
+    QCOMPARE(said[1], ResultKept);
     for (const MessageBoxes::Request &request : fixture.messages.requests) {
         QCOMPARE(request.icon, MessageBoxes::Icon::None);
         QCOMPARE(request.caption, QStringLiteral("Устоянь"));

@@ -119,7 +119,13 @@ void ServerExaminationTest::examinationIsStoredOnTheServer()
         click(start->SpeedButton2);
         click(windows().form3->SpeedButton1);
         QCOMPARE(answerAllYes([&](int answer) { during(server, answer); }), 165);
-        const QStringList shown = recorder.texts();
+        QStringList shown = recorder.texts();
+        if (!messages.isEmpty()) {
+            // The first box names the cause, in Russian, after the failure.
+            QVERIFY2(shown.value(0).contains(QStringLiteral("\nПричина: ")) && shown.value(0).contains(QStringLiteral("сервер")),
+                     qPrintable(shown.value(0)));
+            shown[0] = shown[0].section(u'\n', 0, 0);
+        }
         QCOMPARE(shown.mid(0, messages.size()), messages);
         if (!messages.isEmpty()) {
             // The results window re-reads its table when shown and says why it cannot.

@@ -219,7 +219,7 @@ void Form2::recordResult()
     for (const QString &notice : outcome.notices)
         MessageBoxes::showPlain(notice);
     if (!outcome.stored && outcome.kept) {
-        MessageBoxes::showPlain(StoringFailed);
+        MessageBoxes::showPlain(StoringFailed + QStringLiteral("\nПричина: ") + outcome.error.trimmed());
         MessageBoxes::showPlain(ResultKept);
     } else if (!outcome.stored) {
         MessageBoxes::showStop(notSavedText(outcome));
