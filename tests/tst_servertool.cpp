@@ -24,6 +24,8 @@ private slots:
     void initServerCreatesOnceAndRefusesAfter();
     void importQuestionsReachesTheServer();
     void copyToServerTakesWhatIsNotThere();
+    void bothRoadsTakeTheSameRecords_data();
+    void bothRoadsTakeTheSameRecords();
 };
 
 void ServerToolTest::initServerCreatesOnceAndRefusesAfter()
@@ -111,6 +113,56 @@ void ServerToolTest::copyToServerTakesWhatIsNotThere()
     QCOMPARE(again.out, QStringLiteral("Обследуемые: добавлено 0, пропущено (уже есть) 2.\n"
                                        "Результаты: добавлено 0, пропущено (уже есть) 3.\n"));
     QCOMPARE(server.scalar(R"(SELECT count(*) FROM "Result")").toInt(), 3);
+}
+
+void ServerToolTest::bothRoadsTakeTheSameRecords_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("merge into a folder") << int(EngineFolder::Sqlite) << QStringLiteral("merge");
+    QTest::newRow("copy to the server") << int(EngineFolder::Postgres) << QStringLiteral("copy-to-server");
+}
+
+// The same seat's folder gives the same records whichever database receives it: two equal results
+// without an identifier are two examinations and both come; a result equal to one there before
+// does not; a person matches with an empty patronymic stored as nothing or as an empty text.
+void ServerToolTest::bothRoadsTakeTheSameRecords()
+{
+    QFETCH(int, engine);
+    QFETCH(QString, command);
+    EngineFolder target(EngineFolder::Engine(engine), EngineRows::server());
+    TempDataFolder seat(TempDataFolder::DatabaseOnly);
+    const QString file = seat.databaseFile();
+    SqlHelpers::exec(file, "INSERT INTO FIO (F, I, O, CH, Prim) VALUES ('Петров', 'Пётр', NULL, '5678', 'первый'), "
+                           "('Петров', 'Пётр', '', '5678', 'второй'), ('Новиков', 'Олег', 'Ильич', '9', NULL)");
+    SqlHelpers::exec(file, "INSERT INTO Result (F, I, CH, DAT, LOG, PR, Answers, Uuid) VALUES "
+                           "('Старый', 'Сергей', '1', '2020-01-01', 5, 30, NULL, NULL), "
+                           "('Сидоров', 'Семён', '3', '2026-12-03', 2, 42, '1Д', NULL), "
+                           "('Сидоров', 'Семён', '3', '2026-12-03', 2, 42, '1Д', NULL), "
+                           "('Петров', 'Пётр', '5678', '2026-12-02', 4, 41, '1Н', 'aaaaaaaa-0000-4000-8000-000000000002')");
+    QCOMPARE(target.exec(R"(INSERT INTO "FIO" ("F", "I", "O", "CH") VALUES ('Новиков', 'Олег', 'Ильич', '9'))"), QString());
+    QCOMPARE(target.exec(R"(INSERT INTO "Result" ("F", "I", "CH", "DAT", "LOG", "PR") )"
+                         R"(VALUES ('Старый', 'Сергей', '1', '2020-01-01', 5, 30))"), QString());
+
+    // merge names the receiving folder first, copy-to-server the seat's.
+    const QStringList arguments = command == "merge" ? QStringList{command, target.path(), seat.path()}
+                                                     : QStringList{command, seat.path(), target.path()};
+    const TestData::ToolRun first = TestData::runTool(arguments);
+    QCOMPARE(first.err, QString());
+    QCOMPARE(first.exitCode, 0);
+    QCOMPARE(first.out, QStringLiteral("Обследуемые: добавлено 1, пропущено (уже есть) 2.\n"
+                                       "Результаты: добавлено 3, пропущено (уже есть) 1.\n"));
+    QCOMPARE(target.scalar(R"(SELECT count(*) FROM "Result" WHERE "F" = 'Сидоров')").toInt(), 2);
+    QCOMPARE(target.scalar(R"(SELECT count(DISTINCT "Uuid") FROM "Result" WHERE "F" = 'Сидоров' AND length("Uuid") = 36)").toInt(), 2);
+    QCOMPARE(target.scalar(R"(SELECT count(*) FROM "Result" WHERE "F" = 'Старый')").toInt(), 1);
+    QCOMPARE(target.scalar(R"(SELECT "Prim" FROM "FIO" WHERE "F" = 'Петров')").toString(), QStringLiteral("первый"));
+
+    const TestData::ToolRun again = TestData::runTool(arguments);
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(again.out, QStringLiteral("Обследуемые: добавлено 0, пропущено (уже есть) 3.\n"
+                                       "Результаты: добавлено 0, пропущено (уже есть) 4.\n"));
+    QCOMPARE(target.scalar(R"(SELECT count(*) FROM "Result")").toInt(), 4);
+    QCOMPARE(target.scalar(R"(SELECT count(*) FROM "FIO")").toInt(), 2);
 }
 
 QTEST_GUILESS_MAIN(ServerToolTest)

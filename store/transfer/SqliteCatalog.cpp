@@ -1,5 +1,7 @@
 #include "store/transfer/SqliteCatalog.h"
 
+#include "store/Dialect.h"
+
 #include <QSqlQuery>
 
 namespace SqliteCatalog {
@@ -11,7 +13,7 @@ void forEachColumn(QSqlDatabase &db, const QString &table, const QString &schema
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoted(schema), quoted(table))))
+    if (!query.exec(QStringLiteral("PRAGMA %1.table_info(%2)").arg(Dialect::quoted(schema), Dialect::quoted(table))))
         return;
     while (query.next())
         visit(query.value(1).toString(), query.value(2).toString(), query.value(5).toInt());
@@ -19,18 +21,11 @@ void forEachColumn(QSqlDatabase &db, const QString &table, const QString &schema
 
 } // namespace
 
-QString quoted(const QString &name)
-{
-    QString escaped = name;
-    escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
-}
-
 bool hasTable(QSqlDatabase &db, const QString &table, const QString &schema)
 {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")
-                      .arg(quoted(schema)));
+                      .arg(Dialect::quoted(schema)));
     query.addBindValue(table);
     return query.exec() && query.next();
 }
@@ -60,7 +55,7 @@ QString rowIdColumn(QSqlDatabase &db, const QString &table, const QString &schem
 int userVersion(QSqlDatabase &db, const QString &schema)
 {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA %1.user_version").arg(quoted(schema))) || !query.next())
+    if (!query.exec(QStringLiteral("PRAGMA %1.user_version").arg(Dialect::quoted(schema))) || !query.next())
         return -1;
     return query.value(0).toInt();
 }

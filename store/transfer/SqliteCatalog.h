@@ -16,9 +16,6 @@ QStringList columns(QSqlDatabase &db, const QString &table, const QString &schem
 // The column that is the table's INTEGER PRIMARY KEY (an alias of the row id), or empty.
 QString rowIdColumn(QSqlDatabase &db, const QString &table, const QString &schema = QStringLiteral("main"));
 
-// `name` as an SQL identifier in double quotes.
-QString quoted(const QString &name);
-
 int userVersion(QSqlDatabase &db, const QString &schema = QStringLiteral("main"));
 
 } // namespace SqliteCatalog
