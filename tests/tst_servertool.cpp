@@ -26,6 +26,8 @@ private slots:
     void copyToServerTakesWhatIsNotThere();
     void bothRoadsTakeTheSameRecords_data();
     void bothRoadsTakeTheSameRecords();
+    void copyToServerChangesNothingWhenItFails_data();
+    void copyToServerChangesNothingWhenItFails();
 };
 
 void ServerToolTest::initServerCreatesOnceAndRefusesAfter()
@@ -163,6 +165,49 @@ void ServerToolTest::bothRoadsTakeTheSameRecords()
                                        "Результаты: добавлено 0, пропущено (уже есть) 4.\n"));
     QCOMPARE(target.scalar(R"(SELECT count(*) FROM "Result")").toInt(), 4);
     QCOMPARE(target.scalar(R"(SELECT count(*) FROM "FIO")").toInt(), 2);
+}
+
+void ServerToolTest::copyToServerChangesNothingWhenItFails_data()
+{
+    QTest::addColumn<QString>("serverChange");
+    QTest::addColumn<QString>("seatChange");
+    QTest::addColumn<QString>("message");
+    // The server refuses the third result, after the register and two results went in.
+    QTest::newRow("refused half way")
+        << R"(CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN )"
+           R"(IF NEW."F" = 'Сидоров' THEN RAISE EXCEPTION 'отказано'; END IF; RETURN NEW; END $$; )"
+           R"(CREATE TRIGGER refuse BEFORE INSERT ON "Result" FOR EACH ROW EXECUTE FUNCTION refuse())"
+        << QString() << "отказано";
+    QTest::newRow("seat of a newer program") << QString() << "ALTER TABLE Result ADD COLUMN Extra TEXT"
+                                             << "записана более новой версией программы";
+    QTest::newRow("seat that check faults") << QString() << "ALTER TABLE Result DROP COLUMN LOG"
+                                            << "не принята для слияния: В таблице «Result» нет поля «LOG».";
+}
+
+void ServerToolTest::copyToServerChangesNothingWhenItFails()
+{
+    QFETCH(QString, serverChange);
+    QFETCH(QString, seatChange);
+    QFETCH(QString, message);
+    EngineFolder server(EngineFolder::Postgres, EngineRows::server());
+    TempDataFolder seat(TempDataFolder::DatabaseOnly);
+    const QString file = seat.databaseFile();
+    SqlHelpers::exec(file, "INSERT INTO FIO (F, I, CH) VALUES ('Петров', 'Пётр', '2'), ('Сидоров', 'Семён', '3')");
+    SqlHelpers::exec(file, "INSERT INTO Result (F, CH, DAT, LOG, Uuid) VALUES ('Петров', '2', '2026-12-02', 5, NULL), "
+                           "('Петров', '2', '2026-12-03', 4, 'aaaaaaaa-0000-4000-8000-000000000009'), "
+                           "('Сидоров', '3', '2026-12-04', 2, NULL)");
+    if (!seatChange.isEmpty())
+        SqlHelpers::exec(file, seatChange);
+    QCOMPARE(server.exec(R"(INSERT INTO "FIO" ("F") VALUES ('Был'))"), QString());
+    if (!serverChange.isEmpty())
+        QCOMPARE(server.exec(serverChange), QString());
+
+    const TestData::ToolRun run = TestData::runTool({"copy-to-server", seat.path(), server.path()});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(message) && run.err.count('\n') == 1, qPrintable(run.err));
+    QCOMPARE(server.scalar(R"(SELECT string_agg("F", ',') FROM "FIO")").toString(), QStringLiteral("Был"));
+    QCOMPARE(server.scalar(R"(SELECT count(*) FROM "Result")").toInt(), 0);
+    QCOMPARE(server.scalar(R"(SELECT "Rows" FROM "UstoyanRowCount" WHERE "TableName" = 'FIO')").toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(ServerToolTest)
