@@ -3,6 +3,9 @@
 #include "store/PendingResult.h"
 #include "store/StoreError.h"
 
+#include <QStringList>
+
+class Database;
 class TableCursor;
 
 // The one way a result record enters the result table, for a finished examination and for a
@@ -28,5 +31,10 @@ enum class Placement { OnTheNewRecord, WhereItStood };
 // failure nothing is stored, the cursor stays usable, and the error is raised (RefusedRecord, or
 // StoreError for a fault of the database).
 bool write(TableCursor &results, const PendingResult &result, Placement placement = Placement::OnTheNewRecord);
+
+// The same into the result table of `db` whose columns are `columns`, by one statement and with no
+// cursor: records arriving from another database inside the caller's transaction. A value given
+// as nothing is stored as nothing.
+bool write(Database &db, const QStringList &columns, const PendingResult &result);
 
 } // namespace ResultWriter

@@ -5,6 +5,7 @@
 #include "store/Fields.h"
 #include "store/transfer/FolderConnection.h"
 #include "store/Schema.h"
+#include "store/Dialect.h"
 #include "store/transfer/SqliteCatalog.h"
 #include "store/transfer/SqliteOnly.h"
 
@@ -98,9 +99,9 @@ void checkQuestions(QSqlDatabase &db, Report &report)
     if (!SqliteCatalog::hasTable(db, Tables::Questions))
         return;
     QSqlQuery query(db);
-    const QString numbers = SqliteCatalog::quoted(QuestionField::NumVopros);
+    const QString numbers = Dialect::quoted(QuestionField::NumVopros);
     const bool ok = query.exec(QStringLiteral("SELECT count(DISTINCT %1), count(*) FROM %2 WHERE %1 BETWEEN 1 AND %3")
-                                   .arg(numbers, SqliteCatalog::quoted(Tables::Questions))
+                                   .arg(numbers, Dialect::quoted(Tables::Questions))
                                    .arg(DataFolderSetup::QuestionCount))
                     && query.next();
     if (!ok)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/transfer/FolderMerge.h"
+#include "store/transfer/RecordTransfer.h"
 
 #include <QString>
 
@@ -8,11 +8,9 @@
 // another folder's "server.ini".
 namespace ServerCopy {
 
-// In one transaction on the server: every register entry whose F, I, O and CH are not there yet,
-// and every result whose identifier is not there yet (one without an identifier is recognised by
-// all its stored fields, and gets a new identifier when taken).
-// The keys stay behind: the server numbers its own records. The seat's folder is only read.
-// Raises StoreError, changing nothing, on any failure.
-FolderMerge::Counts run(const QString &sqliteFolder, const QString &serverFolder);
+// Every register entry and result of the seat not yet on the server, in one transaction there
+// (see RecordTransfer::run). The seat's folder is only read. Raises StoreError, changing nothing,
+// on any failure.
+RecordTransfer::Counts run(const QString &sqliteFolder, const QString &serverFolder);
 
 } // namespace ServerCopy

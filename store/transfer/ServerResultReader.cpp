@@ -37,9 +37,11 @@ ServerResultReader::ServerResultReader(const QString &folder, const QStringList 
     for (const QString &field : fields)
         selected << (stored.contains(field) ? q(field) : QStringLiteral("NULL"));
     const QString key = q(ResultField::NN);
-    // The record number follows the fields: where the next chunk starts.
-    m_rows = statement(QStringLiteral("SELECT %1, %2 FROM %3%4 AND %2 > ? ORDER BY %2 LIMIT %5")
-                           .arg(selected.join(QLatin1String(", ")), key, q(m_table), whereClause())
+    // The record number follows the fields: where the next chunk starts; its value follows the filter's.
+    const QString where = whereClause();
+    const QString after = Dialect::of(m_connection.database()).placeholder(m_filterValues + 1);
+    m_rows = statement(QStringLiteral("SELECT %1, %2 FROM %3%4 AND %2 > %5 ORDER BY %2 LIMIT %6")
+                           .arg(selected.join(QLatin1String(", ")), key, q(m_table), where, after)
                            .arg(ChunkRows));
 }
 
@@ -78,18 +80,23 @@ QStringList ServerResultReader::storedColumns(const QString &folder)
     return stored;
 }
 
-QString ServerResultReader::whereClause() const
+// The filter's conditions, its values in the places from the first on, in bindFilter()'s order.
+QString ServerResultReader::whereClause()
 {
+    const Dialect &dialect = Dialect::of(m_connection.database());
+    int place = 0;
+    const auto next = [&] { return dialect.placeholder(++place); };
     QStringList conditions{QStringLiteral("TRUE")};
     if (m_filter.from)
-        conditions << QStringLiteral("%1 >= ?").arg(q(ResultField::DAT));
+        conditions << QStringLiteral("%1 >= %2").arg(q(ResultField::DAT), next());
     if (m_filter.to)
-        conditions << QStringLiteral("%1 <= ?").arg(q(ResultField::DAT));
+        conditions << QStringLiteral("%1 <= %2").arg(q(ResultField::DAT), next());
     if (m_filter.unit)
-        conditions << QStringLiteral("%1 = ?").arg(q(ResultField::CH));
+        conditions << QStringLiteral("%1 = %2").arg(q(ResultField::CH), next());
     // Compared as a text, as the grid's filter compares: a number field never raises a type error.
     if (m_filter.fieldEquals)
-        conditions << QStringLiteral("%1::text = ?").arg(q(m_filter.fieldEquals->field));
+        conditions << QStringLiteral("%1::text = %2").arg(q(m_filter.fieldEquals->field), next());
+    m_filterValues = place;
     return QStringLiteral(" WHERE ") + conditions.join(QLatin1String(" AND "));
 }
 

@@ -27,7 +27,7 @@ public:
 private:
     void beginSnapshot();
     QStringList storedColumns(const QString &folder);
-    QString whereClause() const;
+    QString whereClause();
     QSqlQuery statement(const QString &sql);
     int bindFilter(QSqlQuery &query) const;
     void run(QSqlQuery &query);
@@ -39,6 +39,7 @@ private:
     QString m_table;
     QSqlQuery m_rows;
     int m_fieldCount = 0;
+    int m_filterValues = 0; // how many values the filter's conditions take
     qint64 m_lastKey = 0;
     int m_rowsInChunk = 0;
     bool m_reading = false;  // a chunk's rows are being read

@@ -1,5 +1,7 @@
 #include "store/transfer/SqliteCatalog.h"
 
+#include "store/Dialect.h"
+
 #include <QSqlQuery>
 
 namespace SqliteCatalog {
@@ -7,11 +9,11 @@ namespace {
 
 // Each row of table_info: cid, name, type, notnull, dflt_value, pk.
 template <typename Visit>
-void forEachColumn(QSqlDatabase &db, const QString &table, const QString &schema, Visit &&visit)
+void forEachColumn(QSqlDatabase &db, const QString &table, Visit &&visit)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoted(schema), quoted(table))))
+    if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(Dialect::quoted(table))))
         return;
     while (query.next())
         visit(query.value(1).toString(), query.value(2).toString(), query.value(5).toInt());
@@ -19,34 +21,26 @@ void forEachColumn(QSqlDatabase &db, const QString &table, const QString &schema
 
 } // namespace
 
-QString quoted(const QString &name)
-{
-    QString escaped = name;
-    escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
-}
-
-bool hasTable(QSqlDatabase &db, const QString &table, const QString &schema)
+bool hasTable(QSqlDatabase &db, const QString &table)
 {
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")
-                      .arg(quoted(schema)));
+    query.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
     query.addBindValue(table);
     return query.exec() && query.next();
 }
 
-QStringList columns(QSqlDatabase &db, const QString &table, const QString &schema)
+QStringList columns(QSqlDatabase &db, const QString &table)
 {
     QStringList names;
-    forEachColumn(db, table, schema, [&](const QString &name, const QString &, int) { names << name; });
+    forEachColumn(db, table, [&](const QString &name, const QString &, int) { names << name; });
     return names;
 }
 
-QString rowIdColumn(QSqlDatabase &db, const QString &table, const QString &schema)
+QString rowIdColumn(QSqlDatabase &db, const QString &table)
 {
     QStringList keys;
     QString type;
-    forEachColumn(db, table, schema, [&](const QString &name, const QString &columnType, int pk) {
+    forEachColumn(db, table, [&](const QString &name, const QString &columnType, int pk) {
         if (pk > 0) {
             keys << name;
             type = columnType;
@@ -57,10 +51,10 @@ QString rowIdColumn(QSqlDatabase &db, const QString &table, const QString &schem
     return {};
 }
 
-int userVersion(QSqlDatabase &db, const QString &schema)
+int userVersion(QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA %1.user_version").arg(quoted(schema))) || !query.next())
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
         return -1;
     return query.value(0).toInt();
 }

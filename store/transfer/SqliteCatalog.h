@@ -4,21 +4,17 @@
 #include <QString>
 #include <QStringList>
 
-// What an SQLite database holds, read from its own catalogue. `schema` names an attached
-// database ("main" by default).
+// What an SQLite database holds, read from its own catalogue.
 namespace SqliteCatalog {
 
-bool hasTable(QSqlDatabase &db, const QString &table, const QString &schema = QStringLiteral("main"));
+bool hasTable(QSqlDatabase &db, const QString &table);
 
 // The table's columns in their stored order; empty when there is no such table.
-QStringList columns(QSqlDatabase &db, const QString &table, const QString &schema = QStringLiteral("main"));
+QStringList columns(QSqlDatabase &db, const QString &table);
 
 // The column that is the table's INTEGER PRIMARY KEY (an alias of the row id), or empty.
-QString rowIdColumn(QSqlDatabase &db, const QString &table, const QString &schema = QStringLiteral("main"));
+QString rowIdColumn(QSqlDatabase &db, const QString &table);
 
-// `name` as an SQL identifier in double quotes.
-QString quoted(const QString &name);
-
-int userVersion(QSqlDatabase &db, const QString &schema = QStringLiteral("main"));
+int userVersion(QSqlDatabase &db);
 
 } // namespace SqliteCatalog

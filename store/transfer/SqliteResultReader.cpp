@@ -1,6 +1,7 @@
 #include "store/transfer/SqliteResultReader.h"
 
 #include "store/Fields.h"
+#include "store/Dialect.h"
 #include "store/transfer/SqliteCatalog.h"
 #include "store/StoreError.h"
 
@@ -38,16 +39,16 @@ SqliteResultReader::SqliteResultReader(const QString &folder, const QStringList 
 {
     // The results stored before the reading began: rows the program adds meanwhile wait for the
     // next export, and the count agrees with the rows.
-    sqlite3_stmt *last = prepare(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM %1").arg(SqliteCatalog::quoted(Tables::Results)));
+    sqlite3_stmt *last = prepare(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM %1").arg(Dialect::quoted(Tables::Results)));
     m_lastAtStart = sqlite3_step(last) == SQLITE_ROW ? sqlite3_column_int64(last, 0) : 0;
     sqlite3_finalize(last);
     const QStringList stored = SqliteCatalog::columns(m_connection.database(), Tables::Results);
     QStringList selected;
     for (const QString &field : fields)
-        selected << (stored.contains(field, Qt::CaseInsensitive) ? SqliteCatalog::quoted(field) : QStringLiteral("NULL"));
+        selected << (stored.contains(field, Qt::CaseInsensitive) ? Dialect::quoted(field) : QStringLiteral("NULL"));
     // The row id (the record number) follows the fields: where the next chunk starts.
     m_rows = prepare(QStringLiteral("SELECT %1, rowid FROM %2%3 AND rowid > ? ORDER BY rowid LIMIT %4")
-                         .arg(selected.join(QLatin1String(", ")), SqliteCatalog::quoted(Tables::Results), whereClause())
+                         .arg(selected.join(QLatin1String(", ")), Dialect::quoted(Tables::Results), whereClause())
                          .arg(ChunkRows));
     startChunk();
 }
@@ -69,13 +70,13 @@ QString SqliteResultReader::whereClause() const
     // Dates are stored as yyyy-MM-dd text, so text comparison orders them.
     QStringList conditions{QStringLiteral("rowid <= %1").arg(m_lastAtStart)};
     if (m_filter.from)
-        conditions << QStringLiteral("%1 >= ?").arg(SqliteCatalog::quoted(ResultField::DAT));
+        conditions << QStringLiteral("%1 >= ?").arg(Dialect::quoted(ResultField::DAT));
     if (m_filter.to)
-        conditions << QStringLiteral("%1 <= ?").arg(SqliteCatalog::quoted(ResultField::DAT));
+        conditions << QStringLiteral("%1 <= ?").arg(Dialect::quoted(ResultField::DAT));
     if (m_filter.unit)
-        conditions << QStringLiteral("%1 = ?").arg(SqliteCatalog::quoted(ResultField::CH));
+        conditions << QStringLiteral("%1 = ?").arg(Dialect::quoted(ResultField::CH));
     if (m_filter.fieldEquals)
-        conditions << QStringLiteral("%1 = ?").arg(SqliteCatalog::quoted(m_filter.fieldEquals->field));
+        conditions << QStringLiteral("%1 = ?").arg(Dialect::quoted(m_filter.fieldEquals->field));
     return QStringLiteral(" WHERE ") + conditions.join(QLatin1String(" AND "));
 }
 
@@ -101,7 +102,7 @@ sqlite3_stmt *SqliteResultReader::prepare(const QString &sql) const
 
 qint64 SqliteResultReader::count()
 {
-    sqlite3_stmt *statement = prepare(QStringLiteral("SELECT count(*) FROM %1%2").arg(SqliteCatalog::quoted(Tables::Results), whereClause()));
+    sqlite3_stmt *statement = prepare(QStringLiteral("SELECT count(*) FROM %1%2").arg(Dialect::quoted(Tables::Results), whereClause()));
     const qint64 total = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
     sqlite3_finalize(statement);
     return total;
