@@ -24,8 +24,9 @@ bool isStored(const TableCursor &results, const QString &uuid)
         return false;
     Database db = Connection::acquireFolder(results.location(), results.tableName());
     try {
-        const bool stored = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?")
-                                          .arg(Dialect::quoted(results.tableName()), Dialect::quoted(ResultField::Uuid)),
+        const bool stored = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = %3")
+                                          .arg(Dialect::quoted(results.tableName()), Dialect::quoted(ResultField::Uuid),
+                                               db.dialect().placeholder(1)),
                                       {uuid}, results.tableName())
                                 .toInt()
                             > 0;
