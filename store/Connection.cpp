@@ -122,7 +122,7 @@ Database openExisting(const QString &filePath, const QString &tableName)
     return checked(connection, filePath, [&](Database &db) {
         if (!connection.open())
             db.fail(connection.lastError(), tableName, Opening);
-        db.run(db.dialect().readProbeSql(), {}, tableName, Opening);
+        db.runRepeatable(db.dialect().readProbeSql(), {}, tableName, Opening);
         const int version = Schema::userVersion(db);
         if (version > Schema::Version)
             throw StoreError::newerVersion(tableName, filePath, version);
@@ -147,7 +147,7 @@ Database openServer(const ServerSettings &settings, const QString &tableName)
             throw StoreError(settings.connectionFailure(QStringLiteral("нет драйвера QPSQL")));
         if (!connection.open())
             throw StoreError(settings.connectionFailure(connection.lastError().text()));
-        db.run(db.dialect().readProbeSql(), {}, tableName, Opening);
+        db.runRepeatable(db.dialect().readProbeSql(), {}, tableName, Opening);
         const int version = ServerSchema::version(connection);
         if (version == 0)
             throw StoreError::missingTable(tableName, db.location());

@@ -31,9 +31,9 @@ void writeQuestions(QSqlDatabase &db, const std::map<int, QString> &questions)
     if (!clear.exec(QStringLiteral("DELETE FROM ") + Dialect::quoted(Tables::Questions)))
         throw StoreError::database(clear.lastError().text());
     QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+    insert.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (%4)")
                        .arg(Dialect::quoted(Tables::Questions), Dialect::quoted(QuestionField::NumVopros),
-                            Dialect::quoted(QuestionField::Vopros)));
+                            Dialect::quoted(QuestionField::Vopros), Dialect::of(db).placeholders(1, 2)));
     for (const auto &[number, text] : questions) {
         insert.addBindValue(number);
         insert.addBindValue(text);

@@ -1,55 +1,32 @@
 #include "store/Database.h"
 
-#include <QSqlDriver>
+#include "store/server/ServerStatement.h"
+
 #include <QSqlError>
-#include <QSqlField>
 
 #include <algorithm>
 
 namespace {
 
-// Reads, and inserts that skip a record already there, give the same outcome when repeated.
-bool isSafeToRepeat(const QString &sql)
+// A server's statements go through libpq with their values as parameters, in one round trip;
+// SQLite's through Qt's driver, prepared and bound. A statement without values runs as it is.
+bool attempt(const QSqlDatabase &db, QSqlQuery &query, QSqlError &error, const QString &sql, const QVariantList &values)
 {
-    return sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)
-           || sql.contains(QLatin1String(" DO NOTHING"), Qt::CaseInsensitive);
-}
-
-// A statement without values runs as it is: a server prepares only plain queries, not settings
-// or transaction control, and one round trip is enough.
-bool attempt(QSqlQuery &query, const QString &sql, const QVariantList &values)
-{
-    if (values.isEmpty())
-        return query.exec(sql);
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return query.exec();
-}
-
-// The statement with each "?" outside quotes replaced by its value as the driver writes it.
-QString inlined(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
-{
-    QString result;
-    result.reserve(sql.size() + 16 * values.size());
-    QChar quote; // the quote the text is inside, or none
-    int next = 0;
-    for (const QChar c : sql) {
-        if (quote.isNull() && (c == QLatin1Char('\'') || c == QLatin1Char('"')))
-            quote = c;
-        else if (c == quote)
-            quote = QChar();
-        if (c != QLatin1Char('?') || !quote.isNull() || next >= values.size()) {
-            result += c;
-            continue;
-        }
-        const QVariant &value = values[next++];
-        QSqlField field(QString(), value.metaType());
-        field.setValue(value);
-        result += db.driver()->formatValue(field);
+    if (ServerStatement::applies(db))
+        return ServerStatement::run(db, sql, values, query, error);
+    query = QSqlQuery(db);
+    query.setForwardOnly(true);
+    bool done = false;
+    if (values.isEmpty()) {
+        done = query.exec(sql);
+    } else if (query.prepare(sql)) {
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        done = query.exec();
     }
-    return result;
+    if (!done)
+        error = query.lastError();
+    return done;
 }
 
 } // namespace
@@ -77,7 +54,7 @@ bool Database::reconnect() const
 
 QSqlQuery Database::run(const QString &sql, const QVariantList &values, const QString &table, StoreError::Moment moment) const
 {
-    return execute(sql, values, table, moment, isSafeToRepeat(sql));
+    return execute(sql, values, table, moment, false);
 }
 
 QSqlQuery Database::runRepeatable(const QString &sql, const QVariantList &values, const QString &table,
@@ -92,13 +69,10 @@ QSqlQuery Database::execute(const QString &sql, const QVariantList &values, cons
     // A reconnection that failed earlier (the server was down) is tried again first.
     if (m_session->reconnects && !m_connection.isOpen() && !reconnect())
         failToReconnect(table, moment);
-    if (m_dialect->inlinesValues() && !values.isEmpty())
-        return execute(inlined(m_connection, sql, values), {}, table, moment, mayRepeat);
-    QSqlQuery query(m_connection);
-    query.setForwardOnly(true);
-    if (attempt(query, sql, values))
+    QSqlQuery query;
+    QSqlError error;
+    if (attempt(m_connection, query, error, sql, values))
         return query;
-    const QSqlError error = query.lastError();
     if (!m_session->reconnects || m_dialect->classify(error) != StoreError::Cause::ConnectionLost)
         fail(error, table, moment);
     const bool retry = mayRepeat && m_session->snapshots == 0;
@@ -106,16 +80,15 @@ QSqlQuery Database::execute(const QString &sql, const QVariantList &values, cons
         failToReconnect(table, moment);
     if (!retry)
         fail(error, table, moment);
-    QSqlQuery again(m_connection);
-    again.setForwardOnly(true);
-    if (!attempt(again, sql, values))
-        fail(again.lastError(), table, moment);
-    return again;
+    QSqlError again;
+    if (!attempt(m_connection, query, again, sql, values))
+        fail(again, table, moment);
+    return query;
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &values, const QString &table) const
 {
-    QSqlQuery query = run(sql, values, table);
+    QSqlQuery query = runRepeatable(sql, values, table);
     return query.next() ? query.value(0) : QVariant();
 }
 

@@ -35,16 +35,16 @@ public:
     const Dialect &dialect() const { return *m_dialect; }
     QString location() const { return m_location; } // the database file, for messages
 
-    // Prepares `sql`, binds `values` in order and runs it, forward only. When a server dropped
-    // the connection, it is opened again and a read or an insert-if-absent outside a snapshot is
-    // tried once more; any other change never is (it may have been stored), it fails.
+    // Runs `sql` with `values` at the dialect's placeholders, forward only; values are never
+    // written into the text. When a server dropped the connection, it is opened again and the
+    // statement fails: it may have been carried out.
     QSqlQuery run(const QString &sql, const QVariantList &values = {}, const QString &table = {},
                   StoreError::Moment moment = StoreError::Moment::Using) const;
     // The same for a statement that gives the same outcome when sent twice (a read, an insert that
     // skips a record already there): it is sent again after a reconnection outside a snapshot.
     QSqlQuery runRepeatable(const QString &sql, const QVariantList &values = {}, const QString &table = {},
                             StoreError::Moment moment = StoreError::Moment::Using) const;
-    // The first column of the first row, or a null value when there is no row.
+    // The first column of the first row of a read, or a null value when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &values = {}, const QString &table = {}) const;
 
     // Opens a connection the server dropped again, with its session settings; false when it

@@ -77,9 +77,9 @@ DatabaseIdentity DatabaseIdentity::read(Database &db)
 void DatabaseIdentity::establish(Database &db)
 {
     db.run(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL)").arg(table(), Dialect::quoted(IdField)));
-    db.run(QStringLiteral("INSERT INTO %1 (%2) SELECT ? WHERE NOT EXISTS (SELECT 1 FROM %1)")
-               .arg(table(), Dialect::quoted(IdField)),
-           {newId()});
+    db.runRepeatable(QStringLiteral("INSERT INTO %1 (%2) SELECT CAST(%3 AS TEXT) WHERE NOT EXISTS (SELECT 1 FROM %1)")
+                         .arg(table(), Dialect::quoted(IdField), db.dialect().placeholder(1)),
+                     {newId()});
     if (isServer(db)) {
         db.run(QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(table()));
         db.run(QStringLiteral("GRANT SELECT ON %1 TO ustoyan_operator, ustoyan_seat").arg(table()));

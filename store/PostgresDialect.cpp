@@ -21,37 +21,67 @@ const QLatin1String StoredBy{"StoredBy"};
 const QLatin1String SeatRun{"SeatRun"};
 const QLatin1String RunSetting{"ustoyan.seat_run"};
 
+// Every commit waits for the server's write-ahead log to reach its disk. The run's identifier
+// is a setting of the session too, so the server stamps each stored result with it.
+// The write probe is a read-write transaction (refused by a read-only server) in which the role's
+// right to add to the register and the results is checked; it writes nothing. A seat may add but
+// not change, so adding is what is asked.
+EngineTexts texts()
+{
+    EngineTexts t;
+    t.placeholder = QStringLiteral("$%1");
+    t.integerType = QStringLiteral("integer");
+    t.dateType = QStringLiteral("date");
+    t.textType = QStringLiteral("text");
+    t.tableLookup = QStringLiteral("SELECT tablename FROM pg_catalog.pg_tables WHERE schemaname = current_schema() "
+                                   "AND lower(tablename) = lower($1) ORDER BY tablename LIMIT 1");
+    t.columns = QStringLiteral("SELECT attname, format_type(atttypid, atttypmod) FROM pg_catalog.pg_attribute "
+                               "WHERE attrelid = to_regclass(quote_ident($1)) AND attnum > 0 AND NOT attisdropped ORDER BY attnum");
+    t.schemaVersion = QStringLiteral("SELECT max(%1) FROM %2").arg(q(VersionField), q(VersionTable));
+    t.setSchemaVersion = {QStringLiteral("CREATE TABLE IF NOT EXISTS ") + q(VersionTable) + QLatin1Char(' ')
+                              + QStringLiteral("(%1 integer NOT NULL)").arg(q(VersionField)),
+                          QStringLiteral("DELETE FROM ") + q(VersionTable),
+                          QStringLiteral("INSERT INTO ") + q(VersionTable) + QStringLiteral(" VALUES (%1)")};
+    t.durability = {{QStringLiteral("SET synchronous_commit = on"), QStringLiteral("SHOW synchronous_commit"), QStringLiteral("on")},
+                    {QStringLiteral("SET %1 = '%2'").arg(RunSetting, PostgresDialect::runId()), QStringLiteral("SHOW %1").arg(RunSetting),
+                     PostgresDialect::runId()}};
+    t.readProbe = QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema()");
+    t.writeProbe = {QStringLiteral("BEGIN READ WRITE"),
+                    QStringLiteral("DO $$ BEGIN IF NOT (has_table_privilege(%1, 'INSERT') AND has_table_privilege(%2, 'INSERT')) "
+                                   "THEN RAISE EXCEPTION USING ERRCODE = 'insufficient_privilege', "
+                                   "MESSAGE = 'no right to add records to ' || %1 || ' and ' || %2; END IF; END $$")
+                        .arg(Dialect::literal(q(Tables::Register)), Dialect::literal(q(Tables::Results))),
+                    QStringLiteral("ROLLBACK")};
+    t.beginSnapshot = {QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")};
+    t.endSnapshot = QStringLiteral("COMMIT");
+    const QString counts = q(CountTable);
+    t.keptCount = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = $1").arg(q(CountField), counts, q(RowCountField::TableName));
+    t.keptCountPreamble = PostgresDialect::countingFunctionSql();
+    t.keptCountSetup = {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS ") + counts
+            + QStringLiteral(" (%1 text PRIMARY KEY, %2 bigint NOT NULL)").arg(q(RowCountField::TableName), q(CountField)),
+        QStringLiteral("INSERT INTO ") + counts + QStringLiteral(" VALUES (%1, (SELECT count(*) FROM %2)) ")
+            + QStringLiteral("ON CONFLICT (") + q(RowCountField::TableName) + QStringLiteral(") DO UPDATE SET ") + q(CountField)
+            + QStringLiteral(" = EXCLUDED.") + q(CountField),
+        QStringLiteral("CREATE OR REPLACE TRIGGER \"%3_count\" AFTER INSERT OR DELETE ON %2 FOR EACH ROW EXECUTE FUNCTION ustoyan_count_rows()"),
+    };
+    t.uniqueIndex = QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)");
+    t.uuidExpression = QStringLiteral("gen_random_uuid()::text");
+    return t;
+}
+
 } // namespace
+
+PostgresDialect::PostgresDialect()
+    : Dialect(texts())
+{
+}
 
 QString PostgresDialect::typeName(FieldKind kind)
 {
-    switch (kind) {
-    case FieldKind::Integer:
-        return QStringLiteral("integer");
-    case FieldKind::Date:
-        return QStringLiteral("date");
-    case FieldKind::Text:
-        break;
-    }
-    return QStringLiteral("text");
+    static const PostgresDialect dialect;
+    return dialect.columnType(kind);
 }
-
-namespace {
-
-QString literal(const QString &text)
-{
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
-
-QString columnList(const QStringList &columns)
-{
-    QStringList names;
-    for (const QString &column : columns)
-        names << q(column);
-    return names.join(QLatin1Char(','));
-}
-
-} // namespace
 
 QString PostgresDialect::runId()
 {
@@ -77,86 +107,9 @@ QString PostgresDialect::seatRestriction(const TableDef &def) const
     return QStringLiteral("%1 = current_setting('%2', true)").arg(q(SeatRun), RunSetting);
 }
 
-QString PostgresDialect::tableLookupSql() const
-{
-    return QStringLiteral("SELECT tablename FROM pg_catalog.pg_tables WHERE schemaname = current_schema() "
-                          "AND lower(tablename) = lower(?) ORDER BY tablename LIMIT 1");
-}
-
-QString PostgresDialect::columnsSql() const
-{
-    return QStringLiteral("SELECT attname, format_type(atttypid, atttypmod) FROM pg_catalog.pg_attribute "
-                          "WHERE attrelid = to_regclass(quote_ident(?)) AND attnum > 0 AND NOT attisdropped ORDER BY attnum");
-}
-
-QString PostgresDialect::schemaVersionSql() const
-{
-    return QStringLiteral("SELECT max(%1) FROM %2").arg(q(VersionField), q(VersionTable));
-}
-
-QStringList PostgresDialect::setSchemaVersionSql(int version) const
-{
-    return {QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 integer NOT NULL)").arg(q(VersionTable), q(VersionField)),
-            QStringLiteral("DELETE FROM %1").arg(q(VersionTable)),
-            QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(q(VersionTable)).arg(version)};
-}
-
-// Every commit waits for the server's write-ahead log to reach its disk. The run's identifier
-// is a setting of the session too, so the server stamps each stored result with it.
-QList<Dialect::Setting> PostgresDialect::durabilitySettings() const
-{
-    return {{QStringLiteral("SET synchronous_commit = on"), QStringLiteral("SHOW synchronous_commit"), QStringLiteral("on")},
-            {QStringLiteral("SET %1 = '%2'").arg(RunSetting, runId()), QStringLiteral("SHOW %1").arg(RunSetting), runId()}};
-}
-
-QString PostgresDialect::readProbeSql() const
-{
-    return QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema()");
-}
-
-// A read-write transaction (refused by a read-only server) in which the role's right to add
-// to the register and the results is checked; it writes nothing. A seat may add but not change,
-// so adding is what is asked.
-QStringList PostgresDialect::writeProbeSql(int) const
-{
-    return {QStringLiteral("BEGIN READ WRITE"),
-            QStringLiteral("DO $$ BEGIN IF NOT (has_table_privilege(%1, 'INSERT') AND has_table_privilege(%2, 'INSERT')) "
-                           "THEN RAISE EXCEPTION USING ERRCODE = 'insufficient_privilege', "
-                           "MESSAGE = 'no right to add records to ' || %1 || ' and ' || %2; END IF; END $$")
-                .arg(literal(q(Tables::Register)), literal(q(Tables::Results))),
-            QStringLiteral("ROLLBACK")};
-}
-
-QStringList PostgresDialect::beginSnapshotSql() const
-{
-    return {QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")};
-}
-
-QString PostgresDialect::endSnapshotSql() const
-{
-    return QStringLiteral("COMMIT");
-}
-
 QString PostgresDialect::insertSql(const QString &table, const QString &key, const QStringList &columns) const
 {
-    const QString returning = QStringLiteral(" RETURNING ") + q(key);
-    if (columns.isEmpty())
-        return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(q(table)) + returning;
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-               .arg(q(table), columnList(columns), QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')))
-        + returning;
-}
-
-QString PostgresDialect::insertIfAbsentSql(const QString &table, const QStringList &columns, const QString &uniqueColumn) const
-{
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) DO NOTHING")
-        .arg(q(table), columnList(columns), QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')),
-             q(uniqueColumn));
-}
-
-QString PostgresDialect::keptCountSql() const
-{
-    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(q(CountField), q(CountTable), q(RowCountField::TableName));
+    return plainInsertSql(table, columns) + QStringLiteral(" RETURNING ") + q(key);
 }
 
 // The counting function runs with its owner's rights, so a seat that may only add records keeps
@@ -182,34 +135,13 @@ QStringList PostgresDialect::countingFunctionSql()
                                  "EXECUTE format('REVOKE ALL ON FUNCTION %I.ustoyan_count_rows() FROM PUBLIC', current_schema()); END $do$")};
 }
 
-QStringList PostgresDialect::keptCountSetupSql(const QString &tableName, const QString &storedName) const
-{
-    const QString counts = q(CountTable);
-    return countingFunctionSql() + QStringList{
-        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 text PRIMARY KEY, %3 bigint NOT NULL)")
-            .arg(counts, q(RowCountField::TableName), q(CountField)),
-        QStringLiteral("INSERT INTO %1 VALUES (%2, (SELECT count(*) FROM %3)) ON CONFLICT (%4) DO UPDATE SET %5 = EXCLUDED.%5")
-            .arg(counts, literal(tableName), q(storedName), q(RowCountField::TableName), q(CountField)),
-        QStringLiteral("CREATE OR REPLACE TRIGGER %1 AFTER INSERT OR DELETE ON %2 FOR EACH ROW EXECUTE FUNCTION ustoyan_count_rows()")
-            .arg(q(tableName + QStringLiteral("_count")), q(storedName)),
-    };
-}
-
-QString PostgresDialect::uniqueIndexSql(const QString &storedName, const QString &column) const
-{
-    if (column.isEmpty())
-        return {};
-    return QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-        .arg(q(storedName + QLatin1Char('_') + column), q(storedName), q(column));
-}
-
 QStringList PostgresDialect::createTableSql(const TableDef &def) const
 {
     const QString key = keyColumn(def);
     QStringList columns{q(key) + QStringLiteral(" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY")};
     for (const FieldDef &field : def.fields)
         if (field.name.compare(key, Qt::CaseInsensitive) != 0)
-            columns << q(field.name) + QLatin1Char(' ') + typeName(field.kind);
+            columns << q(field.name) + QLatin1Char(' ') + columnType(field.kind);
     if (def.name.compare(Tables::Results, Qt::CaseInsensitive) == 0) {
         // Filled by the server: the role that stored the result, and the program run.
         columns << q(StoredBy) + QStringLiteral(" text NOT NULL DEFAULT session_user")
@@ -219,11 +151,6 @@ QStringList PostgresDialect::createTableSql(const TableDef &def) const
     statements << uniqueIndexSql(def.name, def.uniqueField) << keptCountSetupSql(def.name, def.name);
     statements.removeAll(QString());
     return statements;
-}
-
-QString PostgresDialect::uuidExpression() const
-{
-    return QStringLiteral("gen_random_uuid()::text");
 }
 
 // By the SQLSTATE the server sends; a connection that broke has none, only libpq's text.

@@ -51,11 +51,12 @@ bool isStored(const TableCursor &results, const QString &uuid)
         return false;
     Database db = Connection::acquireFolder(results.location(), results.tableName());
     try {
-        QSqlQuery query = db.runRepeatable(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = %3")
-                                               .arg(Dialect::quoted(results.tableName()), Dialect::quoted(ResultField::Uuid),
-                                                    db.dialect().placeholder(1)),
-                                           {uuid}, results.tableName());
-        const bool stored = query.next() && query.value(0).toInt() > 0;
+        const bool stored = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = %3")
+                                          .arg(Dialect::quoted(results.tableName()), Dialect::quoted(ResultField::Uuid),
+                                               db.dialect().placeholder(1)),
+                                      {uuid}, results.tableName())
+                                .toInt()
+                            > 0;
         Connection::release(db);
         return stored;
     } catch (...) {

@@ -48,7 +48,7 @@ std::optional<QString> storedName(Database &db, const QString &table)
 std::vector<Column> columnsOf(Database &db, const QString &stored)
 {
     std::vector<Column> columns;
-    QSqlQuery query = db.run(db.dialect().columnsSql(), {stored}, stored);
+    QSqlQuery query = db.runRepeatable(db.dialect().columnsSql(), {stored}, stored);
     while (query.next())
         columns.push_back({query.value(0).toString(), query.value(1).toString()});
     return columns;

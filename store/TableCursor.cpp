@@ -84,7 +84,7 @@ void TableCursor::loadColumns(Database &db)
 
     m_fieldNames.clear();
     m_fieldKinds.clear();
-    QSqlQuery columns = db.run(db.dialect().columnsSql(), {storedName}, m_tableName, StoreError::Moment::Opening);
+    QSqlQuery columns = db.runRepeatable(db.dialect().columnsSql(), {storedName}, m_tableName, StoreError::Moment::Opening);
     while (columns.next()) {
         const QString name = columns.value(0).toString();
         if (hidden(name))

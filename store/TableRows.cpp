@@ -27,20 +27,19 @@ TableRows::Where TableRows::where(const QString &keyCondition, std::optional<qin
 {
     QStringList terms;
     Where result;
-    if (key) {
-        terms << m_key + keyCondition + QStringLiteral(" ?");
-        result.values << *key;
-    }
-    if (bounded && m_upper) {
-        terms << m_key + QStringLiteral(" <= ?");
-        result.values << *m_upper;
-    }
+    // The place of a value: its number among the values bound so far.
+    const auto bind = [&](const QVariant &value) {
+        result.values << value;
+        return QLatin1Char(' ') + m_db.dialect().placeholder(int(result.values.size()));
+    };
+    if (key)
+        terms << m_key + keyCondition + bind(*key);
+    if (bounded && m_upper)
+        terms << m_key + QStringLiteral(" <=") + bind(*m_upper);
     if (!m_restriction.isEmpty())
         terms << m_restriction;
-    if (m_filter) {
-        terms << Dialect::quoted(m_filter->first) + QStringLiteral(" = ?");
-        result.values << m_filter->second;
-    }
+    if (m_filter)
+        terms << Dialect::quoted(m_filter->first) + QStringLiteral(" =") + bind(m_filter->second);
     if (!terms.isEmpty())
         result.sql = QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
     return result;
@@ -67,7 +66,7 @@ void TableRows::takeBounds()
             m_upper = upper.toLongLong();
         return;
     }
-    QSqlQuery query = m_db.run(QStringLiteral("SELECT count(*), max(%1) FROM %2").arg(m_key, m_stored) + all.sql,
+    QSqlQuery query = m_db.runRepeatable(QStringLiteral("SELECT count(*), max(%1) FROM %2").arg(m_key, m_stored) + all.sql,
                                all.values, m_table);
     query.next();
     m_count = query.value(0).toInt();
@@ -91,7 +90,7 @@ QVector<Row> TableRows::readRows(QSqlQuery &query) const
 QVector<Row> TableRows::after(std::optional<qint64> key, int limit) const
 {
     const Where w = where(QStringLiteral(" >"), key);
-    QSqlQuery query = m_db.run(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5")
+    QSqlQuery query = m_db.runRepeatable(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5")
                                    .arg(selectList(), m_stored, w.sql, m_key).arg(limit),
                                w.values, m_table);
     return readRows(query);
@@ -100,7 +99,7 @@ QVector<Row> TableRows::after(std::optional<qint64> key, int limit) const
 QVector<Row> TableRows::before(std::optional<qint64> key, int limit) const
 {
     const Where w = where(QStringLiteral(" <"), key);
-    QSqlQuery query = m_db.run(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 DESC LIMIT %5")
+    QSqlQuery query = m_db.runRepeatable(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 DESC LIMIT %5")
                                    .arg(selectList(), m_stored, w.sql, m_key).arg(limit),
                                w.values, m_table);
     QVector<Row> rows = readRows(query);
@@ -133,7 +132,7 @@ std::optional<qint64> TableRows::keyBefore(std::optional<qint64> key, int steps)
 std::optional<Row> TableRows::byKey(qint64 key) const
 {
     const Where w = where(QStringLiteral(" ="), key, false);
-    QSqlQuery query = m_db.run(QStringLiteral("SELECT %1 FROM %2%3").arg(selectList(), m_stored, w.sql), w.values, m_table);
+    QSqlQuery query = m_db.runRepeatable(QStringLiteral("SELECT %1 FROM %2%3").arg(selectList(), m_stored, w.sql), w.values, m_table);
     const QVector<Row> rows = readRows(query);
     return rows.isEmpty() ? std::nullopt : std::optional<Row>(rows.first());
 }
@@ -164,7 +163,8 @@ qint64 TableRows::insert(const QStringList &columns, const QVariantList &values)
 
 bool TableRows::insertIfAbsent(const QStringList &columns, const QVariantList &values, const QString &uniqueColumn)
 {
-    QSqlQuery query = m_db.run(m_db.dialect().insertIfAbsentSql(m_storedName, columns, uniqueColumn),
+    // Sent again after a reconnection it still stores the record once.
+    QSqlQuery query = m_db.runRepeatable(m_db.dialect().insertIfAbsentSql(m_storedName, columns, uniqueColumn),
                                values, m_table);
     return query.numRowsAffected() > 0;
 }
@@ -173,14 +173,17 @@ int TableRows::update(qint64 key, const QStringList &columns, const QVariantList
 {
     QStringList assignments;
     for (const QString &column : columns)
-        assignments << Dialect::quoted(column) + QStringLiteral(" = ?");
-    QSqlQuery query = m_db.run(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(m_stored, assignments.join(QLatin1Char(',')), m_key),
+        assignments << Dialect::quoted(column) + QStringLiteral(" = ") + m_db.dialect().placeholder(int(assignments.size()) + 1);
+    QSqlQuery query = m_db.run(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = %4")
+                                   .arg(m_stored, assignments.join(QLatin1Char(',')), m_key,
+                                        m_db.dialect().placeholder(int(columns.size()) + 1)),
                                values + QVariantList{key}, m_table);
     return query.numRowsAffected();
 }
 
 int TableRows::remove(qint64 key)
 {
-    QSqlQuery query = m_db.run(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_stored, m_key), {key}, m_table);
+    QSqlQuery query = m_db.run(QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(m_stored, m_key, m_db.dialect().placeholder(1)),
+                               {key}, m_table);
     return query.numRowsAffected();
 }

@@ -22,14 +22,16 @@ QString q(const QString &identifier)
 // The conditions of one query and the values bound to them, in order.
 struct Where
 {
+    const Dialect *dialect = nullptr;
     QStringList conditions;
     QVariantList values;
 
-    void add(const QString &condition, const QVariant &value = {})
+    void add(const QString &condition) { conditions << condition; }
+    // `comparison` ends where its value's place goes.
+    void add(const QString &comparison, const QVariant &value)
     {
-        conditions << condition;
-        if (value.isValid())
-            values << value;
+        values << value;
+        conditions << comparison + dialect->placeholder(int(values.size()));
     }
     QString sql() const
     {
@@ -41,6 +43,7 @@ struct Where
 Where readableBy(const Database &db)
 {
     Where where;
+    where.dialect = &db.dialect();
     if (db.session().seat)
         if (const TableDef *def = Schema::table(Tables::Results))
             if (const QString own = db.dialect().seatRestriction(*def); !own.isEmpty())
@@ -52,11 +55,11 @@ Where readableBy(const Database &db)
 void addFilter(Where &where, const ResultFilter &filter)
 {
     if (filter.from)
-        where.add(QStringLiteral("%1 >= ?").arg(q(R::DAT)), filter.from->toString(Qt::ISODate));
+        where.add(QStringLiteral("%1 >= ").arg(q(R::DAT)), filter.from->toString(Qt::ISODate));
     if (filter.to)
-        where.add(QStringLiteral("%1 <= ?").arg(q(R::DAT)), filter.to->toString(Qt::ISODate));
+        where.add(QStringLiteral("%1 <= ").arg(q(R::DAT)), filter.to->toString(Qt::ISODate));
     if (filter.unit)
-        where.add(QStringLiteral("%1 = ?").arg(q(R::CH)), *filter.unit);
+        where.add(QStringLiteral("%1 = ").arg(q(R::CH)), *filter.unit);
 }
 
 QString storedTable(Database &db)
@@ -104,7 +107,7 @@ ResultCard readCard(const QSqlQuery &query)
 
 QList<ResultCard> cards(Database &db, const QString &table, const Where &where, const QString &tail = {})
 {
-    QSqlQuery query = db.run(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4, %5%6")
+    QSqlQuery query = db.runRepeatable(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4, %5%6")
                                  .arg(cardColumns(), table, where.sql(), q(R::DAT), q(R::NN), tail),
                              where.values, Tables::Results);
     QList<ResultCard> found;
@@ -121,7 +124,7 @@ void readDistribution(Database &db, const QString &table, const Where &where, Un
     const QString columns = QStringList{q(R::Leg4Grup), q(ScaleFields[0]), q(ScaleFields[1]), q(ScaleFields[2]),
                                         q(ScaleFields[3])}
                                 .join(QLatin1String(", "));
-    QSqlQuery query = db.run(QStringLiteral("SELECT %1, count(*) FROM %2%3 GROUP BY %1").arg(columns, table, where.sql()),
+    QSqlQuery query = db.runRepeatable(QStringLiteral("SELECT %1, count(*) FROM %2%3 GROUP BY %1").arg(columns, table, where.sql()),
                              where.values, Tables::Results);
     while (query.next()) {
         const qint64 count = query.value(5).toLongLong();
@@ -143,7 +146,7 @@ void readMoments(Database &db, const QString &table, const Where &where, UnitSum
                      QStringLiteral("sum(CASE WHEN %1 > %2 THEN 1 ELSE 0 END)").arg(q(R::LOG)).arg(ResultViews::TrustedLieLimit)};
     for (const QLatin1String field : ScaleFields)
         sums << QStringLiteral("count(%1), sum(%1), sum(%1 * %1)").arg(q(field));
-    QSqlQuery query = db.run(QStringLiteral("SELECT %1 FROM %2%3").arg(sums.join(QLatin1String(", ")), table, where.sql()),
+    QSqlQuery query = db.runRepeatable(QStringLiteral("SELECT %1 FROM %2%3").arg(sums.join(QLatin1String(", ")), table, where.sql()),
                              where.values, Tables::Results);
     if (!query.next())
         return;
@@ -180,7 +183,7 @@ std::optional<ResultCard> result(Database &db, qint64 number)
 {
     const QString table = storedTable(db);
     Where where = readableBy(db);
-    where.add(QStringLiteral("%1 = ?").arg(q(R::NN)), number);
+    where.add(QStringLiteral("%1 = ").arg(q(R::NN)), number);
     const QList<ResultCard> found = cards(db, table, where);
     if (found.isEmpty())
         return std::nullopt;
@@ -195,7 +198,7 @@ QList<ResultCard> history(Database &db, const ResultCard &card)
         {R::F, card.surname}, {R::I, card.name}, {R::O, card.patronymic}, {R::CH, card.unit}};
     // A null text would be bound as NULL, which equals nothing: empty is bound as empty.
     for (const auto &[field, value] : same)
-        where.add(QStringLiteral("coalesce(%1, '') = ?").arg(q(field)), value.isNull() ? QStringLiteral("") : value);
+        where.add(QStringLiteral("coalesce(%1, '') = ").arg(q(field)), value.isNull() ? QStringLiteral("") : value);
     return cards(db, table, where);
 }
 
@@ -224,7 +227,7 @@ QStringList units(Database &db)
     const QString table = storedTable(db);
     Where where = readableBy(db);
     where.add(QStringLiteral("coalesce(%1, '') <> ''").arg(q(R::CH)));
-    QSqlQuery query = db.run(QStringLiteral("SELECT DISTINCT %1 FROM %2%3 ORDER BY %1").arg(q(R::CH), table, where.sql()),
+    QSqlQuery query = db.runRepeatable(QStringLiteral("SELECT DISTINCT %1 FROM %2%3 ORDER BY %1").arg(q(R::CH), table, where.sql()),
                              where.values, Tables::Results);
     QStringList found;
     while (query.next())

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+// One statement on a PostgreSQL connection of Qt's driver, sent through libpq itself: the values
+// travel as parameters ($1…$n) beside the text, never inside it, and the statement costs one round
+// trip (Qt's driver would prepare, execute and deallocate: three).
+namespace ServerStatement {
+
+// True when `db`'s driver hands out libpq's connection.
+bool applies(const QSqlDatabase &db);
+
+// Runs `sql` with `values` for $1…$n (a statement without values as it is). On success `rows`
+// reads the finished result like any forward-only query (next(), value(), numRowsAffected());
+// on failure `error` holds the server's text and SQLSTATE ("08006" when the connection is gone).
+bool run(const QSqlDatabase &db, const QString &sql, const QVariantList &values, QSqlQuery &rows, QSqlError &error);
+
+} // namespace ServerStatement
