@@ -135,16 +135,18 @@ protected:
     bool fetchLast() override { return fetch(PQntuples(m_result) - 1); }
     int size() override { return isSelect() ? PQntuples(m_result) : -1; }
     int numRowsAffected() override { return QByteArray(PQcmdTuples(m_result)).toInt(); }
+    // Made once: a query reading values by name asks for it at every value.
     QSqlRecord record() const override
     {
-        QSqlRecord fields;
-        for (int c = 0; c < PQnfields(m_result); ++c)
-            fields.append(QSqlField(QString::fromUtf8(PQfname(m_result, c)), metaTypeOf(PQftype(m_result, c))));
-        return fields;
+        if (m_record.isEmpty())
+            for (int c = 0; c < PQnfields(m_result); ++c)
+                m_record.append(QSqlField(QString::fromUtf8(PQfname(m_result, c)), metaTypeOf(PQftype(m_result, c))));
+        return m_record;
     }
 
 private:
     PGresult *m_result;
+    mutable QSqlRecord m_record;
 };
 
 // A value as a parameter in libpq's text form (bytes in the binary form); no entry for NULL.
