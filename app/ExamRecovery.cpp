@@ -1,13 +1,13 @@
 #include "app/ExamRecovery.h"
 
-#include "store/ExamJournal.h"
+#include "app/Windows.h"
 #include "engine/ExaminationSession.h"
+#include "engine/ScoringKey.h"
+#include "store/keeping/ExamJournal.h"
 #include "ui/Guard.h"
 #include "ui/MessageBoxes.h"
-#include "engine/ScoringKey.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
-#include "app/Windows.h"
 
 #include <QTimer>
 

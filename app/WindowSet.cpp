@@ -1,11 +1,17 @@
 #include "app/WindowSet.h"
 
+#include "app/Windows.h"
+#include "store/base/Fields.h"
+#include "store/cursor/CursorIdentity.h"
+#include "store/cursor/TableCursor.h"
+#include "store/keeping/ResultOutbox.h"
 #include "ui/BandReport.h"
-#include "store/Fields.h"
 #include "ui/Fonts.h"
 #include "ui/Guard.h"
 #include "ui/MessageBoxes.h"
-#include "store/TableCursor.h"
+#include "ui/ProtocolWindow.h"
+#include "ui/ResultsExportMenu.h"
+#include "ui/ResultViewWindows.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -15,11 +21,6 @@
 #include "ui/Unit7.h"
 #include "ui/Unit8.h"
 #include "ui/Unit9.h"
-#include "ui/ProtocolWindow.h"
-#include "store/ResultOutbox.h"
-#include "ui/ResultViewWindows.h"
-#include "ui/ResultsExportMenu.h"
-#include "app/Windows.h"
 
 #include <QTimer>
 
@@ -155,7 +156,7 @@ void nameResultsWaitingElsewhere(TableCursor &results)
     Guard::guarded([&results] {
         if (!results.isOpen())
             return;
-        const QStringList waiting = ResultOutbox::standard().waitingElsewhere(DatabaseIdentity::of(results));
+        const QStringList waiting = ResultOutbox::standard().waitingElsewhere(CursorIdentity::of(results));
         if (!waiting.isEmpty())
             MessageBoxes::showPlain(waiting.join(QLatin1Char('\n')));
     });

@@ -3,7 +3,7 @@
 //   bench-export FOLDER FILE        (the file's extension chooses CSV or XLSX)
 // bench/run.sh times the whole process from outside, as it times sqlite3 writing the same rows.
 #include "report/export/ResultExport.h"
-#include "store/StoreError.h"
+#include "store/base/StoreError.h"
 
 #include <QCoreApplication>
 #include <QFile>

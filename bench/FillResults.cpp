@@ -3,8 +3,8 @@
 // With "answers" every record also gets a whole answer protocol (an answer to each of the 165
 // questions), as a finished examination stores it: the export cases write those out.
 #include "engine/AnswerProtocol.h"
-#include "store/DataFolder.h"
 #include "SqlHelpers.h"
+#include "store/files/DatabaseFile.h"
 
 #include <QCoreApplication>
 
@@ -31,7 +31,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: %s FOLDER COUNT [answers]\n", argv[0]);
         return 2;
     }
-    const QString database = DataFolder::databaseFile(QString::fromLocal8Bit(argv[1]));
+    const QString database = DatabaseFile::in(QString::fromLocal8Bit(argv[1]));
     SqlHelpers::fillResults(database, std::atoi(argv[2]));
     if (answers)
         SqlHelpers::exec(database, QStringLiteral("UPDATE Result SET Answers = ?"), {wholeProtocol()});

@@ -7,8 +7,8 @@
 #include "EngineFolder.h"
 #include "PostgresCluster.h"
 
-#include "store/ResultWriter.h"
-#include "store/TableCursor.h"
+#include "store/cursor/TableCursor.h"
+#include "store/keeping/ResultWriter.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -3,8 +3,8 @@
 //   bench-summary FOLDER
 // bench/run.sh times the whole process from outside, as it times sqlite3 running the same
 // aggregation.
+#include "store/base/StoreError.h"
 #include "store/views/ResultViews.h"
-#include "store/StoreError.h"
 
 #include <QCoreApplication>
 

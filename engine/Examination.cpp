@@ -1,8 +1,8 @@
 #include "engine/Examination.h"
 
-#include "store/Fields.h"
-#include "store/StoreError.h"
-#include "store/TableCursor.h"
+#include "store/base/Fields.h"
+#include "store/base/StoreError.h"
+#include "store/cursor/TableCursor.h"
 
 Examination::Examination(TableCursor &questions, ScoreState &scores)
     : m_questions(questions)

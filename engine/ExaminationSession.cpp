@@ -1,10 +1,10 @@
 #include "engine/ExaminationSession.h"
 
-#include "store/Connection.h"
-#include "store/DataFolder.h"
-#include "store/Database.h"
-#include "store/DatabaseIdentity.h"
-#include "store/Fields.h"
+#include "store/base/Fields.h"
+#include "store/database/Connection.h"
+#include "store/database/Database.h"
+#include "store/database/DatabaseIdentity.h"
+#include "store/folder/DataFolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "store/ExamJournal.h"
 #include "engine/Examination.h"
 #include "engine/ResultRecorder.h"
+#include "store/keeping/ExamJournal.h"
 
 #include <QDateTime>
 

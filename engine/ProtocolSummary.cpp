@@ -2,7 +2,7 @@
 
 #include "engine/AnswerProtocol.h"
 #include "engine/NumberedTokens.h"
-#include "store/Fields.h"
+#include "store/base/Fields.h"
 
 #include <QDateTime>
 #include <QDir>

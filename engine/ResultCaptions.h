@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/Fields.h"
+#include "store/base/Fields.h"
 
 #include <QString>
 

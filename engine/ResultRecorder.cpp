@@ -1,10 +1,11 @@
 #include "engine/ResultRecorder.h"
 
 #include "engine/BlankText.h"
-#include "store/Fields.h"
-#include "store/LastResortFile.h"
-#include "store/ResultWriter.h"
-#include "store/TableCursor.h"
+#include "store/base/Fields.h"
+#include "store/cursor/CursorIdentity.h"
+#include "store/cursor/TableCursor.h"
+#include "store/keeping/LastResortFile.h"
+#include "store/keeping/ResultWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,7 +24,7 @@ QString errorText(const std::exception &error)
 DatabaseIdentity intendedDatabase(const TableCursor &results)
 {
     try {
-        return DatabaseIdentity::of(results);
+        return CursorIdentity::of(results);
     } catch (const std::exception &) {
         return {QString(), QDir::toNativeSeparators(QDir::cleanPath(results.location()))};
     }

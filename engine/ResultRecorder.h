@@ -1,8 +1,8 @@
 #pragma once
 
-#include "store/PendingResult.h"
-#include "store/ResultOutbox.h"
 #include "engine/ScoreState.h"
+#include "store/keeping/PendingResult.h"
+#include "store/keeping/ResultOutbox.h"
 
 #include <QDate>
 #include <QString>

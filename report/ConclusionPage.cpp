@@ -1,6 +1,6 @@
 #include "report/ConclusionPage.h"
 
-#include "store/Fields.h"
+#include "store/base/Fields.h"
 
 #include <QDate>
 #include <QPagedPaintDevice>

@@ -1,8 +1,8 @@
 #include "report/ProtocolPage.h"
 
 #include "report/ConclusionPage.h"
-#include "store/Fields.h"
-#include "store/StoreError.h"
+#include "store/base/Fields.h"
+#include "store/base/StoreError.h"
 #include "store/transfer/TargetFile.h"
 
 #include <QFontMetricsF>

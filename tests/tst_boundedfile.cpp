@@ -1,7 +1,7 @@
 // Reading the files a user supplies within bounds: only regular files, size checked first,
 // nothing that blocks.
-#include "store/BoundedFile.h"
-#include "store/StoreError.h"
+#include "store/base/StoreError.h"
+#include "store/files/BoundedFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // Where the data folder is: beside a portable program, or the user's own folder made once from
 // the installed template.
-#include "store/DataFolderLocation.h"
-#include "store/DataFolderSetup.h"
 #include "SqlHelpers.h"
-#include "store/StoreError.h"
+#include "store/base/StoreError.h"
+#include "store/folder/DataFolderLocation.h"
+#include "store/folder/DataFolderSetup.h"
 #include "TestSupport.h"
 
 #include <QCryptographicHash>

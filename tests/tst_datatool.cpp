@@ -1,6 +1,6 @@
 // The data folder tool: creating a data folder and loading the question texts.
-#include "store/Schema.h"
 #include "SqlHelpers.h"
+#include "store/database/Schema.h"
 #include "TestSupport.h"
 
 #include <QCryptographicHash>

@@ -3,7 +3,7 @@
 // USTOYAN_SPEED_ROWS sets the number of records (1,000,000 for the figures; 20,000 by default).
 #include "EngineFolder.h"
 #include "PostgresCluster.h"
-#include "store/TableCursor.h"
+#include "store/cursor/TableCursor.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

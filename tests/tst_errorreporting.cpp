@@ -1,9 +1,9 @@
 // The general error reporting, the event-handler guard and the message boxes themselves.
 #include "app/ErrorReporting.h"
+#include "ProgramFixture.h"
+#include "store/base/StoreError.h"
 #include "ui/Guard.h"
 #include "ui/MessageBoxes.h"
-#include "ProgramFixture.h"
-#include "store/StoreError.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

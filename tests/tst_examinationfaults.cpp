@@ -2,19 +2,19 @@
 // locked, the server stopped) changes nothing the examinee answers: every click on the real
 // question window counts once, and the stored result carries 165 answers and the scores counted
 // by hand.
+#include "app/Windows.h"
 #include "EngineFolder.h"
 #include "GuiHelpers.h"
 #include "PostgresCluster.h"
 #include "ProgramFixture.h"
-#include "store/ResultOutbox.h"
 #include "SqlHelpers.h"
-#include "store/TableCursor.h"
+#include "store/cursor/TableCursor.h"
+#include "store/keeping/ResultOutbox.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/Unit5.h"
 #include "ui/Unit6.h"
-#include "app/Windows.h"
 
 #include <QAbstractButton>
 #include <QLabel>

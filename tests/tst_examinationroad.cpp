@@ -1,19 +1,19 @@
 // The whole road as an operator and an examinee walk it: register a person, choose them, read
 // the instruction, answer every question with the mouse, and find the stored result current in
 // the results window; then a second examination in the same run, and the end of the run.
-#include "ui/DataEdit.h"
-#include "ui/DataGrid.h"
-#include "ui/DataMemo.h"
+#include "app/Windows.h"
 #include "GuiHelpers.h"
 #include "ProgramFixture.h"
 #include "SqlHelpers.h"
-#include "store/TableCursor.h"
+#include "store/cursor/TableCursor.h"
+#include "ui/DataEdit.h"
+#include "ui/DataGrid.h"
+#include "ui/DataMemo.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/Unit4.h"
 #include "ui/Unit5.h"
-#include "app/Windows.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

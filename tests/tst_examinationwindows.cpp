@@ -1,18 +1,18 @@
 // The examination run: the instruction window, the question window answered with the mouse,
 // scoring, and the storing of the result at the end.
-#include "ui/DataMemo.h"
+#include "app/Windows.h"
 #include "engine/Examination.h"
-#include "GuiHelpers.h"
-#include "ui/MessageBoxes.h"
-#include "ProgramFixture.h"
 #include "engine/ScoreState.h"
+#include "GuiHelpers.h"
+#include "ProgramFixture.h"
+#include "store/cursor/TableCursor.h"
+#include "ui/DataMemo.h"
+#include "ui/MessageBoxes.h"
 #include "ui/SpeedButton.h"
-#include "store/TableCursor.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/Unit5.h"
-#include "app/Windows.h"
 
 #include <QDate>
 #include <QLineEdit>

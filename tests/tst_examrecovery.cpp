@@ -2,14 +2,14 @@
 // examination code and is killed with SIGKILL; the examination is then continued from its
 // journal and finished, and must store exactly what an uninterrupted run stores, once.
 #include "AnswerPattern.h"
-#include "store/ExamJournal.h"
 #include "engine/Examination.h"
 #include "engine/ExaminationSession.h"
-#include "store/Fields.h"
-#include "store/ResultOutbox.h"
 #include "SqlHelpers.h"
-#include "store/StoreError.h"
-#include "store/TableCursor.h"
+#include "store/base/Fields.h"
+#include "store/base/StoreError.h"
+#include "store/cursor/TableCursor.h"
+#include "store/keeping/ExamJournal.h"
+#include "store/keeping/ResultOutbox.h"
 #include "TestSupport.h"
 
 #include <QDir>

@@ -2,19 +2,19 @@
 // the question window continues at the next unanswered question and the result carries the
 // scores counted by hand; declined twice, the answers go; a journal of another database or a
 // damaged one is only named; a deliberately abandoned examination leaves nothing to offer.
-#include "store/ExamJournal.h"
 #include "app/ExamRecovery.h"
+#include "app/Windows.h"
 #include "engine/ExaminationSession.h"
-#include "store/Fields.h"
 #include "GuiHelpers.h"
 #include "ProgramFixture.h"
 #include "SqlHelpers.h"
-#include "store/TableCursor.h"
+#include "store/base/Fields.h"
+#include "store/cursor/TableCursor.h"
+#include "store/keeping/ExamJournal.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/Unit5.h"
-#include "app/Windows.h"
 
 #include <QDir>
 #include <QtTest>

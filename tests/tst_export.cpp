@@ -1,12 +1,12 @@
 // Results written to CSV and XLSX: every cell read back, item columns decoded, formulas kept as
 // text, filters, progress and cancel, and the tool's answers to bad input.
-#include "engine/AnswerProtocol.h"
-#include "report/export/CsvWriter.h"
 #include "DocumentReaders.h"
+#include "engine/AnswerProtocol.h"
 #include "ExportFixture.h"
+#include "report/export/CsvWriter.h"
 #include "report/export/ResultExport.h"
+#include "store/base/StoreError.h"
 #include "store/transfer/ResultSource.h"
-#include "store/StoreError.h"
 #include "TransferFixture.h"
 
 #include <QJsonArray>

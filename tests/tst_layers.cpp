@@ -7,15 +7,22 @@
 #include <QSet>
 #include <QtTest>
 
+#include <algorithm>
+
 // The folders are layers: app and tools on top, then ui, report, engine and store at the bottom.
 // A file may include headers of its own layer and of the layers below it, never of one above, so
 // the widget-free layers build and test without the windows and no two layers depend on each other.
+// Inside store/ the parts are layers the same way: base, files, database, folder, cursor, keeping,
+// transfer, views.
 class LayersTest : public QObject
 {
     Q_OBJECT
 
 private slots:
     void includesRunDownward();
+    void storePartsRunOneWay();
+    void backwardIncludesAreCaught_data();
+    void backwardIncludesAreCaught();
     void includesNameTheirFolder();
 
 private:
@@ -24,7 +31,27 @@ private:
         QString path;  // relative to the source root
         QString layer; // its top folder
     };
+    struct Include
+    {
+        QString source; // relative to the source root
+        QString header; // the included header, relative to the source root
+    };
+    // Where a file is (its layer, or its part of the store) and how low that place is: -1 for a
+    // file outside the order.
+    struct Order
+    {
+        QString (*place)(const QString &path);
+        int (*rank)(const QString &place);
+    };
     static int rank(const QString &layer);
+    static int storePartRank(const QString &part);
+    static const Order Layers;
+    static const Order StoreParts;
+    // Every include of one project file by another.
+    static QList<Include> projectIncludes();
+    // The includes that run up `order` or sideways between two places of the same rank, and the
+    // pairs of places that include each other; files outside the order are left out.
+    static QStringList againstTheOrder(const QList<Include> &includes, const Order &order);
     static QList<Source> sources();
     static QHash<QString, QStringList> headersByName(const QList<Source> &all);
     // The quoted includes of a source, as written.
@@ -74,35 +101,104 @@ QStringList LayersTest::includesOf(const Source &source)
     return included;
 }
 
-void LayersTest::includesRunDownward()
+int LayersTest::storePartRank(const QString &part)
+{
+    static const QStringList parts{QStringLiteral("base"),   QStringLiteral("files"),   QStringLiteral("database"),
+                                   QStringLiteral("folder"), QStringLiteral("cursor"),  QStringLiteral("keeping"),
+                                   QStringLiteral("transfer"), QStringLiteral("views")};
+    return parts.indexOf(part);
+}
+
+const LayersTest::Order LayersTest::Layers{[](const QString &path) { return path.section(QLatin1Char('/'), 0, 0); },
+                                           &LayersTest::rank};
+
+// A store part is the folder under store/; store's own files belong to no part.
+const LayersTest::Order LayersTest::StoreParts{[](const QString &path) {
+                                                   if (!path.startsWith(QLatin1String("store/")) || path.count(QLatin1Char('/')) < 2)
+                                                       return QString();
+                                                   return path.section(QLatin1Char('/'), 1, 1);
+                                               },
+                                               &LayersTest::storePartRank};
+
+QList<LayersTest::Include> LayersTest::projectIncludes()
 {
     const QList<Source> all = sources();
     const QHash<QString, QStringList> headers = headersByName(all);
-    QStringList upward;
-    QSet<QString> pairs;
-    int resolved = 0;
-    for (const Source &source : all) {
-        for (const QString &included : includesOf(source)) {
-            for (const QString &header : headers.value(included.section(QLatin1Char('/'), -1))) {
-                if (!header.endsWith(included))
-                    continue;
-                ++resolved;
-                const QString target = header.section(QLatin1Char('/'), 0, 0);
-                if (target == source.layer)
-                    continue;
-                pairs.insert(source.layer + QLatin1Char('>') + target);
-                if (rank(target) >= rank(source.layer))
-                    upward << source.path + QStringLiteral(" includes ") + header;
-            }
-        }
+    QList<Include> found;
+    for (const Source &source : all)
+        for (const QString &included : includesOf(source))
+            for (const QString &header : headers.value(included.section(QLatin1Char('/'), -1)))
+                if (header.endsWith(included))
+                    found.append({source.path, header});
+    return found;
+}
+
+QStringList LayersTest::againstTheOrder(const QList<Include> &includes, const Order &order)
+{
+    QStringList wrong;
+    QSet<QPair<QString, QString>> pairs;
+    for (const Include &include : includes) {
+        const QString from = order.place(include.source);
+        const QString to = order.place(include.header);
+        if (from == to || order.rank(from) < 0 || order.rank(to) < 0)
+            continue;
+        pairs.insert({from, to});
+        if (order.rank(to) >= order.rank(from))
+            wrong << include.source + QStringLiteral(" includes ") + include.header;
     }
-    QVERIFY2(resolved > 200, "the project's own includes were not found");
-    for (const QString &pair : pairs) {
-        const QString back = pair.section(QLatin1Char('>'), 1) + QLatin1Char('>') + pair.section(QLatin1Char('>'), 0, 0);
-        if (pairs.contains(back))
-            upward << QStringLiteral("the folders include each other: ") + pair;
-    }
-    QVERIFY2(upward.isEmpty(), qPrintable(upward.join(QStringLiteral("; "))));
+    for (const QPair<QString, QString> &pair : pairs)
+        if (pair.first < pair.second && pairs.contains({pair.second, pair.first}))
+            wrong << QStringLiteral("include each other: ") + pair.first + QStringLiteral(", ") + pair.second;
+    return wrong;
+}
+
+void LayersTest::includesRunDownward()
+{
+    const QList<Include> includes = projectIncludes();
+    QVERIFY2(includes.size() > 200, "the project's own includes were not found");
+    const QStringList wrong = againstTheOrder(includes, Layers);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+}
+
+void LayersTest::storePartsRunOneWay()
+{
+    const QList<Include> includes = projectIncludes();
+    const auto inAPart = [](const QString &path) { return storePartRank(StoreParts.place(path)) >= 0; };
+    const int withinStore = std::count_if(includes.cbegin(), includes.cend(), [&](const Include &include) {
+        return inAPart(include.source) && inAPart(include.header);
+    });
+    QVERIFY2(withinStore > 50, "the store's own includes were not found");
+    const QStringList wrong = againstTheOrder(includes, StoreParts);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+}
+
+// The check itself fails on what it is there to catch: the project's includes with one wrong
+// include added.
+void LayersTest::backwardIncludesAreCaught_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<bool>("storeParts"); // checked by the store's parts rather than the layers
+    QTest::newRow("a database file includes a cursor")
+        << "store/database/Database.cpp" << "store/cursor/TableCursor.h" << true;
+    QTest::newRow("files include the data folder") << "store/files/BoundedFile.h" << "store/folder/DataFolder.h" << true;
+    QTest::newRow("the store includes a window") << "store/keeping/ResultWriter.cpp" << "ui/Unit2.h" << false;
+    QTest::newRow("the engine includes a report") << "engine/Examination.cpp" << "report/ConclusionPage.h" << false;
+}
+
+void LayersTest::backwardIncludesAreCaught()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, header);
+    QFETCH(bool, storeParts);
+    QList<Include> includes = projectIncludes();
+    const Order &order = storeParts ? StoreParts : Layers;
+    QVERIFY(againstTheOrder(includes, order).isEmpty());
+    includes.append({source, header});
+    const QStringList wrong = againstTheOrder(includes, order);
+    QVERIFY2(wrong.contains(source + QStringLiteral(" includes ") + header), qPrintable(wrong.join(QStringLiteral("; "))));
+    QVERIFY2(std::any_of(wrong.cbegin(), wrong.cend(), [](const QString &w) { return w.startsWith(QLatin1String("include each other")); }),
+             qPrintable(wrong.join(QStringLiteral("; "))));
 }
 
 // A reader sees the layer at the include: "store/TableCursor.h", never "TableCursor.h".

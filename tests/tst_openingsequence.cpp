@@ -1,11 +1,11 @@
 // The opening sequence at start-up: a missing field does not keep the other tables closed.
+#include "app/Windows.h"
 #include "ProgramFixture.h"
 #include "SqlHelpers.h"
-#include "store/StoreError.h"
-#include "store/TableCursor.h"
+#include "store/base/StoreError.h"
+#include "store/cursor/TableCursor.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
-#include "app/Windows.h"
 
 #include <QtTest>
 

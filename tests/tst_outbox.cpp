@@ -1,12 +1,13 @@
 // Results that cannot be stored are kept in the outbox and delivered exactly once later.
-#include "store/DatabaseIdentity.h"
-#include "EngineFolder.h"
-#include "store/Fields.h"
-#include "store/ResultOutbox.h"
 #include "engine/ResultRecorder.h"
+#include "EngineFolder.h"
 #include "SqlHelpers.h"
-#include "store/StoreError.h"
-#include "store/TableCursor.h"
+#include "store/base/Fields.h"
+#include "store/base/StoreError.h"
+#include "store/cursor/CursorIdentity.h"
+#include "store/cursor/TableCursor.h"
+#include "store/database/DatabaseIdentity.h"
+#include "store/keeping/ResultOutbox.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -149,7 +150,7 @@ void OutboxTest::deliveryAfterACrashDoesNotDuplicate()
     auto results = openCursor(folder, "Result");
     const ResultOutbox outbox(folder.outboxFile());
     const PendingResult result = ResultRecorder::compose(Card, finishedScores(), "1Н", Day);
-    outbox.keep(result, DatabaseIdentity::of(*results));
+    outbox.keep(result, CursorIdentity::of(*results));
     QVERIFY(results->insertIfAbsent(ResultField::Uuid, result.fields));
     QVERIFY(!results->insertIfAbsent(ResultField::Uuid, result.fields));
     QCOMPARE(outbox.deliverTo(*results), 1);
@@ -203,7 +204,7 @@ void OutboxTest::keptResultReachesOnlyItsOwnDatabase()
     QCOMPARE(resultCount(b), 0);
     QCOMPARE(outbox.pending().size(), 1);
     const QString nameA = QDir::toNativeSeparators(QDir::cleanPath(a.path()));
-    QCOMPARE(outbox.waitingElsewhere(DatabaseIdentity::of(*resultsB)),
+    QCOMPARE(outbox.waitingElsewhere(CursorIdentity::of(*resultsB)),
              QStringList{QStringLiteral("1 результат обследования ожидает записи в базу данных «%1»; "
                                         "они будут записаны, когда программа откроет эту базу данных.").arg(nameA)});
     // A recording in B delivers nothing of A's either.
@@ -211,7 +212,7 @@ void OutboxTest::keptResultReachesOnlyItsOwnDatabase()
     QCOMPARE(SqlHelpers::rows(b.databaseFile(), "SELECT F FROM Result"), (QVector<QVariantList>{{"Второй"}}));
 
     resultsA = openCursor(a, "Result");
-    QVERIFY(outbox.waitingElsewhere(DatabaseIdentity::of(*resultsA)).isEmpty());
+    QVERIFY(outbox.waitingElsewhere(CursorIdentity::of(*resultsA)).isEmpty());
     QCOMPARE(outbox.deliverTo(*resultsA), 1);
     QCOMPARE(outbox.deliverTo(*resultsA), 0);
     QCOMPARE(SqlHelpers::rows(a.databaseFile(), "SELECT F FROM Result"), (QVector<QVariantList>{{"Иванов"}}));
@@ -229,16 +230,16 @@ void OutboxTest::keptResultReachesOnlyItsOwnServerDatabase()
     const ResultOutbox outbox(x.outboxFile());
     auto resultsX = openCursor(x, "Result");
     auto resultsY = openCursor(y, "Result");
-    const DatabaseIdentity identityX = DatabaseIdentity::of(*resultsX);
+    const DatabaseIdentity identityX = CursorIdentity::of(*resultsX);
     QVERIFY(identityX.isKnown());
-    QVERIFY(!identityX.sameAs(DatabaseIdentity::of(*resultsY)));
+    QVERIFY(!identityX.sameAs(CursorIdentity::of(*resultsY)));
     // Kept as when server X could not be reached at the end of the examination.
     outbox.keep(ResultRecorder::compose(Card, finishedScores(), "1Н", Day), identityX);
 
     QCOMPARE(outbox.deliverTo(*resultsY), 0);
     QCOMPARE(outbox.tryDeliverTo(*resultsY), 0);
     QCOMPARE(y.scalar(R"(SELECT count(*) FROM "Result")").toInt(), 0);
-    QCOMPARE(outbox.waitingElsewhere(DatabaseIdentity::of(*resultsY)).size(), 1);
+    QCOMPARE(outbox.waitingElsewhere(CursorIdentity::of(*resultsY)).size(), 1);
     QCOMPARE(outbox.deliverTo(*resultsX), 1);
     QCOMPARE(outbox.deliverTo(*resultsX), 0);
     QCOMPARE(x.scalar(R"(SELECT count(*) FROM "Result")").toInt(), 1);
@@ -294,7 +295,7 @@ void OutboxTest::entryThatCanNeverBeStoredIsSetAsideOnce()
     QFETCH(Poison, poison);
     TempDataFolder folder(TempDataFolder::DatabaseOnly);
     auto results = openCursor(folder, "Result");
-    const DatabaseIdentity here = DatabaseIdentity::of(*results);
+    const DatabaseIdentity here = CursorIdentity::of(*results);
     const ResultOutbox outbox(folder.outboxFile());
     const PendingResult bad = poison(ResultRecorder::compose({"Плохой", "", "", "", ""}, finishedScores(), "1Н", Day));
     outbox.keep(bad, here);
@@ -455,7 +456,7 @@ void OutboxTest::toolListsAndDeliversOnlyOnTheOperatorsWord()
     TempDataFolder other(TempDataFolder::DatabaseOnly);
     const ResultOutbox outbox(home.filePath("ustoyan/outbox.sqlite"));
     auto results = openCursor(gone, "Result");
-    const DatabaseIdentity goneIdentity = DatabaseIdentity::of(*results);
+    const DatabaseIdentity goneIdentity = CursorIdentity::of(*results);
     results->close();
     outbox.keep(ResultRecorder::compose({"Потерянный", "", "", "", ""}, finishedScores(), "1Н", Day), goneIdentity);
 

@@ -1,12 +1,13 @@
 // At start-up, results kept because they could not be stored reach the result table, once.
-#include "store/DatabaseIdentity.h"
-#include "ProgramFixture.h"
-#include "store/ResultOutbox.h"
-#include "engine/ResultRecorder.h"
-#include "SqlHelpers.h"
-#include "store/TableCursor.h"
-#include "ui/Unit2.h"
 #include "app/Windows.h"
+#include "engine/ResultRecorder.h"
+#include "ProgramFixture.h"
+#include "SqlHelpers.h"
+#include "store/cursor/CursorIdentity.h"
+#include "store/cursor/TableCursor.h"
+#include "store/database/DatabaseIdentity.h"
+#include "store/keeping/ResultOutbox.h"
+#include "ui/Unit2.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +47,7 @@ void OutboxDeliveryTest::runningProgramDeliversKeptResultsRegularly()
 {
     ProgramFixture program;
     const PendingResult kept = ResultRecorder::compose({"Сидоров", "Иван", "Ильич", "101", ""}, ScoreState{}, "1Н", QDate(2026, 3, 4));
-    ResultOutbox::standard().keep(kept, DatabaseIdentity::of(*windows().form2->Table2));
+    ResultOutbox::standard().keep(kept, CursorIdentity::of(*windows().form2->Table2));
     auto *delivery = windows().form2->findChild<QTimer *>(QStringLiteral("outboxDelivery"));
     QVERIFY(delivery);
     QVERIFY(delivery->isActive());

@@ -1,14 +1,14 @@
 // A mixed answer pattern given with the mouse on the real question window: the stored result
 // carries the scores counted by hand from the printed key, not by the program's own key.
+#include "app/Windows.h"
 #include "GuiHelpers.h"
 #include "ProgramFixture.h"
 #include "SqlHelpers.h"
-#include "store/TableCursor.h"
+#include "store/cursor/TableCursor.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/Unit5.h"
-#include "app/Windows.h"
 
 #include <QAbstractButton>
 #include <QtTest>

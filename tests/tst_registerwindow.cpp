@@ -1,16 +1,16 @@
 // The examinee register window: its two modes, adding and deleting people, the note view, the
 // Esc key and close box, and other writers' changes showing each time the window is shown.
+#include "app/Windows.h"
+#include "GuiHelpers.h"
+#include "ProgramFixture.h"
+#include "SqlHelpers.h"
+#include "store/cursor/TableCursor.h"
 #include "ui/DataGrid.h"
 #include "ui/DataMemo.h"
-#include "GuiHelpers.h"
 #include "ui/MessageBoxes.h"
-#include "ProgramFixture.h"
 #include "ui/SpeedButton.h"
-#include "SqlHelpers.h"
-#include "store/TableCursor.h"
 #include "ui/Unit1.h"
 #include "ui/Unit4.h"
-#include "app/Windows.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,15 +1,15 @@
 // The conclusion report: its page as printed to PDF, and the preview started by "Заключение".
-#include "ui/DataEdit.h"
-#include "ui/DataGrid.h"
+#include "app/Windows.h"
 #include "GuiHelpers.h"
 #include "ProgramFixture.h"
-#include "store/TableCursor.h"
 #include "report/ConclusionPage.h"
+#include "store/cursor/TableCursor.h"
+#include "ui/DataEdit.h"
+#include "ui/DataGrid.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit5.h"
 #include "ui/Unit6.h"
-#include "app/Windows.h"
 
 #include <QApplication>
 #include <QPrintPreviewDialog>

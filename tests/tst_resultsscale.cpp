@@ -2,15 +2,15 @@
 // (the grid is offered its rows when first shown); the window opens on the first records and
 // moves to the last one, showing the right rows. How fast, is measured by the benchmark
 // (bench/run.sh), not here.
-#include "ui/DataEdit.h"
-#include "ui/DataGrid.h"
+#include "app/Windows.h"
 #include "ProgramFixture.h"
 #include "SqlHelpers.h"
-#include "store/TableCursor.h"
+#include "store/cursor/TableCursor.h"
+#include "ui/DataEdit.h"
+#include "ui/DataGrid.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit5.h"
-#include "app/Windows.h"
 
 #include <QHeaderView>
 #include <QtTest>

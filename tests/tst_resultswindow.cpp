@@ -2,17 +2,18 @@
 // routes, the end of the run, "Заключение" without records or without the table, the grid's
 // context menu (results to XLSX or CSV, conclusions to one PDF, with progress and cancel), and
 // other writers' results showing each time the window is shown.
-#include "ui/DataEdit.h"
-#include "ui/DataGrid.h"
-#include "DocumentReaders.h"
 #include "app/ErrorReporting.h"
-#include "ui/FileChooser.h"
+#include "app/Windows.h"
+#include "DocumentReaders.h"
 #include "GuiHelpers.h"
 #include "ProgramFixture.h"
-#include "ui/ProgressDialog.h"
 #include "SqlHelpers.h"
-#include "store/StoreError.h"
-#include "store/TableCursor.h"
+#include "store/base/StoreError.h"
+#include "store/cursor/TableCursor.h"
+#include "ui/DataEdit.h"
+#include "ui/DataGrid.h"
+#include "ui/FileChooser.h"
+#include "ui/ProgressDialog.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit4.h"
@@ -20,7 +21,6 @@
 #include "ui/Unit6.h"
 #include "ui/Unit8.h"
 #include "ui/Unit9.h"
-#include "app/Windows.h"
 
 #include <QApplication>
 #include <QDir>

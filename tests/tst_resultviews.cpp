@@ -2,24 +2,24 @@
 // engine against a fixture worked out by hand, a seat's own results on the server, the charts'
 // bars where their values say, the lie score's mark, and the printed pages (A4, text as text,
 // no two words over each other), from the windows and from the tool.
+#include "app/Windows.h"
 #include "DocumentReaders.h"
 #include "EngineFolder.h"
-#include "ui/FileChooser.h"
 #include "PostgresCluster.h"
-#include "report/views/ProfilePage.h"
-#include "ui/ProfileWindow.h"
 #include "ProgramFixture.h"
-#include "ui/ResultViewWindows.h"
-#include "store/views/ResultViews.h"
-#include "ui/ResultsExportMenu.h"
-#include "SqlHelpers.h"
+#include "report/views/ProfilePage.h"
 #include "report/views/SummaryPage.h"
+#include "SqlHelpers.h"
+#include "store/cursor/TableCursor.h"
+#include "store/views/ResultViews.h"
+#include "ui/DataGrid.h"
+#include "ui/FileChooser.h"
+#include "ui/ProfileWindow.h"
+#include "ui/ResultsExportMenu.h"
+#include "ui/ResultViewWindows.h"
 #include "ui/SummaryWindow.h"
-#include "store/TableCursor.h"
 #include "ui/Unit5.h"
 #include "ui/ViewPageWidget.h"
-#include "app/Windows.h"
-#include "ui/DataGrid.h"
 
 #include <QAction>
 #include <QComboBox>

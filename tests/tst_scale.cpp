@@ -2,7 +2,7 @@
 // at both ends and in the middle, and keeps only a bounded number of rows in memory. How fast
 // this is, is measured by the benchmark (bench/run.sh), not here.
 #include "SqlHelpers.h"
-#include "store/TableCursor.h"
+#include "store/cursor/TableCursor.h"
 #include "TestSupport.h"
 
 #include <QtTest>

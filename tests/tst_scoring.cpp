@@ -6,8 +6,8 @@
 #include "engine/ScoreState.h"
 #include "engine/ScoringKey.h"
 #include "SqlHelpers.h"
-#include "store/StoreError.h"
-#include "store/TableCursor.h"
+#include "store/base/StoreError.h"
+#include "store/cursor/TableCursor.h"
 #include "TestSupport.h"
 
 #include <QtTest>

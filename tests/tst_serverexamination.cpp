@@ -1,19 +1,19 @@
 // A whole examination on the real windows with the tables on a real PostgreSQL server: every
 // stored field checked by a query on the server; what a seat's results window shows; a server
 // stopped during the examination loses nothing.
-#include "ui/DataGrid.h"
+#include "app/Windows.h"
 #include "EngineFolder.h"
 #include "GuiHelpers.h"
 #include "PostgresCluster.h"
 #include "ProgramFixture.h"
-#include "store/ResultOutbox.h"
-#include "store/TableCursor.h"
+#include "store/cursor/TableCursor.h"
+#include "store/keeping/ResultOutbox.h"
+#include "ui/DataGrid.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/Unit4.h"
 #include "ui/Unit5.h"
-#include "app/Windows.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

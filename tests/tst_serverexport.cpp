@@ -6,9 +6,9 @@
 #include "ExportFixture.h"
 #include "PostgresCluster.h"
 #include "report/export/ResultExport.h"
+#include "store/base/StoreError.h"
+#include "store/database/server/ServerSettings.h"
 #include "store/transfer/ResultSource.h"
-#include "store/server/ServerSettings.h"
-#include "store/StoreError.h"
 
 #include <QJsonDocument>
 #include <QSqlError>

@@ -1,11 +1,11 @@
 // The shared server of a group session: what the seat and operator roles may do is enforced by
 // the server itself; the server settings file and the messages for a server that cannot be reached.
-#include "store/Connection.h"
 #include "PostgresCluster.h"
-#include "store/server/ServerFailure.h"
-#include "store/server/ServerSchema.h"
-#include "store/server/ServerSettings.h"
-#include "store/StoreError.h"
+#include "store/base/StoreError.h"
+#include "store/database/Connection.h"
+#include "store/database/server/ServerFailure.h"
+#include "store/database/server/ServerSchema.h"
+#include "store/database/server/ServerSettings.h"
 #include "TestSupport.h"
 
 #include <QFile>

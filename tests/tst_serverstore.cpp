@@ -1,12 +1,12 @@
 // The store on a real PostgreSQL server: what a seat sees, a server that goes away and comes
 // back, results kept while it is away and delivered once, and the messages when it cannot be
 // reached at all.
+#include "engine/ResultRecorder.h"
 #include "EngineFolder.h"
 #include "PostgresCluster.h"
-#include "store/ResultOutbox.h"
-#include "engine/ResultRecorder.h"
-#include "store/StoreError.h"
-#include "store/TableCursor.h"
+#include "store/base/StoreError.h"
+#include "store/cursor/TableCursor.h"
+#include "store/keeping/ResultOutbox.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // the server, copy-to-server.
 #include "EngineFolder.h"
 #include "PostgresCluster.h"
-#include "store/Schema.h"
 #include "SqlHelpers.h"
+#include "store/database/Schema.h"
 #include "TestSupport.h"
 
 #include <QProcess>

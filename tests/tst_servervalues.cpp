@@ -5,13 +5,13 @@
 #include "EngineFolder.h"
 #include "PostgresCluster.h"
 
-#include "store/Connection.h"
-#include "store/Database.h"
-#include "store/Fields.h"
-#include "store/ResultWriter.h"
-#include "store/StoreError.h"
-#include "store/TableCursor.h"
-#include "store/server/ServerStatement.h"
+#include "store/base/Fields.h"
+#include "store/base/StoreError.h"
+#include "store/cursor/TableCursor.h"
+#include "store/database/Connection.h"
+#include "store/database/Database.h"
+#include "store/database/server/ServerStatement.h"
+#include "store/keeping/ResultWriter.h"
 
 #include <QtTest>
 

@@ -1,19 +1,19 @@
 // The start window: its layout, the examinee card and how it is filled, the ways onward, the
 // credit line, and the end of the run.
+#include "app/Windows.h"
+#include "GuiHelpers.h"
+#include "ProgramFixture.h"
+#include "store/cursor/TableCursor.h"
 #include "ui/DataGrid.h"
 #include "ui/DataMemo.h"
-#include "GuiHelpers.h"
 #include "ui/MessageBoxes.h"
-#include "ProgramFixture.h"
 #include "ui/SpeedButton.h"
-#include "store/TableCursor.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/Unit4.h"
 #include "ui/Unit5.h"
 #include "ui/Unit7.h"
-#include "app/Windows.h"
 
 #include <QFontInfo>
 #include <QLabel>

@@ -1,11 +1,12 @@
 // The data store: opening and its errors, navigation, changes, filtering and durability.
-#include "store/DataFolder.h"
-#include "store/DatabaseIdentity.h"
-#include "store/Schema.h"
 #include "EngineFolder.h"
 #include "SqlHelpers.h"
-#include "store/StoreError.h"
-#include "store/TableCursor.h"
+#include "store/base/StoreError.h"
+#include "store/cursor/CursorIdentity.h"
+#include "store/cursor/TableCursor.h"
+#include "store/database/DatabaseIdentity.h"
+#include "store/database/Schema.h"
+#include "store/folder/DataFolder.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -664,8 +665,8 @@ void StoreTest::everyDatabaseHasAnIdentityOfItsOwn()
     TempDataFolder b(TempDataFolder::DatabaseOnly);
     auto resultsA = openCursor(a, "Result");
     auto resultsB = openCursor(b, "Result");
-    const DatabaseIdentity identityA = DatabaseIdentity::of(*resultsA);
-    const DatabaseIdentity identityB = DatabaseIdentity::of(*resultsB);
+    const DatabaseIdentity identityA = CursorIdentity::of(*resultsA);
+    const DatabaseIdentity identityB = CursorIdentity::of(*resultsB);
 
     const QRegularExpression v4("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
     QVERIFY2(v4.match(identityA.id).hasMatch(), qPrintable(identityA.id));
@@ -677,10 +678,10 @@ void StoreTest::everyDatabaseHasAnIdentityOfItsOwn()
     // It belongs to the database: opened again, the same.
     resultsA->close();
     resultsA = openCursor(a, "FIO");
-    QCOMPARE(DatabaseIdentity::of(*resultsA).id, identityA.id);
-    QVERIFY(DatabaseIdentity::of(*resultsA).sameAs(identityA));
+    QCOMPARE(CursorIdentity::of(*resultsA).id, identityA.id);
+    QVERIFY(CursorIdentity::of(*resultsA).sameAs(identityA));
     resultsA->close();
-    QCOMPARE(DatabaseIdentity::of(*resultsA).id, identityA.id);
+    QCOMPARE(CursorIdentity::of(*resultsA).id, identityA.id);
 }
 
 // A database of the previous version gets its identifier when first opened, and keeps it.
@@ -692,13 +693,13 @@ void StoreTest::upgradeGivesAnIdentityOnce()
     SqlHelpers::exec(file, "PRAGMA user_version = 3");
 
     auto results = openCursor(folder, "Result");
-    const QString id = DatabaseIdentity::of(*results).id;
+    const QString id = CursorIdentity::of(*results).id;
     QVERIFY(!id.isEmpty());
     results->close();
     QCOMPARE(SqlHelpers::scalar(file, "PRAGMA user_version").toInt(), Schema::Version);
     QCOMPARE(SqlHelpers::rows(file, "SELECT Id FROM UstoyanIdentity"), (QVector<QVariantList>{{id}}));
     results = openCursor(folder, "Result");
-    QCOMPARE(DatabaseIdentity::of(*results).id, id);
+    QCOMPARE(CursorIdentity::of(*results).id, id);
 }
 
 void StoreTest::openingWritesNothing()

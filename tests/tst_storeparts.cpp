@@ -1,10 +1,10 @@
 // The store's small parts on their own: the block cache of rows, field values, the filter form
 // and the SQLite dialect's reading of engine errors.
-#include "store/FieldValues.h"
-#include "store/RowCache.h"
-#include "store/RowFilter.h"
-#include "store/SqliteDialect.h"
-#include "store/StoreError.h"
+#include "store/base/StoreError.h"
+#include "store/cursor/FieldValues.h"
+#include "store/cursor/RowCache.h"
+#include "store/cursor/RowFilter.h"
+#include "store/database/SqliteDialect.h"
 
 #include <QtTest>
 

@@ -1,8 +1,10 @@
 // The two reference-text windows (loading their documents, Esc, sizes) and the about window.
-#include "store/DataFolder.h"
 #include "app/ErrorReporting.h"
+#include "app/Windows.h"
+#include "app/WindowSet.h"
 #include "GuiHelpers.h"
 #include "ProgramFixture.h"
+#include "store/folder/DataFolder.h"
 #include "ui/RichTextLoader.h"
 #include "ui/rtf/TextLimits.h"
 #include "ui/Unit1.h"
@@ -10,8 +12,6 @@
 #include "ui/Unit7.h"
 #include "ui/Unit8.h"
 #include "ui/Unit9.h"
-#include "app/WindowSet.h"
-#include "app/Windows.h"
 
 #include <QDir>
 #include <QFile>

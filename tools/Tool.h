@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tools/CommandLine.h"
+#include "store/base/StoreError.h"
 #include "store/transfer/ResultFilter.h"
-#include "store/StoreError.h"
+#include "tools/CommandLine.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 // ustoyan-bd: the data folder tool. Lays out a new data folder, loads the question texts, and
 // carries results out of and into data folders (export, backup, check, merge).
-#include "store/StoreError.h"
+#include "store/base/StoreError.h"
 #include "tools/Tool.h"
 
 #include <QCoreApplication>

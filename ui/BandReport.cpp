@@ -1,8 +1,8 @@
 #include "ui/BandReport.h"
 
 #include "report/ConclusionPage.h"
+#include "store/cursor/TableCursor.h"
 #include "ui/Guard.h"
-#include "store/TableCursor.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "report/ReportBand.h"
-#include "store/PendingResult.h"
+#include "store/keeping/PendingResult.h"
 
 #include <QFont>
 #include <QMarginsF>

@@ -1,7 +1,7 @@
 #include "ui/CursorTableModel.h"
 
+#include "store/cursor/TableCursor.h"
 #include "ui/RowMarker.h"
-#include "store/TableCursor.h"
 
 CursorTableModel::CursorTableModel(TableCursor &cursor, QVector<Column> columns, QObject *parent)
     : QAbstractTableModel(parent)

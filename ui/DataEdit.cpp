@@ -1,6 +1,6 @@
 #include "ui/DataEdit.h"
 
-#include "store/TableCursor.h"
+#include "store/cursor/TableCursor.h"
 
 DataEdit::DataEdit(TableCursor &cursor, const QString &field, QWidget *parent)
     : QLineEdit(parent)

@@ -1,7 +1,7 @@
 #include "ui/DataGrid.h"
 
+#include "store/cursor/TableCursor.h"
 #include "ui/Guard.h"
-#include "store/TableCursor.h"
 
 #include <QHeaderView>
 

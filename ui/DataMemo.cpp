@@ -1,7 +1,7 @@
 #include "ui/DataMemo.h"
 
+#include "store/cursor/TableCursor.h"
 #include "ui/Guard.h"
-#include "store/TableCursor.h"
 #include "ui/rtf/TextLimits.h"
 
 DataMemo::DataMemo(TableCursor &cursor, const QString &field, QWidget *parent)

@@ -1,10 +1,10 @@
 #include "ui/ProfileWindow.h"
 
-#include "store/Fields.h"
+#include "report/views/ProfilePage.h"
+#include "store/base/Fields.h"
+#include "store/cursor/TableCursor.h"
 #include "ui/Guard.h"
 #include "ui/MessageBoxes.h"
-#include "report/views/ProfilePage.h"
-#include "store/TableCursor.h"
 #include "ui/ViewOutput.h"
 #include "ui/ViewPageWidget.h"
 

@@ -1,10 +1,10 @@
 #include "ui/ProtocolWindow.h"
 
+#include "store/base/StoreError.h"
+#include "store/cursor/TableCursor.h"
 #include "ui/FileChooser.h"
 #include "ui/Guard.h"
 #include "ui/MessageBoxes.h"
-#include "store/StoreError.h"
-#include "store/TableCursor.h"
 #include "ui/WindowLook.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "ui/ResultViewWindows.h"
 
+#include "store/cursor/TableCursor.h"
 #include "ui/Guard.h"
 #include "ui/ProfileWindow.h"
 #include "ui/SummaryWindow.h"
-#include "store/TableCursor.h"
 
 ResultViewWindows::ResultViewWindows(TableCursor &results, QWidget *owner)
     : QObject(owner)

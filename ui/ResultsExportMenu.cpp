@@ -1,15 +1,15 @@
 #include "ui/ResultsExportMenu.h"
 
 #include "report/export/ConclusionsPdf.h"
+#include "report/export/ResultExport.h"
+#include "store/base/StoreError.h"
+#include "store/cursor/RowFilter.h"
+#include "store/cursor/TableCursor.h"
 #include "ui/DataGrid.h"
 #include "ui/FileChooser.h"
 #include "ui/Guard.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ProgressDialog.h"
-#include "report/export/ResultExport.h"
-#include "store/RowFilter.h"
-#include "store/StoreError.h"
-#include "store/TableCursor.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "ui/RichTextLoader.h"
 
-#include "store/BoundedFile.h"
-#include "store/DataFolder.h"
+#include "store/base/StoreError.h"
+#include "store/files/BoundedFile.h"
+#include "store/folder/DataFolder.h"
 #include "ui/MessageBoxes.h"
 #include "ui/rtf/RtfCodepage.h"
 #include "ui/rtf/RtfReader.h"
-#include "store/StoreError.h"
 #include "ui/rtf/TextLimits.h"
 
 #include <QStringDecoder>

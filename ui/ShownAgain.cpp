@@ -1,6 +1,6 @@
 #include "ui/ShownAgain.h"
 
-#include "store/TableCursor.h"
+#include "store/cursor/TableCursor.h"
 
 namespace ShownAgain {
 

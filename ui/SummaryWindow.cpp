@@ -1,8 +1,8 @@
 #include "ui/SummaryWindow.h"
 
-#include "ui/Guard.h"
-#include "store/views/ResultViews.h"
 #include "report/views/SummaryPage.h"
+#include "store/views/ResultViews.h"
+#include "ui/Guard.h"
 #include "ui/ViewOutput.h"
 #include "ui/ViewPageWidget.h"
 

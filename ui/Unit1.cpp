@@ -1,10 +1,10 @@
 #include "ui/Unit1.h"
 
 #include "engine/BlankText.h"
+#include "store/base/Fields.h"
+#include "store/cursor/TableCursor.h"
 #include "ui/Guard.h"
 #include "ui/MessageBoxes.h"
-#include "store/Fields.h"
-#include "store/TableCursor.h"
 #include "ui/WindowLook.h"
 
 #include <QCloseEvent>

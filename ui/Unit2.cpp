@@ -1,14 +1,14 @@
 #include "ui/Unit2.h"
 
-#include "store/DataFolder.h"
-#include "ui/Guard.h"
-#include "ui/MessageBoxes.h"
 #include "engine/ResultRecorder.h"
 #include "engine/ScoreState.h"
-#include "ui/SpeedButton.h"
-#include "store/Fields.h"
-#include "store/TableCursor.h"
+#include "store/base/Fields.h"
+#include "store/cursor/TableCursor.h"
+#include "store/folder/DataFolder.h"
+#include "ui/Guard.h"
+#include "ui/MessageBoxes.h"
 #include "ui/rtf/TextLimits.h"
+#include "ui/SpeedButton.h"
 #include "ui/WindowLook.h"
 
 #include <QDate>

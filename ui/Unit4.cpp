@@ -1,14 +1,14 @@
 #include "ui/Unit4.h"
 
 #include "engine/BlankText.h"
+#include "store/base/Fields.h"
+#include "store/cursor/TableCursor.h"
 #include "ui/DataGrid.h"
 #include "ui/DataMemo.h"
 #include "ui/Guard.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ShownAgain.h"
 #include "ui/SpeedButton.h"
-#include "store/Fields.h"
-#include "store/TableCursor.h"
 #include "ui/WindowLook.h"
 
 #include <QFrame>

@@ -1,14 +1,14 @@
 #include "ui/Unit5.h"
 
 
+#include "engine/ResultCaptions.h"
+#include "store/base/Fields.h"
+#include "store/cursor/TableCursor.h"
 #include "ui/DataEdit.h"
 #include "ui/DataGrid.h"
-#include "store/Fields.h"
 #include "ui/Guard.h"
-#include "engine/ResultCaptions.h"
 #include "ui/ResultsExportMenu.h"
 #include "ui/ShownAgain.h"
-#include "store/TableCursor.h"
 #include "ui/WindowLook.h"
 
 #include <QFrame>

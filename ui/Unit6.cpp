@@ -1,10 +1,10 @@
 #include "ui/Unit6.h"
 
 #include "report/ConclusionPage.h"
-#include "store/Fields.h"
+#include "store/base/Fields.h"
+#include "store/cursor/TableCursor.h"
 #include "ui/Guard.h"
 #include "ui/MessageBoxes.h"
-#include "store/TableCursor.h"
 
 #include <QPrinter>
 

@@ -1,6 +1,6 @@
 #include "ui/UnsavedResultPanel.h"
 
-#include "store/Fields.h"
+#include "store/base/Fields.h"
 #include "ui/Guard.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/PendingResult.h"
+#include "store/keeping/PendingResult.h"
 
 #include <QFrame>
 

@@ -3,8 +3,8 @@
 // sqlite3 itself (timed on an empty statement).
 #include "Samples.h"
 
-#include "store/DataFolder.h"
-#include "store/TableCursor.h"
+#include "store/cursor/TableCursor.h"
+#include "store/files/DatabaseFile.h"
 
 #include <QProcess>
 
@@ -34,7 +34,7 @@ void runConclusionCursorCase(const CaseSetting &setting, const SampleLog &log)
     results.open();
     results.moveTo(results.recordCount() - 1);
     const QString number = results.fieldText(QStringLiteral("NN"));
-    const QString databaseFile = DataFolder::databaseFile(setting.millionFolder);
+    const QString databaseFile = DatabaseFile::in(setting.millionFolder);
     const QString lookup = QStringLiteral("SELECT * FROM Result WHERE NN = %1").arg(number);
 
     // Both sides take well under a millisecond, far less than the start of a process and its

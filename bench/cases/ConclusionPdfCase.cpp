@@ -4,7 +4,7 @@
 #include "Samples.h"
 
 #include "report/ConclusionPage.h"
-#include "store/DataFolder.h"
+#include "store/files/DatabaseFile.h"
 
 #include <QDir>
 #include <QPainter>
@@ -31,7 +31,7 @@ void runConclusionPdfCase(const CaseSetting &setting, const SampleLog &log)
     {
         // The small folder holds one result.
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Connection);
-        db.setDatabaseName(DataFolder::databaseFile(setting.smallFolder));
+        db.setDatabaseName(DatabaseFile::in(setting.smallFolder));
         db.open();
     }
     const QString conclusionFile = QDir(setting.scratch).filePath(QStringLiteral("conclusion.pdf"));

@@ -2,15 +2,15 @@
 // to the last row; against the same on an empty grid of the same columns and size.
 #include "Samples.h"
 
-#include "store/DataFolder.h"
+#include "app/Windows.h"
+#include "app/WindowSet.h"
+#include "store/cursor/TableCursor.h"
+#include "store/folder/DataFolder.h"
 #include "ui/DataGrid.h"
 #include "ui/SpeedButton.h"
-#include "store/TableCursor.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit5.h"
-#include "app/WindowSet.h"
-#include "app/Windows.h"
 
 #include <QApplication>
 #include <QKeyEvent>

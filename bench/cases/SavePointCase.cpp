@@ -5,10 +5,10 @@
 // did per answer before, a move of the question cursor and a read of the shown question.
 #include "Samples.h"
 
-#include "store/ExamJournal.h"
 #include "engine/Examination.h"
-#include "store/Fields.h"
-#include "store/TableCursor.h"
+#include "store/base/Fields.h"
+#include "store/cursor/TableCursor.h"
+#include "store/keeping/ExamJournal.h"
 
 #include <QDir>
 #include <QSqlDatabase>

@@ -4,10 +4,10 @@
 // connection of its own to the same file with the same durability settings.
 #include "Samples.h"
 
-#include "store/DataFolder.h"
-#include "store/ResultOutbox.h"
 #include "engine/ResultRecorder.h"
-#include "store/TableCursor.h"
+#include "store/cursor/TableCursor.h"
+#include "store/files/DatabaseFile.h"
+#include "store/keeping/ResultOutbox.h"
 
 #include <QDir>
 #include <QSqlDatabase>
@@ -51,7 +51,7 @@ void insertBareRow(QSqlDatabase &db, const QString &protocol)
 
 void runStoreCase(const CaseSetting &setting, const SampleLog &log)
 {
-    const QString databaseFile = DataFolder::databaseFile(setting.millionFolder);
+    const QString databaseFile = DatabaseFile::in(setting.millionFolder);
     TableCursor results(QStringLiteral("Result"));
     results.setLocation(setting.millionFolder);
     results.open();

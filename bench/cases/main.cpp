@@ -3,8 +3,8 @@
 //   bench-cases MILLION_FOLDER SMALL_FOLDER SCRATCH_FOLDER ROUNDS
 #include "Samples.h"
 
-#include "store/DataFolder.h"
 #include "app/ErrorReporting.h"
+#include "store/folder/DataFolder.h"
 #include "ui/MessageBoxes.h"
 
 #include <QApplication>

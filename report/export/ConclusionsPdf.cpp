@@ -1,10 +1,10 @@
 #include "report/export/ConclusionsPdf.h"
 
 #include "report/ConclusionPage.h"
-#include "store/Fields.h"
 #include "report/views/ProfilePage.h"
+#include "store/base/Fields.h"
+#include "store/base/StoreError.h"
 #include "store/transfer/ResultSource.h"
-#include "store/StoreError.h"
 #include "store/transfer/TargetFile.h"
 
 #include <QPainter>

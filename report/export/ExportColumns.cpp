@@ -1,8 +1,8 @@
 #include "report/export/ExportColumns.h"
 
-#include "store/Fields.h"
 #include "engine/ResultCaptions.h"
 #include "engine/ScoringKey.h"
+#include "store/base/Fields.h"
 
 namespace ExportColumns {
 namespace {

@@ -2,10 +2,10 @@
 
 #include "report/export/CsvWriter.h"
 #include "report/export/ExportColumns.h"
-#include "store/Fields.h"
+#include "report/export/XlsxWriter.h"
+#include "store/base/Fields.h"
 #include "store/transfer/ResultSource.h"
 #include "store/transfer/TargetFile.h"
-#include "report/export/XlsxWriter.h"
 
 #include <QFileInfo>
 #include <memory>

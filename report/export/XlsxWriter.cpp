@@ -1,6 +1,6 @@
 #include "report/export/XlsxWriter.h"
 
-#include "store/StoreError.h"
+#include "store/base/StoreError.h"
 #include "store/transfer/TargetFile.h"
 
 #include <xlsxwriter.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "store/views/ResultViews.h"
 #include "report/views/ViewPage.h"
+#include "store/views/ResultViews.h"
 
 // The profile of one result on an A4 page: its four stens as bars on the sten scale with the
 // average band shaded, the adaptation group in words, the lie score marked where the result is not

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "store/views/ResultViews.h"
 #include "report/views/ViewPage.h"
+#include "store/views/ResultViews.h"
 
 // A unit's summary on A4 pages: the number examined, the adaptation groups as a bar chart with
 // their counts and shares, a histogram of each of the four stens with its mean and standard

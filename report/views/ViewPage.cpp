@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 
-#include "store/StoreError.h"
+#include "store/base/StoreError.h"
 #include "store/transfer/TargetFile.h"
 
 namespace ViewDrawing {

@@ -1,8 +1,8 @@
 #include "store/transfer/Backup.h"
 
+#include "store/base/StoreError.h"
 #include "store/transfer/FolderConnection.h"
 #include "store/transfer/SqliteOnly.h"
-#include "store/StoreError.h"
 #include "store/transfer/TargetFile.h"
 
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 #include "store/transfer/FolderCheck.h"
 
-#include "store/DataFolderSetup.h"
-#include "store/Database.h"
-#include "store/Fields.h"
+#include "store/base/Fields.h"
+#include "store/database/Database.h"
+#include "store/database/Dialect.h"
+#include "store/database/Schema.h"
+#include "store/folder/DataFolderSetup.h"
 #include "store/transfer/FolderConnection.h"
-#include "store/Schema.h"
-#include "store/Dialect.h"
 #include "store/transfer/SqliteCatalog.h"
 #include "store/transfer/SqliteOnly.h"
 

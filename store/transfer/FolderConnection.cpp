@@ -1,12 +1,12 @@
 #include "store/transfer/FolderConnection.h"
 
-#include "store/BoundedFile.h"
-#include "store/DataFolder.h"
-#include "store/Database.h"
-#include "store/Fields.h"
+#include "store/base/Fields.h"
+#include "store/base/StoreError.h"
+#include "store/database/Database.h"
+#include "store/files/BoundedFile.h"
+#include "store/files/DatabaseFile.h"
 #include "store/transfer/SqliteCatalog.h"
 #include "store/transfer/SqliteOnly.h"
-#include "store/StoreError.h"
 
 #include <QAtomicInteger>
 #include <QFileInfo>
@@ -48,7 +48,7 @@ FolderConnection::~FolderConnection()
 
 QString FolderConnection::canonicalDatabaseFile(const QString &folder)
 {
-    const QFileInfo file(DataFolder::databaseFile(folder));
+    const QFileInfo file(DatabaseFile::in(folder));
     const QString canonical = file.canonicalFilePath();
     return canonical.isEmpty() ? file.absoluteFilePath() : canonical;
 }
@@ -63,7 +63,7 @@ void FolderConnection::open(const QString &folder, Access access)
     SqliteOnly::require(folder, SqliteOnly::onlyFileDatabase());
     const BoundedFile::Check file = BoundedFile::check(m_file, std::numeric_limits<qint64>::max());
     if (file.problem == BoundedFile::Problem::Missing)
-        throw notDataFolder(QStringLiteral("в ней нет файла базы данных %1").arg(QLatin1String(DataFolder::DatabaseFileName)));
+        throw notDataFolder(QStringLiteral("в ней нет файла базы данных %1").arg(QLatin1String(DatabaseFile::Name)));
     if (file.problem != BoundedFile::Problem::None)
         throw StoreError(BoundedFile::refusal(m_file, file.reason));
 
@@ -79,7 +79,7 @@ void FolderConnection::open(const QString &folder, Access access)
     QSqlQuery probe(m_db);
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
         if (classified.dialect().classify(probe.lastError()) == StoreError::Cause::NotADatabase)
-            throw notDataFolder(QStringLiteral("файл %1 не является базой данных").arg(QLatin1String(DataFolder::DatabaseFileName)));
+            throw notDataFolder(QStringLiteral("файл %1 не является базой данных").arg(QLatin1String(DatabaseFile::Name)));
         classified.fail(probe.lastError(), Tables::Results, StoreError::Moment::Opening);
     }
     probe.finish();

@@ -1,7 +1,7 @@
 #include "store/transfer/FolderMerge.h"
 
-#include "store/Database.h"
-#include "store/StoreError.h"
+#include "store/base/StoreError.h"
+#include "store/database/Database.h"
 #include "store/transfer/FolderConnection.h"
 #include "store/transfer/SqliteOnly.h"
 

@@ -1,7 +1,7 @@
 #include "store/transfer/RecordIdentity.h"
 
-#include "store/Database.h"
-#include "store/Fields.h"
+#include "store/base/Fields.h"
+#include "store/database/Database.h"
 
 #include <QCryptographicHash>
 #include <QDate>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/Schema.h"
+#include "store/database/Schema.h"
 
 #include <QByteArray>
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "store/transfer/ResultSource.h"
 
+#include "store/database/server/ServerSettings.h"
 #include "store/transfer/ServerResultReader.h"
-#include "store/server/ServerSettings.h"
 #include "store/transfer/SqliteResultReader.h"
 
 std::unique_ptr<ResultSource> ResultSource::open(const QString &folder, const QStringList &fields, const ResultFilter &filter)

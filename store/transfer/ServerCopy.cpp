@@ -1,7 +1,7 @@
 #include "store/transfer/ServerCopy.h"
 
-#include "store/Database.h"
-#include "store/server/ServerConnection.h"
+#include "store/database/Database.h"
+#include "store/database/server/ServerConnection.h"
 #include "store/transfer/FolderConnection.h"
 
 namespace ServerCopy {

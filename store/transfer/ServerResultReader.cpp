@@ -1,8 +1,8 @@
 #include "store/transfer/ServerResultReader.h"
 
-#include "store/Dialect.h"
-#include "store/Fields.h"
-#include "store/StoreError.h"
+#include "store/base/Fields.h"
+#include "store/base/StoreError.h"
+#include "store/database/Dialect.h"
 
 #include <QAtomicInteger>
 #include <QDate>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "store/database/server/ServerConnection.h"
 #include "store/transfer/ResultSource.h"
-#include "store/server/ServerConnection.h"
 
 #include <QByteArray>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #include "store/transfer/SqliteCatalog.h"
 
-#include "store/Dialect.h"
+#include "store/database/Dialect.h"
 
 #include <QSqlQuery>
 

@@ -1,8 +1,8 @@
 #include "store/transfer/SqliteOnly.h"
 
-#include "store/DataFolder.h"
-#include "store/server/ServerSettings.h"
-#include "store/StoreError.h"
+#include "store/base/StoreError.h"
+#include "store/database/server/ServerSettings.h"
+#include "store/files/DatabaseFile.h"
 
 namespace SqliteOnly {
 
@@ -14,7 +14,7 @@ void require(const QString &folder, const QString &serverWay)
 
 QString onlyFileDatabase()
 {
-    return QStringLiteral("эта команда работает только с базой данных в файле %1").arg(QLatin1String(DataFolder::DatabaseFileName));
+    return QStringLiteral("эта команда работает только с базой данных в файле %1").arg(QLatin1String(DatabaseFile::Name));
 }
 
 } // namespace SqliteOnly

@@ -1,9 +1,9 @@
 #include "store/transfer/SqliteResultReader.h"
 
-#include "store/Fields.h"
-#include "store/Dialect.h"
+#include "store/base/Fields.h"
+#include "store/base/StoreError.h"
+#include "store/database/Dialect.h"
 #include "store/transfer/SqliteCatalog.h"
-#include "store/StoreError.h"
 
 #include <QSqlDriver>
 #include <QVariant>

@@ -1,7 +1,7 @@
 #include "store/transfer/TargetFile.h"
 
-#include "store/BoundedFile.h"
-#include "store/StoreError.h"
+#include "store/base/StoreError.h"
+#include "store/files/BoundedFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "store/views/ResultViews.h"
 
-#include "store/Connection.h"
-#include "store/Fields.h"
-#include "store/Schema.h"
-#include "store/StoreError.h"
+#include "store/base/Fields.h"
+#include "store/base/StoreError.h"
+#include "store/database/Connection.h"
+#include "store/database/Schema.h"
 
 #include <QSqlQuery>
 #include <QVariant>

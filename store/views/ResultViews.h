@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/Database.h"
+#include "store/database/Database.h"
 #include "store/transfer/ResultFilter.h"
 
 #include <QDate>

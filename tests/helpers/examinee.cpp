@@ -5,12 +5,12 @@
 // result is stored, then "ready" and waits (its save points still on disk); "complete": the
 // examination is finished as the question window finishes it, and the program ends.
 #include "AnswerPattern.h"
-#include "store/DataFolder.h"
-#include "store/ExamJournal.h"
 #include "engine/ExaminationSession.h"
-#include "store/Fields.h"
-#include "store/ResultOutbox.h"
-#include "store/TableCursor.h"
+#include "store/base/Fields.h"
+#include "store/cursor/TableCursor.h"
+#include "store/folder/DataFolder.h"
+#include "store/keeping/ExamJournal.h"
+#include "store/keeping/ResultOutbox.h"
 
 #include <QCoreApplication>
 

@@ -1,9 +1,9 @@
 #include "EngineFolder.h"
 
-#include "store/DataFolderSetup.h"
 #include "PostgresCluster.h"
 #include "SqlHelpers.h"
-#include "store/TableCursor.h"
+#include "store/cursor/TableCursor.h"
+#include "store/folder/DataFolderSetup.h"
 
 #include <QFile>
 #include <QSqlError>

@@ -1,10 +1,10 @@
 #include "GuiHelpers.h"
 
-#include "store/Fields.h"
-#include "store/TableCursor.h"
+#include "app/Windows.h"
+#include "store/base/Fields.h"
+#include "store/cursor/TableCursor.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
-#include "app/Windows.h"
 
 #include <QDialog>
 #include <QLineEdit>

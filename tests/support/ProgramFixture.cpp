@@ -1,8 +1,8 @@
 #include "ProgramFixture.h"
 
-#include "store/DataFolder.h"
 #include "app/ErrorReporting.h"
 #include "app/WindowSet.h"
+#include "store/folder/DataFolder.h"
 
 ProgramWindows::ProgramWindows(const QString &folderPath)
 {

@@ -1,11 +1,11 @@
 #include "TestSupport.h"
 
-#include "store/DataFolderSetup.h"
-#include "store/ExamJournal.h"
-#include "store/ResultOutbox.h"
 #include "engine/ScoreState.h"
-#include "store/StoreError.h"
-#include "store/TableCursor.h"
+#include "store/base/StoreError.h"
+#include "store/cursor/TableCursor.h"
+#include "store/folder/DataFolderSetup.h"
+#include "store/keeping/ExamJournal.h"
+#include "store/keeping/ResultOutbox.h"
 
 #include <QDir>
 #include <QFile>

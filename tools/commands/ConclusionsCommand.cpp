@@ -1,6 +1,6 @@
 // conclusions: one PDF with a page per result, drawn as the preview draws it.
 #include "report/export/ConclusionsPdf.h"
-#include "store/StoreError.h"
+#include "store/base/StoreError.h"
 #include "tools/TerminalProgress.h"
 #include "tools/Tool.h"
 

@@ -1,6 +1,6 @@
 // export: the results of a data folder to an XLSX or CSV file.
 #include "report/export/ResultExport.h"
-#include "store/StoreError.h"
+#include "store/base/StoreError.h"
 #include "tools/TerminalProgress.h"
 #include "tools/Tool.h"
 

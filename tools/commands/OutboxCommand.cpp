@@ -1,10 +1,11 @@
 // ustoyan-bd outbox: what the user's outbox keeps and for which database, and, on the operator's
 // explicit decision, delivering one database's kept results to another data folder.
-#include "store/DatabaseIdentity.h"
-#include "store/Fields.h"
-#include "store/ResultOutbox.h"
-#include "store/StoreError.h"
-#include "store/TableCursor.h"
+#include "store/base/Fields.h"
+#include "store/base/StoreError.h"
+#include "store/cursor/CursorIdentity.h"
+#include "store/cursor/TableCursor.h"
+#include "store/database/DatabaseIdentity.h"
+#include "store/keeping/ResultOutbox.h"
 #include "tools/Tool.h"
 
 #include <QDateTime>
@@ -99,7 +100,7 @@ int deliverInstead(const ResultOutbox &outbox, const QString &folder, const std:
     TableCursor results(Tables::Results);
     results.setLocation(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
     results.open();
-    const DatabaseIdentity target = DatabaseIdentity::of(results);
+    const DatabaseIdentity target = CursorIdentity::of(results);
     QStringList notices;
     const int delivered = outbox.deliverInstead(intended, results, &notices);
     results.close();

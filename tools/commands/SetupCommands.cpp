@@ -1,6 +1,6 @@
 // init, init-server and import-questions: laying out a data folder or a server and loading the
 // question texts.
-#include "store/DataFolderSetup.h"
+#include "store/folder/DataFolderSetup.h"
 #include "tools/Tool.h"
 
 namespace Commands {

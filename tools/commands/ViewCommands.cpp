@@ -2,9 +2,9 @@
 #include "tools/commands/ViewCommands.h"
 
 #include "report/views/ProfilePage.h"
-#include "store/views/ResultViews.h"
-#include "store/StoreError.h"
 #include "report/views/SummaryPage.h"
+#include "store/base/StoreError.h"
+#include "store/views/ResultViews.h"
 
 #include <QFileInfo>
 

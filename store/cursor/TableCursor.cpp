@@ -1,0 +1,490 @@
+#include "store/cursor/TableCursor.h"
+
+#include "store/base/StoreError.h"
+#include "store/cursor/FieldValues.h"
+#include "store/cursor/RowCache.h"
+#include "store/cursor/RowFilter.h"
+#include "store/cursor/TableRows.h"
+#include "store/database/Connection.h"
+#include "store/folder/DataFolder.h"
+
+#include <QDir>
+
+namespace {
+
+std::function<void()> &beforeRepositioning()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+} // namespace
+
+TableCursor::TableCursor(const QString &tableName, QObject *parent)
+    : QObject(parent)
+    , m_tableName(tableName)
+    , m_def(Schema::table(tableName))
+{
+}
+
+TableCursor::~TableCursor()
+{
+    if (isOpen())
+        close();
+}
+
+void TableCursor::setLocation(const QString &folder)
+{
+    m_location = folder;
+}
+
+void TableCursor::setBeforeRepositioning(std::function<void()> hook)
+{
+    beforeRepositioning() = std::move(hook);
+}
+
+// ---------------------------------------------------------------- opening
+
+void TableCursor::open()
+{
+    if (isOpen())
+        return;
+    const QString folder = m_location.isEmpty() ? DataFolder::path() : m_location;
+    if (!QDir(folder).exists())
+        throw StoreError::missingFolder(m_tableName, folder);
+    Database db = Connection::acquireFolder(folder, m_tableName);
+    try {
+        loadColumns(db);
+    } catch (...) {
+        Connection::release(db);
+        throw;
+    }
+    m_db = db;
+    m_cache = std::make_unique<RowCache>(*m_rows);
+    m_state = State::Browse;
+    m_filtered = false;
+    reloadAt(std::nullopt, Missing::FirstRow);
+}
+
+// The table's columns, less its own key where that is not one of the program's fields.
+void TableCursor::loadColumns(Database &db)
+{
+    const QVariant stored = db.scalar(db.dialect().tableLookupSql(), {m_tableName}, m_tableName);
+    if (stored.isNull())
+        throw StoreError::missingTable(m_tableName, db.location());
+    const QString storedName = stored.toString();
+    const TableDef fallback{m_tableName, QString(), {}, QString()};
+    const TableDef &def = m_def ? *m_def : fallback;
+    const QString key = db.dialect().keyColumn(def);
+    const auto hidden = [&](const QString &name) {
+        return !def.field(name)
+               && (name.compare(key, Qt::CaseInsensitive) == 0 || name.compare(def.key, Qt::CaseInsensitive) == 0
+                   || db.dialect().isHiddenColumn(name));
+    };
+
+    m_fieldNames.clear();
+    m_fieldKinds.clear();
+    QSqlQuery columns = db.runRepeatable(db.dialect().columnsSql(), {storedName}, m_tableName, StoreError::Moment::Opening);
+    while (columns.next()) {
+        const QString name = columns.value(0).toString();
+        if (hidden(name))
+            continue;
+        const FieldDef *known = def.field(name);
+        m_fieldNames << name;
+        m_fieldKinds << (known ? known->kind : FieldValues::kindFromDeclaredType(columns.value(1).toString()));
+    }
+    m_rows = std::make_unique<TableRows>(db, m_tableName, storedName, key, m_fieldNames);
+    if (db.session().seat)
+        m_rows->restrictTo(db.dialect().seatRestriction(def));
+}
+
+void TableCursor::close()
+{
+    if (!isOpen())
+        return;
+    dropPending();
+    m_state = State::Inactive;
+    m_cache.reset();
+    m_rows.reset();
+    m_currentRow = -1;
+    m_currentKey.reset();
+    m_current.clear();
+    m_eof = true;
+    m_filtered = false;
+    Connection::release(m_db);
+    emit contentReset();
+    emit currentChanged();
+}
+
+// ---------------------------------------------------------------- checks
+
+void TableCursor::requireOpen() const
+{
+    if (!isOpen())
+        throw StoreError::notOpen(m_tableName);
+}
+
+void TableCursor::requireRecord() const
+{
+    requireOpen();
+    if (m_state == State::Browse && !m_currentKey)
+        throw StoreError::noCurrentRecord(m_tableName);
+}
+
+int TableCursor::fieldIndex(const QString &field) const
+{
+    for (int i = 0; i < m_fieldNames.size(); ++i)
+        if (m_fieldNames[i].compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int TableCursor::requireField(const QString &field) const
+{
+    requireOpen();
+    const int index = fieldIndex(field);
+    if (index < 0)
+        throw StoreError::missingField(m_tableName, m_db.location(), field);
+    return index;
+}
+
+// ---------------------------------------------------------------- rows
+
+// Reads the table's bounds again and makes the record with `key` current; when it is gone (or
+// filtered out), the one that followed it or the first row.
+void TableCursor::reloadAt(std::optional<qint64> key, Missing missing)
+{
+    int position = 0;
+    std::optional<Row> found;
+    {
+        // The rows around the record to show are read in the same snapshot as the count: on a
+        // server, keys are not committed in their order, so a row below the highest key may
+        // appear only later.
+        Database::Snapshot snapshot(m_db);
+        m_rows->takeBounds();
+        if (key) {
+            found = m_rows->byKey(*key);
+            position = m_rows->positionOf(*key);
+        }
+        if (!found && (missing == Missing::FirstRow || !key))
+            position = 0;
+        m_cache->reset(m_rows->count());
+        position = std::min(position, m_rows->count() - 1);
+        m_cache->row(position);
+    }
+    emit contentReset();
+    if (found) {
+        m_cache->replace(position, *found);
+        showRow(position, &*found);
+        return;
+    }
+    setCurrent(position);
+}
+
+int TableCursor::recordCount() const
+{
+    requireOpen();
+    return m_cache->rowCount();
+}
+
+int TableCursor::visibleRowCount() const
+{
+    return isOpen() ? m_cache->rowCount() : 0;
+}
+
+QVariant TableCursor::valueAt(int row, int column) const
+{
+    if (!isOpen() || column < 0 || column >= m_fieldNames.size())
+        return {};
+    const Row *stored = m_cache->row(row);
+    return stored ? stored->values.value(column) : QVariant();
+}
+
+void TableCursor::setCurrent(int row)
+{
+    showRow(row, row >= 0 ? m_cache->row(row) : nullptr);
+}
+
+void TableCursor::showRow(int row, const Row *stored)
+{
+    m_currentRow = row;
+    m_eof = row < 0;
+    m_current = stored ? stored->values : QVector<QVariant>();
+    m_currentKey = stored ? std::optional<qint64>(stored->key) : std::nullopt;
+    emit currentChanged();
+}
+
+// ---------------------------------------------------------------- navigation
+
+void TableCursor::savePending()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+}
+
+void TableCursor::first()
+{
+    requireOpen();
+    savePending();
+    setCurrent(m_cache->rowCount() > 0 ? 0 : -1);
+}
+
+void TableCursor::next()
+{
+    requireOpen();
+    savePending();
+    if (m_currentRow + 1 < m_cache->rowCount())
+        setCurrent(m_currentRow + 1);
+    else
+        m_eof = true;
+}
+
+void TableCursor::moveTo(int row)
+{
+    requireOpen();
+    if (row < 0 || row >= m_cache->rowCount() || (row == m_currentRow && m_state == State::Browse))
+        return;
+    savePending();
+    setCurrent(row);
+}
+
+void TableCursor::refresh()
+{
+    requireOpen();
+    savePending();
+    reloadAt(m_currentKey, Missing::Following);
+}
+
+// ---------------------------------------------------------------- changes
+
+void TableCursor::append()
+{
+    requireOpen();
+    savePending();
+    m_state = State::Insert;
+    m_buffer = QVector<QVariant>(m_fieldNames.size());
+    m_modified = QVector<bool>(m_fieldNames.size(), false);
+    emit currentChanged();
+}
+
+void TableCursor::beginChange()
+{
+    requireRecord();
+    if (m_state == State::Browse) {
+        m_state = State::Edit;
+        m_buffer = m_current;
+        m_modified = QVector<bool>(m_fieldNames.size(), false);
+    }
+}
+
+void TableCursor::setFieldVariant(int column, const QVariant &value)
+{
+    beginChange();
+    m_buffer[column] = value;
+    m_modified[column] = true;
+    emit currentChanged();
+}
+
+void TableCursor::setFieldText(const QString &field, const QString &value)
+{
+    const int column = requireField(field);
+    setFieldVariant(column, FieldValues::fromText(m_fieldKinds[column], value, field));
+}
+
+void TableCursor::setFieldInteger(const QString &field, qint64 value)
+{
+    const int column = requireField(field);
+    setFieldVariant(column, FieldValues::fromInteger(m_fieldKinds[column], value, field));
+}
+
+void TableCursor::setFieldDate(const QString &field, const QDate &value)
+{
+    const int column = requireField(field);
+    setFieldVariant(column, FieldValues::fromDate(m_fieldKinds[column], value, field));
+}
+
+std::pair<QStringList, QVariantList> TableCursor::modifiedValues() const
+{
+    std::pair<QStringList, QVariantList> result;
+    for (int c = 0; c < m_fieldNames.size(); ++c)
+        if (m_modified[c]) {
+            result.first << m_fieldNames[c];
+            result.second << m_buffer[c];
+        }
+    return result;
+}
+
+void TableCursor::dropPending()
+{
+    m_buffer.clear();
+    m_modified.clear();
+    if (m_state != State::Inactive)
+        m_state = State::Browse;
+}
+
+void TableCursor::post()
+{
+    requireOpen();
+    if (m_state == State::Insert)
+        postInsert();
+    else if (m_state == State::Edit)
+        postEdit();
+}
+
+// One statement in autocommit mode is one committed transaction (durable at return).
+void TableCursor::postInsert()
+{
+    const auto [columns, values] = modifiedValues();
+    const qint64 key = m_rows->insert(columns, values);
+    dropPending();
+    if (beforeRepositioning())
+        beforeRepositioning()();
+    reloadAt(key, Missing::FirstRow);
+}
+
+void TableCursor::postEdit()
+{
+    const auto [columns, values] = modifiedValues();
+    const qint64 key = *m_currentKey;
+    if (!columns.isEmpty()) {
+        // Read back as it was read first, so that equal means unchanged whatever the engine's types.
+        const std::optional<Row> before = m_rows->byKey(key);
+        if (before && before->values != m_current)
+            recordWasChanged(*before);
+        if (!before || m_rows->update(key, columns, values) == 0)
+            recordWasGone(StoreError::recordGone(m_tableName, m_db.location()));
+    }
+    dropPending();
+    const std::optional<Row> stored = m_rows->byKey(key);
+    if (!stored) { // filtered out by the change, or deleted just after it
+        reloadAt(key, Missing::Following);
+        return;
+    }
+    m_cache->replace(m_currentRow, *stored);
+    showRow(m_currentRow, &*stored);
+    emit rowUpdated(m_currentRow);
+}
+
+// Another writer deleted the record: the change is dropped, the cursor moves to the record that
+// followed it, and the user is told.
+void TableCursor::recordWasGone(const StoreError &message)
+{
+    dropPending();
+    reloadAt(m_currentKey, Missing::Following);
+    throw RecordGone(message.text());
+}
+
+// Another writer changed the record since it was read: its version shows, and the values typed
+// here stay pending over it for the user to save again or drop.
+void TableCursor::recordWasChanged(const Row &stored)
+{
+    for (int c = 0; c < m_buffer.size(); ++c)
+        if (!m_modified[c])
+            m_buffer[c] = stored.values.value(c);
+    m_current = stored.values;
+    m_cache->replace(m_currentRow, stored);
+    emit rowUpdated(m_currentRow);
+    emit currentChanged();
+    throw StoreError::recordChanged(m_tableName, m_db.location());
+}
+
+void TableCursor::cancel()
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    dropPending();
+    emit currentChanged();
+}
+
+void TableCursor::remove()
+{
+    requireOpen();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    cancel();
+    requireRecord();
+    if (m_rows->remove(*m_currentKey) == 0)
+        recordWasGone(StoreError::recordGoneBeforeDelete(m_tableName, m_db.location()));
+    reloadAt(m_currentKey, Missing::Following);
+}
+
+bool TableCursor::insertIfAbsent(const QString &uniqueField, const QList<FieldValue> &values)
+{
+    requireOpen();
+    savePending();
+    QStringList columns;
+    QVariantList stored;
+    for (const auto &[field, value] : values) {
+        const int column = requireField(field);
+        columns << m_fieldNames[column];
+        stored << FieldValues::fromVariant(m_fieldKinds[column], value, field);
+    }
+    const bool inserted = m_rows->insertIfAbsent(columns, stored, m_fieldNames[requireField(uniqueField)]);
+    if (inserted)
+        reloadAt(m_currentKey, Missing::Following);
+    return inserted;
+}
+
+// ---------------------------------------------------------------- reading
+
+bool TableCursor::fieldIsNull(const QString &field) const
+{
+    return fieldValue(field).isNull();
+}
+
+QVariant TableCursor::fieldValue(const QString &field) const
+{
+    const int column = requireField(field);
+    if (m_state == State::Edit || m_state == State::Insert)
+        return m_buffer[column];
+    return m_current.value(column);
+}
+
+QString TableCursor::displayText(FieldKind kind, const QVariant &value)
+{
+    return FieldValues::displayText(kind, value);
+}
+
+QString TableCursor::fieldText(const QString &field) const
+{
+    const int column = requireField(field);
+    return displayText(m_fieldKinds[column], fieldValue(field));
+}
+
+qint64 TableCursor::fieldInteger(const QString &field) const
+{
+    return FieldValues::toInteger(fieldValue(field), field, m_tableName);
+}
+
+// ---------------------------------------------------------------- filtering
+
+void TableCursor::setFilterText(const QString &filter)
+{
+    if (filter == m_filterText)
+        return;
+    if (m_filtered)
+        applyFilter(filter, true);
+    m_filterText = filter;
+}
+
+void TableCursor::setFiltered(bool on)
+{
+    applyFilter(m_filterText, on);
+}
+
+// A switch of the filter first saves a pending change, then shows the first visible record.
+void TableCursor::applyFilter(const QString &text, bool on)
+{
+    requireOpen();
+    std::optional<std::pair<QString, QVariant>> filter;
+    if (on && !text.trimmed().isEmpty()) {
+        const RowFilter parsed = RowFilter::parse(text, m_tableName);
+        filter = std::make_pair(m_fieldNames[requireField(parsed.field)], QVariant(parsed.value));
+    }
+    savePending();
+    m_filtered = on;
+    m_rows->setFilter(filter);
+    reloadAt(std::nullopt, Missing::FirstRow);
+}

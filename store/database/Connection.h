@@ -1,0 +1,27 @@
+#pragma once
+
+#include "store/database/Database.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+// One connection per database file, shared by every cursor on that file and released when the
+// last of them closes. A data folder's database is its SQLite file, or the PostgreSQL server its
+// settings file names; the cursors get the same Database either way, with its own dialect. Opening means readable and writable: a database that cannot be written is
+// refused at once, with the reason, rather than when the first record is stored.
+namespace Connection {
+
+// Opens (or shares) the connection to an existing database file; never creates one. Brings an
+// older database up to the present version. Raises StoreError naming `tableName` and the real
+// cause: missing file, not a database, damaged, locked by another program, read-only, newer version.
+Database acquire(const QString &filePath, const QString &tableName);
+// The database of a data folder: the server its "server.ini" names, else its SQLite file.
+Database acquireFolder(const QString &folder, const QString &tableName);
+// Gives back a database acquired above (and empties `db`); the last user closes the connection.
+void release(Database &db);
+
+// Opens a connection for creating a new database file (the data folder tool), and closes it.
+QSqlDatabase openForCreation(const QString &filePath);
+void closeCreated(const QString &filePath);
+
+} // namespace Connection

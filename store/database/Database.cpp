@@ -1,0 +1,138 @@
+#include "store/database/Database.h"
+
+#include "store/database/server/ServerStatement.h"
+
+#include <QSqlError>
+
+#include <algorithm>
+
+namespace {
+
+// A server's statements go through libpq with their values as parameters, in one round trip;
+// SQLite's through Qt's driver, prepared and bound. A statement without values runs as it is.
+bool attempt(const QSqlDatabase &db, QSqlQuery &query, QSqlError &error, const QString &sql, const QVariantList &values)
+{
+    if (ServerStatement::applies(db))
+        return ServerStatement::run(db, sql, values, query, error);
+    query = QSqlQuery(db);
+    query.setForwardOnly(true);
+    bool done = false;
+    if (values.isEmpty()) {
+        done = query.exec(sql);
+    } else if (query.prepare(sql)) {
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        done = query.exec();
+    }
+    if (!done)
+        error = query.lastError();
+    return done;
+}
+
+} // namespace
+
+Database::Database(const QSqlDatabase &connection, const QString &location)
+    : m_connection(connection)
+    , m_dialect(&Dialect::of(connection))
+    , m_location(location)
+{
+}
+
+bool Database::reconnect() const
+{
+    QSqlDatabase connection = m_connection;
+    connection.close();
+    if (!connection.open())
+        return false;
+    m_session->snapshots = 0;
+    QSqlQuery query(connection);
+    for (const Dialect::Setting &setting : m_dialect->durabilitySettings())
+        if (!query.exec(setting.set))
+            return false;
+    return true;
+}
+
+QSqlQuery Database::run(const QString &sql, const QVariantList &values, const QString &table, StoreError::Moment moment) const
+{
+    return execute(sql, values, table, moment, false);
+}
+
+QSqlQuery Database::runRepeatable(const QString &sql, const QVariantList &values, const QString &table,
+                                  StoreError::Moment moment) const
+{
+    return execute(sql, values, table, moment, true);
+}
+
+QSqlQuery Database::execute(const QString &sql, const QVariantList &values, const QString &table,
+                            StoreError::Moment moment, bool mayRepeat) const
+{
+    // A reconnection that failed earlier (the server was down) is tried again first.
+    if (m_session->reconnects && !m_connection.isOpen() && !reconnect())
+        failToReconnect(table, moment);
+    QSqlQuery query;
+    QSqlError error;
+    if (attempt(m_connection, query, error, sql, values))
+        return query;
+    if (!m_session->reconnects || m_dialect->classify(error) != StoreError::Cause::ConnectionLost)
+        fail(error, table, moment);
+    const bool retry = mayRepeat && m_session->snapshots == 0;
+    if (!reconnect())
+        failToReconnect(table, moment);
+    if (!retry)
+        fail(error, table, moment);
+    QSqlError again;
+    if (!attempt(m_connection, query, again, sql, values))
+        fail(again, table, moment);
+    return query;
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &values, const QString &table) const
+{
+    QSqlQuery query = runRepeatable(sql, values, table);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+void Database::fail(const QSqlError &error, const QString &table, StoreError::Moment moment) const
+{
+    const QString detail = m_dialect->explain(error);
+    if (table.isEmpty())
+        throw StoreError::database(detail);
+    throw StoreError::fault(m_dialect->classify(error), moment, table, m_location, detail);
+}
+
+// The connection cannot be opened again: why not is the cause the user needs (the server is
+// stopped, refuses the user...), not the failure of the statement that found it gone.
+void Database::failToReconnect(const QString &table, StoreError::Moment moment) const
+{
+    const QSqlError error = m_connection.lastError();
+    const StoreError::Cause cause = m_dialect->classify(error);
+    throw StoreError::fault(cause == StoreError::Cause::Other ? StoreError::Cause::ConnectionLost : cause, moment,
+                            table.isEmpty() ? QStringLiteral("?") : table, m_location, m_dialect->explain(error));
+}
+
+Database::Snapshot::Snapshot(Database &db)
+    : m_db(db)
+{
+    // Inside a transaction already (an upgrade, a delivery) the queries share that one.
+    if (m_db.m_session->reconnects && !m_db.m_connection.isOpen() && !m_db.reconnect())
+        return;
+    QSqlQuery query(m_db.m_connection);
+    for (const QString &sql : m_db.dialect().beginSnapshotSql()) {
+        if (query.exec(sql))
+            continue;
+        // A server that dropped the connection: open it again and begin there.
+        if (!m_db.m_session->reconnects || m_db.dialect().classify(query.lastError()) != StoreError::Cause::ConnectionLost
+            || !m_db.reconnect() || !QSqlQuery(m_db.m_connection).exec(sql))
+            return;
+    }
+    m_begun = true;
+    ++m_db.m_session->snapshots;
+}
+
+Database::Snapshot::~Snapshot()
+{
+    if (!m_begun)
+        return;
+    m_db.m_session->snapshots = std::max(0, m_db.m_session->snapshots - 1);
+    QSqlQuery(m_db.m_connection).exec(m_db.dialect().endSnapshotSql());
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "store/base/StoreError.h"
+#include "store/database/DatabaseIdentity.h"
+#include "store/database/Dialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+
+// An open connection with its dialect and the database it reaches. It runs statements and turns
+// an engine's failure into a StoreError naming the table, the database and the real cause.
+class Database
+{
+public:
+    Database() = default;
+    Database(const QSqlDatabase &connection, const QString &location);
+
+    // What every user of one connection shares: whether it is a seat of a group session, and
+    // whether the connection can be opened again when a server dropped it.
+    struct Session
+    {
+        bool seat = false;
+        bool reconnects = false;
+        int snapshots = 0; // snapshots open now
+        DatabaseIdentity identity; // read when the connection opened
+    };
+    Session &session() const { return *m_session; }
+
+    bool isValid() const { return m_connection.isValid(); }
+    QSqlDatabase &connection() { return m_connection; }
+    const Dialect &dialect() const { return *m_dialect; }
+    QString location() const { return m_location; } // the database file, for messages
+
+    // Runs `sql` with `values` at the dialect's placeholders, forward only; values are never
+    // written into the text. When a server dropped the connection, it is opened again and the
+    // statement fails: it may have been carried out.
+    QSqlQuery run(const QString &sql, const QVariantList &values = {}, const QString &table = {},
+                  StoreError::Moment moment = StoreError::Moment::Using) const;
+    // The same for a statement that gives the same outcome when sent twice (a read, an insert that
+    // skips a record already there): it is sent again after a reconnection outside a snapshot.
+    QSqlQuery runRepeatable(const QString &sql, const QVariantList &values = {}, const QString &table = {},
+                            StoreError::Moment moment = StoreError::Moment::Using) const;
+    // The first column of the first row of a read, or a null value when there is no row.
+    QVariant scalar(const QString &sql, const QVariantList &values = {}, const QString &table = {}) const;
+
+    // Opens a connection the server dropped again, with its session settings; false when it
+    // cannot be reached.
+    bool reconnect() const;
+
+    [[noreturn]] void fail(const QSqlError &error, const QString &table,
+                           StoreError::Moment moment = StoreError::Moment::Using) const;
+    [[noreturn]] void failToReconnect(const QString &table, StoreError::Moment moment) const;
+
+    // Several queries that see one state of the data: rows counted and rows read agree.
+    class Snapshot
+    {
+    public:
+        explicit Snapshot(Database &db);
+        ~Snapshot();
+        Snapshot(const Snapshot &) = delete;
+        Snapshot &operator=(const Snapshot &) = delete;
+
+    private:
+        Database &m_db;
+        bool m_begun = false;
+    };
+
+private:
+    QSqlQuery execute(const QString &sql, const QVariantList &values, const QString &table,
+                      StoreError::Moment moment, bool mayRepeat) const;
+
+    QSqlDatabase m_connection;
+    const Dialect *m_dialect = nullptr;
+    QString m_location;
+    std::shared_ptr<Session> m_session = std::make_shared<Session>();
+};

@@ -1,0 +1,39 @@
+#include "store/database/server/ServerConnection.h"
+
+#include "store/base/StoreError.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+
+ServerConnection::ServerConnection(const QString &dataFolder, const QString &name)
+    : m_settings(required(dataFolder))
+    , m_name(name)
+{
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+    m_settings.configure(m_db);
+    if (!m_db.open()) {
+        const QString text = m_settings.connectionFailure(m_db.lastError().text());
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        throw StoreError(text);
+    }
+    // The server's notices ("already exists, skipping") are not for the user.
+    QSqlQuery(m_db).exec(QStringLiteral("SET client_min_messages = warning"));
+}
+
+ServerConnection::~ServerConnection()
+{
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+ServerSettings ServerConnection::required(const QString &dataFolder)
+{
+    const std::optional<ServerSettings> settings = ServerSettings::read(dataFolder);
+    if (!settings)
+        throw StoreError(QStringLiteral("В папке «%1» нет файла настроек сервера «%2».")
+                             .arg(QDir::toNativeSeparators(dataFolder), ServerSettings::fileName()));
+    return *settings;
+}

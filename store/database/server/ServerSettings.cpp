@@ -1,0 +1,90 @@
+#include "store/database/server/ServerSettings.h"
+
+#include "store/base/StoreError.h"
+#include "store/database/server/ServerFailure.h"
+#include "store/files/BoundedFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+
+const QStringList SslModes{QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"),
+                           QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+
+[[noreturn]] void refuse(const QString &file, const QString &why)
+{
+    throw StoreError(QStringLiteral("Файл настроек сервера «%1» не принят: %2").arg(QDir::toNativeSeparators(file), why));
+}
+
+// Keeps one libpq option value safe inside "key=value;key=value": no separators, no quotes.
+bool isPlainValue(const QString &value)
+{
+    for (const QChar c : value)
+        if (c == QLatin1Char(';') || c == QLatin1Char('\'') || c == QLatin1Char('\\') || c.isSpace() || c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::optional<ServerSettings> ServerSettings::read(const QString &dataFolder)
+{
+    const QString file = QDir(dataFolder).filePath(fileName());
+    if (!QFileInfo::exists(file))
+        return std::nullopt;
+    BoundedFile::require(file, BoundedFile::SettingsCap);
+    QSettings ini(file, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError)
+        refuse(file, QStringLiteral("его не удалось прочитать."));
+    ini.beginGroup(QStringLiteral("server"));
+    for (const QString &key : ini.childKeys())
+        if (key.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0)
+            refuse(file, QStringLiteral("пароль в нём не хранится; укажите его в файле ~/.pgpass."));
+    ServerSettings settings;
+    settings.host = ini.value(QStringLiteral("host")).toString().trimmed();
+    settings.database = ini.value(QStringLiteral("database")).toString().trimmed();
+    settings.user = ini.value(QStringLiteral("user")).toString().trimmed();
+    settings.sslMode = ini.value(QStringLiteral("sslmode"), settings.sslMode).toString().trimmed();
+    bool ok = true;
+    if (ini.contains(QStringLiteral("port")))
+        settings.port = ini.value(QStringLiteral("port")).toInt(&ok);
+    if (!ok || settings.port <= 0 || settings.port > 65535)
+        refuse(file, QStringLiteral("номер порта должен быть числом от 1 до 65535."));
+    if (ini.contains(QStringLiteral("connect_timeout")))
+        settings.connectTimeout = ini.value(QStringLiteral("connect_timeout")).toInt(&ok);
+    if (!ok || settings.connectTimeout < 1)
+        refuse(file, QStringLiteral("время ожидания подключения должно быть целым числом секунд."));
+    if (settings.database.isEmpty())
+        refuse(file, QStringLiteral("не указано имя базы данных (database)."));
+    if (!SslModes.contains(settings.sslMode))
+        refuse(file, QStringLiteral("неизвестный режим sslmode «%1».").arg(settings.sslMode));
+    if (!isPlainValue(settings.sslMode))
+        refuse(file, QStringLiteral("недопустимые знаки в параметрах."));
+    return settings;
+}
+
+QString ServerSettings::displayName() const
+{
+    const QString where = host.isEmpty() ? QStringLiteral("localhost") : host;
+    return QStringLiteral("%1:%2/%3").arg(where).arg(port).arg(database);
+}
+
+void ServerSettings::configure(QSqlDatabase &db) const
+{
+    if (!host.isEmpty())
+        db.setHostName(host);
+    db.setPort(port);
+    db.setDatabaseName(database);
+    if (!user.isEmpty())
+        db.setUserName(user);
+    db.setConnectOptions(QStringLiteral("sslmode=%1;connect_timeout=%2;application_name=ustoyan").arg(sslMode).arg(connectTimeout));
+}
+
+QString ServerSettings::connectionFailure(const QString &driverText) const
+{
+    const ServerFailure::Names names{host.isEmpty() ? QStringLiteral("localhost") : host, database, user, connectTimeout};
+    return QStringLiteral("Не удалось подключиться к серверу «%1»: %2.")
+        .arg(displayName(), ServerFailure::explain(QString(), driverText, names));
+}

@@ -1,0 +1,393 @@
+#include "store/keeping/ResultOutbox.h"
+
+#include "store/base/Fields.h"
+#include "store/base/StoreError.h"
+#include "store/cursor/CursorIdentity.h"
+#include "store/cursor/TableCursor.h"
+#include "store/files/UserDataFolder.h"
+#include "store/keeping/ResultWriter.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <map>
+
+namespace {
+
+QString &overriddenPath()
+{
+    static QString path;
+    return path;
+}
+
+const QString Kind[] = {QStringLiteral("text"), QStringLiteral("integer"), QStringLiteral("date")};
+
+QByteArray encode(const PendingResult &result)
+{
+    QJsonArray fields;
+    for (const auto &[name, value] : result.fields) {
+        const int type = value.typeId();
+        const bool isDate = type == QMetaType::QDate;
+        const bool isNumber = type == QMetaType::Int || type == QMetaType::LongLong;
+        fields.append(QJsonArray{name, isDate ? Kind[2] : isNumber ? Kind[1] : Kind[0],
+                                 isDate ? value.toDate().toString(Qt::ISODate) : value.toString()});
+    }
+    return QJsonDocument(fields).toJson(QJsonDocument::Compact);
+}
+
+PendingResult decode(const QString &uuid, const QByteArray &record)
+{
+    PendingResult result{uuid, {}};
+    for (const QJsonValue &entry : QJsonDocument::fromJson(record).array()) {
+        const QJsonArray field = entry.toArray();
+        const QString kind = field.at(1).toString();
+        const QString text = field.at(2).toString();
+        const QVariant value = kind == Kind[2] ? QVariant(QDate::fromString(text, Qt::ISODate))
+                               : kind == Kind[1] ? QVariant(text.toLongLong())
+                                                 : QVariant(text);
+        result.fields.append({field.at(0).toString(), value});
+    }
+    return result;
+}
+
+// "1 результат", "3 результата", "5 результатов", with the verb agreeing.
+QString resultsWaiting(int count)
+{
+    const int tens = count % 100;
+    const int ones = count % 10;
+    if (ones == 1 && tens != 11)
+        return QStringLiteral("%1 результат обследования ожидает").arg(count);
+    if (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14))
+        return QStringLiteral("%1 результата обследования ожидают").arg(count);
+    return QStringLiteral("%1 результатов обследования ожидают").arg(count);
+}
+
+// The outbox file cannot be used: `damaged` when it is no database, is corrupt or cannot be
+// written (it is then set aside), else a passing fault such as another program holding it.
+struct OutboxFault
+{
+    QString detail;
+    bool damaged = false;
+};
+
+bool isDamage(const QSqlError &error)
+{
+    // SQLite's result codes: CORRUPT, NOTADB, READONLY, CANTOPEN, IOERR.
+    static const QStringList codes{QStringLiteral("11"), QStringLiteral("26"), QStringLiteral("8"),
+                                   QStringLiteral("14"), QStringLiteral("10")};
+    const QString code = error.nativeErrorCode();
+    return codes.contains(code) || codes.contains(QString::number(code.toInt() & 0xff));
+}
+
+// A connection to the outbox file for the length of one operation.
+class OutboxConnection
+{
+public:
+    OutboxConnection(const QString &filePath, bool create)
+        : m_name(QStringLiteral("ustoyan-outbox:") + filePath)
+    {
+        const QString folder = QFileInfo(filePath).absolutePath();
+        if (create && !UserDataFolder::makePrivateFolder(folder))
+            throw OutboxFault{QStringLiteral("не удалось создать папку «%1»").arg(QDir::toNativeSeparators(folder)), false};
+        try {
+            open(filePath);
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+    ~OutboxConnection() { close(); }
+
+    QSqlQuery run(const QString &sql, const QVariantList &values = {})
+    {
+        QSqlQuery query(m_db);
+        if (!query.prepare(sql))
+            fail(query.lastError());
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        if (!query.exec())
+            fail(query.lastError());
+        return query;
+    }
+
+private:
+    void open(const QString &filePath)
+    {
+        const bool existed = QFileInfo::exists(filePath);
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        m_db.setDatabaseName(filePath);
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!m_db.open())
+            fail(m_db.lastError());
+        if (!existed)
+            QFile::setPermissions(filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        run(QStringLiteral("PRAGMA synchronous = FULL"));
+        run(QStringLiteral("SELECT count(*) FROM sqlite_master")); // a file of garbage fails here
+        run(QStringLiteral("CREATE TABLE IF NOT EXISTS Kept (Seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+                           "Uuid TEXT NOT NULL UNIQUE, Record TEXT NOT NULL)"));
+        addColumns();
+    }
+
+    void close()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+    // Outboxes of earlier versions hold the records only.
+    void addColumns()
+    {
+        QStringList present;
+        QSqlQuery columns = run(QStringLiteral("SELECT name FROM pragma_table_info('Kept')"));
+        while (columns.next())
+            present << columns.value(0).toString();
+        for (const QString &column : {QStringLiteral("DatabaseId"), QStringLiteral("DatabaseName"), QStringLiteral("SetAside")})
+            if (!present.contains(column))
+                run(QStringLiteral("ALTER TABLE Kept ADD COLUMN %1 TEXT").arg(column));
+    }
+
+    [[noreturn]] void fail(const QSqlError &error) const
+    {
+        throw OutboxFault{error.text(), isDamage(error)};
+    }
+
+    QString m_name;
+    QSqlDatabase m_db;
+};
+
+// Moves a damaged outbox file aside under a name of its own; the text tells the user where.
+QString setAsideDamaged(const QString &filePath, const QString &detail)
+{
+    const QString aside = filePath + QStringLiteral(".damaged-")
+                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    if (!QFile::rename(filePath, aside))
+        return {};
+    QFile::remove(filePath + QStringLiteral("-journal"));
+    return QStringLiteral("Файл отложенных результатов «%1» повреждён или недоступен для записи (%2). "
+                          "Он переименован в «%3» и сохранён без изменений; создан новый файл.")
+        .arg(QDir::toNativeSeparators(filePath), detail, QDir::toNativeSeparators(aside));
+}
+
+StoreError outboxError(const QString &detail)
+{
+    return StoreError(QStringLiteral("Не удалось сохранить результат обследования для последующей записи: %1").arg(detail));
+}
+
+// Runs `work` on the outbox; a damaged file is set aside (told in `notices`) and, when
+// `again` is true, `work` runs once more on a new one. A fault that remains is raised.
+template <typename Work>
+void withOutbox(const QString &filePath, bool create, bool again, QStringList *notices, Work &&work)
+{
+    try {
+        OutboxConnection outbox(filePath, create);
+        work(outbox);
+        return;
+    } catch (const OutboxFault &fault) {
+        if (!fault.damaged || !QFileInfo::exists(filePath))
+            throw outboxError(fault.detail);
+        const QString notice = setAsideDamaged(filePath, fault.detail);
+        if (notice.isEmpty())
+            throw outboxError(fault.detail);
+        if (notices)
+            notices->append(notice);
+        if (!again)
+            return;
+    }
+    try {
+        OutboxConnection outbox(filePath, true);
+        work(outbox);
+    } catch (const OutboxFault &fault) {
+        throw outboxError(fault.detail);
+    }
+}
+
+} // namespace
+
+ResultOutbox::ResultOutbox(QString filePath)
+    : m_filePath(std::move(filePath))
+{
+}
+
+ResultOutbox ResultOutbox::standard()
+{
+    if (overriddenPath().isEmpty()) {
+        static const bool adopted = [] {
+            try {
+                adopt(UserDataFolder::earlierOutboxPath(), standardPath());
+            } catch (const StoreError &) {
+                // The old outbox stays where it was, for the next start.
+            }
+            return true;
+        }();
+        Q_UNUSED(adopted);
+    }
+    return ResultOutbox(standardPath());
+}
+
+QString ResultOutbox::standardPath()
+{
+    if (!overriddenPath().isEmpty())
+        return overriddenPath();
+    return QDir(UserDataFolder::path()).filePath(QStringLiteral("outbox.sqlite"));
+}
+
+void ResultOutbox::overridePathForTesting(const QString &filePath)
+{
+    overriddenPath() = filePath;
+}
+
+void ResultOutbox::keep(const PendingResult &result, const DatabaseIdentity &database, QStringList *notices) const
+{
+    withOutbox(m_filePath, true, true, notices, [&](OutboxConnection &outbox) {
+        outbox.run(QStringLiteral("INSERT OR IGNORE INTO Kept (Uuid, Record, DatabaseId, DatabaseName) VALUES (?, ?, ?, ?)"),
+                   {result.uuid, encode(result), database.id, database.name});
+    });
+}
+
+QList<KeptResult> ResultOutbox::entries(QStringList *notices) const
+{
+    QList<KeptResult> kept;
+    if (!QFileInfo::exists(m_filePath))
+        return kept;
+    withOutbox(m_filePath, false, false, notices, [&](OutboxConnection &outbox) {
+        QSqlQuery query = outbox.run(
+            QStringLiteral("SELECT Uuid, Record, DatabaseId, DatabaseName, SetAside FROM Kept ORDER BY Seq"));
+        while (query.next())
+            kept.append({decode(query.value(0).toString(), query.value(1).toByteArray()),
+                         {query.value(2).toString(), query.value(3).toString()},
+                         query.value(4).toString()});
+    });
+    return kept;
+}
+
+QList<PendingResult> ResultOutbox::pending() const
+{
+    QList<PendingResult> results;
+    for (const KeptResult &entry : entries())
+        if (entry.setAside.isEmpty())
+            results.append(entry.result);
+    return results;
+}
+
+int ResultOutbox::deliver(const QString &databaseId, TableCursor &results, QStringList *notices, bool raise) const
+{
+    QList<KeptResult> waiting;
+    for (const KeptResult &entry : entries(notices))
+        if (entry.setAside.isEmpty() && entry.database.id == databaseId)
+            waiting.append(entry);
+    if (waiting.isEmpty())
+        return 0;
+    int delivered = 0;
+    withOutbox(m_filePath, false, false, notices, [&](OutboxConnection &outbox) {
+        for (const KeptResult &entry : waiting) {
+            try {
+                ResultWriter::write(results, entry.result, ResultWriter::Placement::WhereItStood);
+            } catch (const ResultWriter::RefusedRecord &refused) {
+                outbox.run(QStringLiteral("UPDATE Kept SET SetAside = ? WHERE Uuid = ?"), {refused.text(), entry.result.uuid});
+                if (notices)
+                    notices->append(QStringLiteral("Результат обследования «%1» из отложенных нельзя записать в базу данных «%2»: %3. "
+                                                   "Он оставлен в файле «%4»; остальные результаты записываются.")
+                                        .arg(entry.result.value(ResultField::F).toString(), entry.database.name,
+                                             refused.text(), QDir::toNativeSeparators(m_filePath)));
+                continue;
+            } catch (const StoreError &) {
+                if (raise)
+                    throw;
+                return;
+            }
+            outbox.run(QStringLiteral("DELETE FROM Kept WHERE Uuid = ?"), {entry.result.uuid});
+            ++delivered;
+        }
+    });
+    return delivered;
+}
+
+int ResultOutbox::deliverTo(TableCursor &results, QStringList *notices) const
+{
+    if (!QFileInfo::exists(m_filePath))
+        return 0;
+    const DatabaseIdentity here = CursorIdentity::of(results);
+    if (!here.isKnown())
+        return 0;
+    return deliver(here.id, results, notices, true);
+}
+
+int ResultOutbox::tryDeliverTo(TableCursor &results, QStringList *notices) const noexcept
+{
+    if (!results.isOpen() || !QFileInfo::exists(m_filePath))
+        return 0;
+    try {
+        const DatabaseIdentity here = CursorIdentity::of(results);
+        return here.isKnown() ? deliver(here.id, results, notices, false) : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int ResultOutbox::deliverInstead(const DatabaseIdentity &intended, TableCursor &results, QStringList *notices) const
+{
+    return deliver(intended.id, results, notices, true);
+}
+
+QStringList ResultOutbox::waitingElsewhere(const DatabaseIdentity &here) const
+{
+    std::map<QString, std::pair<QString, int>> waiting; // by database id: its name and the count
+    QList<QString> order;
+    for (const KeptResult &entry : entries()) {
+        if (!entry.setAside.isEmpty() || entry.database.sameAs(here))
+            continue;
+        auto &[name, count] = waiting[entry.database.id];
+        if (count++ == 0) {
+            name = entry.database.name;
+            order.append(entry.database.id);
+        }
+    }
+    QStringList lines;
+    for (const QString &id : order) {
+        const auto &[name, count] = waiting[id];
+        if (id.isEmpty())
+            lines << QStringLiteral("%1 записи в базу данных, которую прежняя версия программы не запомнила; "
+                                    "их можно записать командой «ustoyan-bd outbox --deliver-to ПАПКА».")
+                         .arg(resultsWaiting(count));
+        else
+            lines << QStringLiteral("%1 записи в базу данных «%2»; они будут записаны, когда программа откроет эту базу данных.")
+                         .arg(resultsWaiting(count), name);
+    }
+    return lines;
+}
+
+void ResultOutbox::adopt(const QString &oldPath, const QString &newPath)
+{
+    if (!QFileInfo::exists(oldPath) || QFileInfo(oldPath) == QFileInfo(newPath))
+        return;
+    if (!UserDataFolder::makePrivateFolder(QFileInfo(newPath).absolutePath()))
+        throw outboxError(QStringLiteral("не удалось создать папку «%1»").arg(QFileInfo(newPath).absolutePath()));
+    if (!QFileInfo::exists(newPath)) {
+        if (!QFile::rename(oldPath, newPath))
+            throw outboxError(QStringLiteral("не удалось перенести «%1»").arg(oldPath));
+        QFile::setPermissions(newPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return;
+    }
+    // Both exist: every result of the old one joins the new one, then the old one goes.
+    try {
+        OutboxConnection old(oldPath, false); // brings its columns up to date
+    } catch (const OutboxFault &fault) {
+        throw outboxError(fault.detail);
+    }
+    withOutbox(newPath, true, true, nullptr, [&](OutboxConnection &outbox) {
+        outbox.run(QStringLiteral("ATTACH DATABASE ? AS earlier"), {oldPath});
+        outbox.run(QStringLiteral("INSERT OR IGNORE INTO Kept (Uuid, Record, DatabaseId, DatabaseName, SetAside) "
+                                  "SELECT Uuid, Record, DatabaseId, DatabaseName, SetAside FROM earlier.Kept ORDER BY Seq"));
+        outbox.run(QStringLiteral("DETACH DATABASE earlier"));
+    });
+    QFile::remove(oldPath);
+}
