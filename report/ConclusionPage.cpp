@@ -1,5 +1,6 @@
 #include "report/ConclusionPage.h"
 
+#include "report/PageFonts.h"
 #include "store/base/Fields.h"
 
 #include <QDate>
@@ -14,7 +15,7 @@ enum Style { Plain = 0, Bold = 1, Italic = 2, Underline = 4 };
 
 QFont reportFont(const char *family, int points, int style = Plain)
 {
-    QFont font(QString::fromLatin1(family));
+    QFont font = PageFonts::font(QString::fromLatin1(family));
     font.setPointSize(points);
     font.setBold(style & Bold);
     font.setItalic(style & Italic);

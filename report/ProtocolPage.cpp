@@ -1,6 +1,7 @@
 #include "report/ProtocolPage.h"
 
 #include "report/ConclusionPage.h"
+#include "report/PageFonts.h"
 #include "store/base/Fields.h"
 #include "store/base/StoreError.h"
 #include "store/transfer/TargetFile.h"
@@ -28,7 +29,7 @@ constexpr double NextPageTop = Margin + 12.0;
 
 QFont font(int points, bool bold = false)
 {
-    QFont f(QStringLiteral("Arial"));
+    QFont f = PageFonts::font(QStringLiteral("Arial"));
     f.setPointSize(points);
     f.setBold(bold);
     return f;

@@ -201,7 +201,7 @@ void LayersTest::backwardIncludesAreCaught()
              qPrintable(wrong.join(QStringLiteral("; "))));
 }
 
-// A reader sees the layer at the include: "store/TableCursor.h", never "TableCursor.h".
+// A reader sees the layer at the include: "store/cursor/TableCursor.h", never "TableCursor.h".
 void LayersTest::includesNameTheirFolder()
 {
     const QList<Source> all = sources();

@@ -4,6 +4,7 @@
 #include "ProgramFixture.h"
 #include "report/ConclusionPage.h"
 #include "store/cursor/TableCursor.h"
+#include "TransferFixture.h"
 #include "ui/DataEdit.h"
 #include "ui/DataGrid.h"
 #include "ui/Unit1.h"
@@ -208,6 +209,7 @@ private slots:
     void runEndingEndsPreview();
     void longestValuesDoNotOverprint();
     void conclusionPageWithoutWindows();
+    void toolPrintsTheProgramsPage();
 
 private:
     QTemporaryDir m_dir;
@@ -618,6 +620,43 @@ void ReportTest::conclusionPageWithoutWindows()
         drawConclusionPage(painter, record);
     }
     QCOMPARE(pdfPages(file), 1);
+    const QList<PlacedWord> drawn = pdfWords(file);
+    const QList<PlacedWord> printed = pdfWords(m_pdf);
+    QCOMPARE(drawn.size(), printed.size());
+    for (int i = 0; i < drawn.size(); ++i) {
+        QCOMPARE(drawn[i].text, printed[i].text);
+        QVERIFY2(qAbs(drawn[i].left - printed[i].left) < 0.3 && qAbs(drawn[i].top - printed[i].top) < 0.3,
+                 qPrintable(drawn[i].text));
+    }
+}
+
+// The data tool, a program of its own that never opens a window, prints the page the program
+// prints: the same fonts, the same line breaks, every word at the same place.
+void ReportTest::toolPrintsTheProgramsPage()
+{
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    TransferFixture::addResult(folder.databaseFile(),
+                               {{"F", "Иванов"}, {"I", "Пётр"}, {"O", "Сидорович"}, {"CH", "55123"}, {"PRIM", "без замечаний"},
+                                {"DAT", "2024-03-05"}, {"LOG", SampleScores.log}, {"PR", 20}, {"KP", 20}, {"MN", 20},
+                                {"Leg4", 60}, {"Leg4Sten", SampleScores.leg4Sten}, {"Leg4Grup", SampleScores.leg4Grup},
+                                {"PRSten", SampleScores.prSten}, {"KPSten", SampleScores.kpSten},
+                                {"MNSten", SampleScores.mnSten}});
+    const QString file = m_dir.filePath(QStringLiteral("tool.pdf"));
+    const TransferFixture::Run tool = TransferFixture::runTool({QStringLiteral("conclusions"), folder.path(), file});
+    QVERIFY2(tool.exitCode == 0, qPrintable(tool.err));
+
+    const auto fontNames = [](const QString &pdf) {
+        QStringList names;
+        static const QRegularExpression name(QStringLiteral("^[A-Z]{6}\\+(\\S+)"), QRegularExpression::MultilineOption);
+        for (auto it = name.globalMatch(run(QStringLiteral("pdffonts"), {pdf})); it.hasNext();)
+            names << it.next().captured(1);
+        names.sort();
+        names.removeDuplicates();
+        return names;
+    };
+    QVERIFY(!fontNames(m_pdf).isEmpty());
+    QCOMPARE(fontNames(file), fontNames(m_pdf));
+    QCOMPARE(pdfText(file), pdfText(m_pdf));
     const QList<PlacedWord> drawn = pdfWords(file);
     const QList<PlacedWord> printed = pdfWords(m_pdf);
     QCOMPARE(drawn.size(), printed.size());

@@ -2,6 +2,7 @@
 // the server itself; the server settings file and the messages for a server that cannot be reached.
 #include "PostgresCluster.h"
 #include "store/base/StoreError.h"
+#include "store/cursor/TableCursor.h"
 #include "store/database/Connection.h"
 #include "store/database/server/ServerFailure.h"
 #include "store/database/server/ServerSchema.h"
@@ -143,6 +144,32 @@ private slots:
         asUser(QStringLiteral("psychologist"), [](QSqlQuery &, QSqlDatabase &db) { QVERIFY(!ServerSchema::isSeat(db)); });
     }
 
+    // A seat's windows count the rows the seat may see, without the counts kept for the operator.
+    void seatsCursorsCountWhatTheSeatSees_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("expected");
+        // The register is shared; a seat's results are those of its own run, none yet.
+        QTest::newRow("seat, register") << "seat_a" << "FIO" << 1;
+        QTest::newRow("seat, results") << "seat_a" << "Result" << 0;
+        QTest::newRow("operator, results") << "psychologist" << "Result" << 2;
+    }
+
+    void seatsCursorsCountWhatTheSeatSees()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, table);
+        QFETCH(int, expected);
+        if (countAs(PostgresCluster::superuser(), QStringLiteral("SELECT count(*) FROM \"FIO\"")) == 0)
+            QCOMPARE(m_cluster->execute(TestDatabase, QStringLiteral("INSERT INTO \"FIO\" (\"F\") VALUES ('Сидоров')")), QString());
+        QTemporaryDir folder;
+        m_cluster->writeSettings(folder.path(), TestDatabase, user);
+        const std::unique_ptr<TableCursor> cursor = openCursor(folder.path(), table);
+        QVERIFY(cursor && cursor->isOpen());
+        QCOMPARE(cursor->recordCount(), expected);
+    }
+
     void rolesAreEnforcedByTheServer_data()
     {
         QTest::addColumn<QString>("user");
@@ -163,6 +190,8 @@ private slots:
         QTest::newRow("seat deletes from the register") << "seat_a" << sql("DELETE FROM \"FIO\"") << false;
         QTest::newRow("seat changes the register") << "seat_a" << sql("UPDATE \"FIO\" SET \"Prim\" = 'x'") << false;
         QTest::newRow("seat changes the row counter") << "seat_a" << sql("UPDATE \"UstoyanRowCount\" SET \"Rows\" = 0") << false;
+        QTest::newRow("seat reads the row counts") << "seat_a" << sql("SELECT * FROM \"UstoyanRowCount\"") << false;
+        QTest::newRow("operator reads the row counts") << "psychologist" << sql("SELECT * FROM \"UstoyanRowCount\"") << true;
         QTest::newRow("operator changes the register") << "psychologist" << sql("UPDATE \"FIO\" SET \"Prim\" = 'x'") << true;
         QTest::newRow("operator changes a note of a result")
             << "psychologist" << sql("UPDATE \"Result\" SET \"PRIM\" = 'x' WHERE \"F\" = 'Иванов'") << true;
@@ -242,8 +271,11 @@ private slots:
                 ServerSchema::create(db);
                 QVERIFY2(query.exec(earlierFunction), qPrintable(query.lastError().text()));
                 QVERIFY(query.exec(QStringLiteral("GRANT EXECUTE ON FUNCTION ustoyan_count_rows() TO PUBLIC")));
+                QVERIFY(query.exec(QStringLiteral("GRANT SELECT ON \"UstoyanRowCount\" TO ustoyan_seat")));
             },
             database);
+        const QString readCounts = QStringLiteral("SELECT count(*) FROM \"UstoyanRowCount\"");
+        QVERIFY(countAs(QStringLiteral("seat_a"), readCounts, database) > 0); // such a server shows seats the counts
         attackAsSeat(raisingAttack(), database);
         QCOMPARE(countedAndReal(database), std::make_pair(1000, 0)); // the attack works on such a server
         QCOMPARE(m_cluster->execute(database, QStringLiteral("UPDATE \"UstoyanRowCount\" SET \"Rows\" = 0")), QString());
@@ -268,6 +300,7 @@ private slots:
         }
         attackAsSeat(raisingAttack(), database);
         QCOMPARE(countedAndReal(database), std::make_pair(0, 0));
+        QCOMPARE(countAs(QStringLiteral("seat_a"), readCounts, database), -1);
     }
 
     void settingsFile_data()

@@ -1,5 +1,7 @@
 #include "ui/Fonts.h"
 
+#include "report/PageFonts.h"
+
 #include <QFont>
 #include <QGuiApplication>
 #include <QStringList>
@@ -26,14 +28,7 @@ void installProportionalFallback()
 
 void installSubstitutes()
 {
-    const QString sans = QStringLiteral("Liberation Sans");
-    const QString serif = QStringLiteral("Liberation Serif");
-    const QString mono = QStringLiteral("Liberation Mono");
-    QFont::insertSubstitution(QStringLiteral("Arial"), sans);
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), sans);
-    QFont::insertSubstitution(QStringLiteral("MS Serif"), serif);
-    QFont::insertSubstitution(QStringLiteral("Times New Roman"), serif);
-    QFont::insertSubstitution(QStringLiteral("Courier New"), mono);
+    PageFonts::installSubstitutes();
     installProportionalFallback();
 }
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The windows name the classic Windows fonts; where a machine lacks them, their metric-compatible
+// The windows name the classic Windows fonts; where a machine lacks them, the pages' metric-compatible
 // Liberation substitutes are used, keeping Cyrillic intact. Qt's own menus, dialogs and message
 // boxes use the platform's general font, which falls back to DejaVu Sans.
 namespace Fonts {

@@ -1,5 +1,7 @@
 #include "report/views/ViewPage.h"
 
+#include "report/PageFonts.h"
+
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -113,7 +115,7 @@ void drawLines(const Canvas &canvas, const LinesChart &chart)
 
 QFont font(double points, bool bold)
 {
-    QFont result(QStringLiteral("Arial"));
+    QFont result = PageFonts::font(QStringLiteral("Arial"));
     result.setPointSizeF(points);
     result.setBold(bold);
     return result;

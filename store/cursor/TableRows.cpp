@@ -57,7 +57,8 @@ void TableRows::takeBounds()
 {
     m_upper.reset();
     const Where all = where();
-    if (!m_filter && m_restriction.isEmpty()) {
+    // A seat never reads the kept counts: they count every seat's rows.
+    if (!m_filter && m_restriction.isEmpty() && !m_db.session().seat) {
         const QVariant kept = m_db.scalar(m_db.dialect().keptCountSql(), {m_table}, m_table);
         m_count = kept.isNull() ? m_db.scalar(QStringLiteral("SELECT count(*) FROM ") + m_stored, {}, m_table).toInt()
                                 : kept.toInt();

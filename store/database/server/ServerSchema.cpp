@@ -31,7 +31,9 @@ QStringList creationStatements(const QSqlDatabase &db)
     statements << QStringList{
         QStringLiteral("REVOKE ALL ON \"FIO\", \"Vopros\", \"Result\", \"UstoyanSchema\", \"UstoyanRowCount\" FROM PUBLIC"),
         QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON \"FIO\", \"Vopros\", \"Result\" TO ustoyan_operator"),
-        QStringLiteral("GRANT SELECT ON \"UstoyanSchema\", \"UstoyanRowCount\" TO ustoyan_operator, ustoyan_seat"),
+        QStringLiteral("GRANT SELECT ON \"UstoyanSchema\" TO ustoyan_operator, ustoyan_seat"),
+        // The row counts count every seat's results: a seat counts the rows it may see itself.
+        QStringLiteral("GRANT SELECT ON \"UstoyanRowCount\" TO ustoyan_operator"),
         QStringLiteral("GRANT SELECT ON \"Vopros\" TO ustoyan_seat"),
         QStringLiteral("GRANT SELECT, INSERT ON \"FIO\" TO ustoyan_seat"),
         QStringLiteral("GRANT SELECT, INSERT ON \"Result\" TO ustoyan_seat"),
@@ -64,6 +66,40 @@ void establishIdentity(QSqlDatabase &db, const QString &serverName)
     DatabaseIdentity::establish(database);
 }
 
+// A function is safe when no session can change what it touches: a search path of its own ending
+// with the temporary tables, no right of PUBLIC to call it, and the check of the counted table's
+// schema that the present program writes. True when the function needs mending and the current
+// user owns it.
+bool countingFunctionNeedsMending(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral(
+            "SELECT count(*), coalesce(bool_and(pg_has_role(current_user, p.proowner, 'USAGE')), true) "
+            "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+            "WHERE n.nspname = current_schema() AND p.proname = 'ustoyan_count_rows' "
+            "AND (p.proconfig IS NULL OR array_to_string(p.proconfig, ',') NOT LIKE 'search_path=%, pg_temp' "
+            "OR has_function_privilege('public', p.oid, 'EXECUTE') OR p.prosrc NOT LIKE '%TG_TABLE_SCHEMA%')"))
+        || !query.next())
+        throw StoreError::database(query.lastError().text());
+    return query.value(0).toInt() > 0 && query.value(1).toBool();
+}
+
+// Servers set up by earlier programs let seats read the row counts, which count every seat's
+// results. True when seats still may and the current user owns the counts.
+bool seatsReadTheCounts(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral(
+            "SELECT coalesce(bool_or(has_table_privilege('ustoyan_seat', c.oid, 'SELECT') "
+            "AND pg_has_role(current_user, c.relowner, 'USAGE')), false) "
+            "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+            "WHERE n.nspname = current_schema() AND c.relname = 'UstoyanRowCount' "
+            "AND EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = 'ustoyan_seat')"))
+        || !query.next())
+        throw StoreError::database(query.lastError().text());
+    return query.value(0).toBool();
+}
+
 } // namespace
 
 namespace ServerSchema {
@@ -78,27 +114,18 @@ bool exists(QSqlDatabase &db)
     return query.value(0).toInt() > 0;
 }
 
-// A function is safe when no session can change what it touches: a search path of its own ending
-// with the temporary tables, no right of PUBLIC to call it, and the check of the counted table's
-// schema that the present program writes.
 bool secure(QSqlDatabase &db)
 {
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral(
-            "SELECT count(*), coalesce(bool_and(pg_has_role(current_user, p.proowner, 'USAGE')), true) "
-            "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
-            "WHERE n.nspname = current_schema() AND p.proname = 'ustoyan_count_rows' "
-            "AND (p.proconfig IS NULL OR array_to_string(p.proconfig, ',') NOT LIKE 'search_path=%, pg_temp' "
-            "OR has_function_privilege('public', p.oid, 'EXECUTE') OR p.prosrc NOT LIKE '%TG_TABLE_SCHEMA%')"))
-        || !query.next())
-        throw StoreError::database(query.lastError().text());
-    const bool unsafe = query.value(0).toInt() > 0;
-    const bool owned = query.value(1).toBool();
-    if (!unsafe || !owned)
+    const bool mendFunction = countingFunctionNeedsMending(db);
+    const bool hideCounts = seatsReadTheCounts(db);
+    if (!mendFunction && !hideCounts)
         return false;
     inTransaction(db, [&] {
-        for (const QString &sql : PostgresDialect::countingFunctionSql())
-            exec(db, sql);
+        if (mendFunction)
+            for (const QString &sql : PostgresDialect::countingFunctionSql())
+                exec(db, sql);
+        if (hideCounts)
+            exec(db, QStringLiteral("REVOKE SELECT ON \"UstoyanRowCount\" FROM ustoyan_seat"));
     });
     return true;
 }

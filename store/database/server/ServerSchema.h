@@ -37,8 +37,9 @@ void create(QSqlDatabase &db, const QString &serverName = {}, const std::functio
 // The stored version, or 0 without the version table.
 int version(QSqlDatabase &db);
 
-// Mends the server's own functions when they are not safe from a seat's session (made by an
-// earlier version of the program), if the connected role owns them; true when it mended them.
+// Mends what an earlier version of the program left open to a seat's session (the server's own
+// functions, the row counts every seat could read), if the connected role owns it; true when it
+// mended something.
 bool secure(QSqlDatabase &db);
 
 // Whether the connected user is a seat (a member of SeatRole who is not an operator).
