@@ -2,6 +2,7 @@
 
 #include "store/DataFolder.h"
 #include "store/DatabaseIdentity.h"
+#include "store/PrivateFiles.h"
 #include "store/Schema.h"
 #include "store/server/ServerSchema.h"
 #include "store/server/ServerSettings.h"
@@ -13,6 +14,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+
+#include <cerrno>
 
 namespace {
 
@@ -215,6 +218,9 @@ void release(Database &db)
 
 QSqlDatabase openForCreation(const QString &filePath)
 {
+    if (!PrivateFiles::createFile(filePath))
+        throw StoreError(QStringLiteral("Не удалось создать базу данных «%1»: %2")
+                             .arg(QDir::toNativeSeparators(filePath), qt_error_string(errno)));
     const QString name = creationName(filePath);
     QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     connection.setDatabaseName(filePath);

@@ -2,6 +2,7 @@
 
 #include "store/DataFolder.h"
 #include "store/DatabaseIdentity.h"
+#include "store/PrivateFiles.h"
 #include "store/StoreError.h"
 #include "store/UserDataFolder.h"
 
@@ -40,7 +41,7 @@ void copyContents(const QString &from, const QString &to, const QString &target)
         const QFileInfo entry(entries.next());
         const QString copy = QDir(to).filePath(source.relativeFilePath(entry.filePath()));
         if (entry.isDir()) {
-            if (!UserDataFolder::makePrivateFolder(copy))
+            if (!PrivateFiles::makeFolder(copy))
                 throw creationError(target, QStringLiteral("не удалось создать папку «%1».").arg(copy));
             continue;
         }
@@ -48,7 +49,7 @@ void copyContents(const QString &from, const QString &to, const QString &target)
         if (!file.copy(copy))
             throw creationError(target, QStringLiteral("не удалось скопировать «%1» (%2).")
                                             .arg(entry.filePath(), file.errorString()));
-        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner); // the user's alone
+        PrivateFiles::makePrivate(copy); // the user's alone
     }
 }
 
@@ -77,7 +78,7 @@ QString resolve(const Places &places)
 void createFromTemplate(const QString &templateFolder, const QString &target)
 {
     const QString parent = QFileInfo(target).absolutePath();
-    if (!UserDataFolder::makePrivateFolder(parent))
+    if (!PrivateFiles::makeFolder(parent))
         throw creationError(target, QStringLiteral("не удалось создать папку «%1».").arg(parent));
     QTemporaryDir temporary(QDir(parent).filePath(QStringLiteral(".") + QFileInfo(target).fileName()
                                                   + QStringLiteral("-XXXXXX")));

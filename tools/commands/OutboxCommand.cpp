@@ -2,6 +2,7 @@
 // explicit decision, delivering one database's kept results to another data folder.
 #include "store/DatabaseIdentity.h"
 #include "store/Fields.h"
+#include "store/PrivateFiles.h"
 #include "store/ResultOutbox.h"
 #include "store/StoreError.h"
 #include "store/TableCursor.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <cerrno>
 #include <map>
 
 namespace {
@@ -84,11 +86,13 @@ DatabaseIdentity chosenDatabase(const QList<KeptResult> &kept, const std::option
 void log(const ResultOutbox &outbox, const QString &text)
 {
     QFile file(QFileInfo(outbox.filePath()).dir().filePath(QStringLiteral("outbox-deliveries.log")));
-    const bool existed = file.exists();
+    const auto cannotWrite = [&file](const QString &reason) {
+        return StoreError(QStringLiteral("Не удалось записать журнал «%1»: %2").arg(file.fileName(), reason));
+    };
+    if (!PrivateFiles::createIfMissing(file.fileName()))
+        throw cannotWrite(qt_error_string(errno));
     if (!file.open(QIODevice::Append | QIODevice::Text))
-        throw StoreError(QStringLiteral("Не удалось записать журнал «%1»: %2").arg(file.fileName(), file.errorString()));
-    if (!existed)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        throw cannotWrite(file.errorString());
     QTextStream(&file) << QDateTime::currentDateTime().toString(Qt::ISODate) << ' ' << text << '\n';
 }
 
@@ -119,11 +123,12 @@ namespace Commands {
 
 int outbox(const CommandLine &line)
 {
+    const std::optional<QString> folder = line.option(QStringLiteral("--deliver-to"));
+    if (!folder && line.option(QStringLiteral("--database")))
+        throw Tool::UsageError(QStringLiteral("параметр --database нужен только вместе с --deliver-to"));
     const ResultOutbox outbox = ResultOutbox::standard();
-    if (const std::optional<QString> folder = line.option(QStringLiteral("--deliver-to")))
+    if (folder)
         return deliverInstead(outbox, *folder, line.option(QStringLiteral("--database")));
-    if (line.option(QStringLiteral("--database")))
-        return Tool::fail(QStringLiteral("Параметр --database нужен только вместе с --deliver-to; справка: ustoyan-bd --help"));
     return list(outbox);
 }
 
