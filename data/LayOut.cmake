@@ -1,3 +1,5 @@
+# A new folder is laid out by the tool itself (the database and both documents, compiled into it
+# from this folder); an existing one gets the documents refreshed from here.
 if(NOT EXISTS "${FOLDER}/ustoyan.sqlite")
   execute_process(COMMAND "${TOOL}" init "${FOLDER}" RESULT_VARIABLE status)
   if(NOT status EQUAL 0)

@@ -3,6 +3,7 @@
 #include "engine/AnswerProtocol.h"
 #include "engine/NumberedTokens.h"
 #include "store/base/Fields.h"
+#include "store/base/Plural.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -150,10 +151,9 @@ QStringList ProtocolSummary::lines() const
                      .arg(m_longestRun)
                      .arg(answer(*m_longestRunAnswer));
     if (m_resumed)
-        lines << (*m_resumed > 0 ? QStringLiteral("Обследование возобновлено %1 %2")
-                                       .arg(*m_resumed)
-                                       .arg(plural(*m_resumed, QStringLiteral("раз"), QStringLiteral("раза"),
-                                                   QStringLiteral("раз")))
+        lines << (*m_resumed > 0 ? QStringLiteral("Обследование возобновлено %1")
+                                       .arg(Plural::counted(*m_resumed, {QStringLiteral("раз"), QStringLiteral("раза"),
+                                                                         QStringLiteral("раз")}))
                                  : QStringLiteral("Обследование не прерывалось"));
     if (m_lieScore)
         lines << QStringLiteral("Уровень лжи: %1 из %2 — %3")
@@ -164,8 +164,9 @@ QStringList ProtocolSummary::lines() const
     if (answeredTooFast())
         lines << QStringLiteral("Внимание: в среднем меньше %1 с на ответ — вопросы могли читаться без внимания").arg(limit);
     if (runTooLong())
-        lines << QStringLiteral("Внимание: %1 одинаковых ответов подряд (порог %2) — ответы могли даваться без внимания")
-                     .arg(m_longestRun)
+        lines << QStringLiteral("Внимание: %1 подряд (порог %2) — ответы могли даваться без внимания")
+                     .arg(Plural::counted(m_longestRun, {QStringLiteral("одинаковый ответ"), QStringLiteral("одинаковых ответа"),
+                                                         QStringLiteral("одинаковых ответов")}))
                      .arg(m_thresholds.longRun);
     return lines;
 }
@@ -195,19 +196,6 @@ QString duration(qint64 seconds)
         parts << QStringLiteral("%1 мин").arg(minutes);
     parts << QStringLiteral("%1 с").arg(rest);
     return parts.join(QLatin1Char(' '));
-}
-
-QString plural(qint64 count, const QString &one, const QString &few, const QString &many)
-{
-    const qint64 lastTwo = std::abs(count) % 100;
-    const qint64 last = lastTwo % 10;
-    if (lastTwo >= 11 && lastTwo <= 14)
-        return many;
-    if (last == 1)
-        return one;
-    if (last >= 2 && last <= 4)
-        return few;
-    return many;
 }
 
 } // namespace ProtocolText

@@ -119,8 +119,6 @@ QString answer(ScoringKey::Answer answer);
 QString seconds(double milliseconds);
 // A duration in words: "45 с", "24 мин 10 с", "1 ч 2 мин 5 с".
 QString duration(qint64 seconds);
-// The Russian noun form that goes with `count`: one (1, 21), few (2-4, 22) or many (5-20, 25).
-QString plural(qint64 count, const QString &one, const QString &few, const QString &many);
 
 } // namespace ProtocolText
 

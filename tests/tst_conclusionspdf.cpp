@@ -102,9 +102,7 @@ void ConclusionsPdfTest::badInputLeavesNoFile_data()
     QTest::addColumn<QStringList>("arguments"); // %F the data folder, %O an empty folder
     QTest::addColumn<QString>("message");
     QTest::newRow("no result passes") << QStringList{"conclusions", "%F", "%O/c.pdf", "--unit", "0000"} << "Нет результатов";
-    QTest::newRow("not a pdf name") << QStringList{"conclusions", "%F", "%O/c.txt"} << "расширением .pdf";
     QTest::newRow("not a data folder") << QStringList{"conclusions", "%O", "%O/c.pdf"} << "не является папкой данных";
-    QTest::newRow("not a date") << QStringList{"conclusions", "%F", "%O/c.pdf", "--to", "вчера"} << "не дата";
     QTest::newRow("missing folder for the file") << QStringList{"conclusions", "%F", "%O/nope/c.pdf"} << "Не удалось записать файл";
 }
 

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -105,6 +107,11 @@ void DataToolTest::initCreatesDataFolder()
              QStringLiteral("Вопрос 7. Текст вопроса поставляется вместе с методикой."));
     QCOMPARE(SqlHelpers::scalar(file, "PRAGMA user_version").toInt(), Schema::Version);
     QVERIFY(!QFile::exists(file + ".new"));
+    // The documents, as the build lays them out from data/.
+    for (const char *document : {"TextIn.rtf", "TextIn2.rtf"})
+        QCOMPARE(digest(folder + "/" + document), digest(TestData::sourceDir() + "/data/" + document));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"TextIn.rtf", "TextIn2.rtf", "ustoyan.sqlite"}));
 }
 
 void DataToolTest::initLeavesExistingDatabaseAlone()
@@ -240,18 +247,45 @@ void DataToolTest::helpIsRussian()
     QCOMPARE(help.exitCode, 0);
     QVERIFY(help.out.contains("Использование"));
     QVERIFY(help.out.contains("import-questions"));
-    // Without a command, the whole help on the standard error.
-    const TestData::ToolRun bare = TestData::runTool({});
-    QCOMPARE(bare.exitCode, 2);
-    QVERIFY(bare.err.contains("Использование"));
+    QCOMPARE(help.err, QString());
 }
 
 // A command line the tool cannot take is one line naming the problem and the way to the help,
-// exit code 2, and nothing done.
+// exit code 2, and nothing done: whatever is wrong, and whichever command finds it.
 void DataToolTest::commandLineProblems_data()
 {
     QTest::addColumn<QStringList>("arguments"); // FOLDER and OUT stand for the data folder and a file in it
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("expected");      // FOLDER/ stands for the data folder here too
+    const QString notADate = QStringLiteral("«%1» после %2 — не дата; нужна дата вида ДД.ММ.ГГГГ или ГГГГ-ММ-ДД");
+    const QString notAPdf = QStringLiteral("нужно имя файла с расширением .pdf");
+
+    QTest::newRow("no command") << QStringList{}
+                                << "не указана команда; команды: init, import-questions, init-server, copy-to-server, "
+                                   "export, backup, check, merge, outbox, conclusions, summary, profile";
+    QTest::newRow("--help and a word") << QStringList{"--help", "export"} << "лишний аргумент «export» после --help";
+    QTest::newRow("-h and a word") << QStringList{"-h", "x"} << "лишний аргумент «x» после -h";
+    QTest::newRow("export: no such day") << QStringList{"export", "FOLDER", "OUT", "--from", "31.02.2026"}
+                                         << notADate.arg("31.02.2026", "--from");
+    QTest::newRow("export: slashes in a date") << QStringList{"export", "FOLDER", "OUT", "--to=2026/03/01"}
+                                               << notADate.arg("2026/03/01", "--to");
+    QTest::newRow("export: a file of no format") << QStringList{"export", "FOLDER", "FOLDER/r.txt"}
+                                                 << "по имени файла «FOLDER/r.txt» не понять его тип; нужно расширение .xlsx или .csv";
+    QTest::newRow("conclusions: not a date") << QStringList{"conclusions", "FOLDER", "FOLDER/c.pdf", "--to", "вчера"}
+                                             << notADate.arg("вчера", "--to");
+    QTest::newRow("conclusions: not a PDF") << QStringList{"conclusions", "FOLDER", "FOLDER/c.txt"}
+                                            << "заключения записываются в файл PDF: " + notAPdf;
+    QTest::newRow("summary: not a date") << QStringList{"summary", "FOLDER", "FOLDER/s.pdf", "--from", "2026-13-01"}
+                                         << notADate.arg("2026-13-01", "--from");
+    QTest::newRow("summary: not a PDF") << QStringList{"summary", "FOLDER", "FOLDER/s.txt"}
+                                        << "страницы записываются в файл PDF: " + notAPdf;
+    QTest::newRow("profile: not a number") << QStringList{"profile", "FOLDER", "abc", "FOLDER/p.pdf"}
+                                           << "«abc» — не номер результата (NN)";
+    QTest::newRow("profile: not a PDF") << QStringList{"profile", "FOLDER", "1", "FOLDER/p.txt"}
+                                        << "страницы записываются в файл PDF: " + notAPdf;
+    QTest::newRow("outbox: --database alone") << QStringList{"outbox", "--database", "x"}
+                                              << "параметр --database нужен только вместе с --deliver-to";
+    QTest::newRow("outbox: an argument") << QStringList{"outbox", "x"}
+                                         << "лишний аргумент «x» команды outbox (она принимает аргументов: 0)";
 
     QTest::newRow("unknown command") << QStringList{"frobnicate", "FOLDER"} << "неизвестная команда «frobnicate»";
     QTest::newRow("extra argument") << QStringList{"check", "FOLDER", "extra"}
@@ -275,14 +309,24 @@ void DataToolTest::commandLineProblems()
     QFETCH(QString, expected);
     TempDataFolder folder(TempDataFolder::DatabaseOnly);
     SqlHelpers::fillResults(folder.databaseFile(), 3);
+    const QByteArray database = digest(folder.databaseFile());
+    // The user's own folder (the outbox) is one of the test's, and stays empty.
+    QTemporaryDir home;
+    const QByteArray previousHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", previousHome); });
     const QString out = folder.path() + "out.csv";
     arguments.replaceInStrings(QRegularExpression("^FOLDER$"), folder.path());
+    arguments.replaceInStrings(QRegularExpression("^FOLDER/"), folder.path());
     arguments.replaceInStrings(QRegularExpression("^OUT$"), out);
+    expected.replace("FOLDER/", folder.path());
     const TestData::ToolRun run = TestData::runTool(arguments);
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.err, QStringLiteral("ustoyan-bd: %1; справка: ustoyan-bd --help\n").arg(expected));
     QVERIFY(run.out.isEmpty());
-    QVERIFY(!QFile::exists(out));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ustoyan.sqlite"});
+    QCOMPARE(digest(folder.databaseFile()), database);
+    QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{});
 }
 
 // The lock of another program is named as a lock, as the program names it, by every command

@@ -456,9 +456,6 @@ void ExportTest::badInputIsRefused_data()
                                                        << "Не удалось записать файл «/proc/r.csv»";
     QTest::newRow("file is a folder") << QStringList{"export", "%F", "%O/dir.xlsx"}
                                       << Setup([](const QString &out) { QDir(out).mkdir("dir.xlsx"); }) << "это папка";
-    QTest::newRow("unknown type") << QStringList{"export", "%F", "%O/r.txt"} << nothing << "нужно расширение .xlsx или .csv";
-    QTest::newRow("no such day") << QStringList{"export", "%F", "%O/r.csv", "--from", "31.02.2026"} << nothing << "«31.02.2026» после --from — не дата";
-    QTest::newRow("slashes") << QStringList{"export", "%F", "%O/r.csv", "--to=2026/03/01"} << nothing << "не дата";
     QTest::newRow("unknown option") << QStringList{"export", "%F", "%O/r.csv", "--frm", "1"} << nothing << "неизвестный параметр «--frm»";
     QTest::newRow("option without value") << QStringList{"export", "%F", "%O/r.csv", "--to"} << nothing << "после параметра «--to» нужно значение";
     QTest::newRow("option of another command") << QStringList{"backup", "%F", "%O/b.sqlite", "--unit", "1"} << nothing

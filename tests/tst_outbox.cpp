@@ -64,6 +64,8 @@ private slots:
     void earlierOutboxIsAdoptedWithNothingLost_data();
     void earlierOutboxIsAdoptedWithNothingLost();
     void toolListsAndDeliversOnlyOnTheOperatorsWord();
+    void resultsWaitingElsewhereAreCountedInWords_data();
+    void resultsWaitingElsewhereAreCountedInWords();
 };
 
 void OutboxTest::resultIsKeptWhenItCannotBeStored_data()
@@ -206,7 +208,7 @@ void OutboxTest::keptResultReachesOnlyItsOwnDatabase()
     const QString nameA = QDir::toNativeSeparators(QDir::cleanPath(a.path()));
     QCOMPARE(outbox.waitingElsewhere(CursorIdentity::of(*resultsB)),
              QStringList{QStringLiteral("1 результат обследования ожидает записи в базу данных «%1»; "
-                                        "они будут записаны, когда программа откроет эту базу данных.").arg(nameA)});
+                                        "он будет записан, когда программа откроет эту базу данных.").arg(nameA)});
     // A recording in B delivers nothing of A's either.
     QVERIFY(recordOne(*resultsB, b, {"Второй", "", "", "", ""}).stored);
     QCOMPARE(SqlHelpers::rows(b.databaseFile(), "SELECT F FROM Result"), (QVector<QVariantList>{{"Второй"}}));
@@ -478,6 +480,37 @@ void OutboxTest::toolListsAndDeliversOnlyOnTheOperatorsWord()
     QVERIFY2(logged.contains(goneIdentity.id) && logged.contains(QDir::toNativeSeparators(QDir::cleanPath(other.path()))),
              qPrintable(logged));
     QCOMPARE(resultCount(gone), 0);
+}
+
+void OutboxTest::resultsWaitingElsewhereAreCountedInWords_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("known"); // whether the kept results name their database
+    QTest::addColumn<QString>("expected");
+    const QString named = QStringLiteral("записи в базу данных «/media/Bd»; %1, когда программа откроет эту базу данных.");
+    const QString unnamed = QStringLiteral("записи в базу данных, которую прежняя версия программы не запомнила; "
+                                           "%1 можно записать командой «ustoyan-bd outbox --deliver-to ПАПКА».");
+    QTest::newRow("1") << 1 << true << "1 результат обследования ожидает " + named.arg("он будет записан");
+    QTest::newRow("2") << 2 << true << "2 результата обследования ожидают " + named.arg("они будут записаны");
+    QTest::newRow("5") << 5 << true << "5 результатов обследования ожидают " + named.arg("они будут записаны");
+    QTest::newRow("11") << 11 << true << "11 результатов обследования ожидают " + named.arg("они будут записаны");
+    QTest::newRow("21") << 21 << true << "21 результат обследования ожидает " + named.arg("он будет записан");
+    QTest::newRow("1, database unknown") << 1 << false << "1 результат обследования ожидает " + unnamed.arg("его");
+    QTest::newRow("3, database unknown") << 3 << false << "3 результата обследования ожидают " + unnamed.arg("их");
+}
+
+// The message at start-up about results kept for another database agrees with their number.
+void OutboxTest::resultsWaitingElsewhereAreCountedInWords()
+{
+    QFETCH(int, count);
+    QFETCH(bool, known);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const ResultOutbox outbox(dir.filePath("outbox.sqlite"));
+    const DatabaseIdentity elsewhere = known ? DatabaseIdentity{"другая", "/media/Bd"} : DatabaseIdentity{};
+    for (int i = 0; i < count; ++i)
+        outbox.keep(ResultRecorder::compose(Card, finishedScores(), "1Н", Day), elsewhere);
+    QCOMPARE(outbox.waitingElsewhere({"эта", "/home/Bd"}), QStringList{expected});
 }
 
 QTEST_GUILESS_MAIN(OutboxTest)

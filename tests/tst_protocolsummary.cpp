@@ -142,7 +142,7 @@ void ProtocolSummaryTest::thresholdsComeFromTheSettingsFile()
     QCOMPARE(summary.fastAnswers(), 7); // every time under 3000 ms
     QVERIFY(summary.runTooLong());
     QVERIFY(summary.lines().contains("Быстрых ответов (< 3 с): 7"));
-    QVERIFY(summary.lines().contains("Внимание: 4 одинаковых ответов подряд (порог 4) — ответы могли даваться без внимания"));
+    QVERIFY(summary.lines().contains("Внимание: 4 одинаковых ответа подряд (порог 4) — ответы могли даваться без внимания"));
     // The marks change no figure of the result.
     QCOMPARE(summary.lieScore(), std::optional<int>(4));
     QCOMPARE(summary.longestRun(), 4);

@@ -95,6 +95,7 @@ private slots:
     void missingDataFolder();
     void loadFailures_data();
     void loadFailures();
+    void folderMadeByTheToolHasBothDocuments();
     void documentsReadWithBounds_data();
     void documentsReadWithBounds();
     void plainTextDocument_data();
@@ -180,6 +181,19 @@ void TextWindowsTest::loadFailures()
     windows().form5->show();
     QTest::mouseClick(windows().form5->ToolButton5, Qt::LeftButton);
     QVERIFY(windows().form8->isVisible());
+}
+
+// A data folder laid out by `ustoyan-bd init` opens without a message, its documents shown.
+void TextWindowsTest::folderMadeByTheToolHasBothDocuments()
+{
+    TempDataFolder folder(TempDataFolder::Missing);
+    const TestData::ToolRun init = TestData::runTool({"init", folder.path()});
+    QVERIFY2(init.exitCode == 0, qPrintable(init.err));
+
+    StartUp start(folder.path());
+    QCOMPARE(start.messages.texts(), QStringList{});
+    QVERIFY(!windows().form8->RichEdit1->toPlainText().trimmed().isEmpty());
+    QVERIFY(!windows().form9->RichEdit1->toPlainText().trimmed().isEmpty());
 }
 
 void TextWindowsTest::documentsReadWithBounds_data()

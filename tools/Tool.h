@@ -14,8 +14,13 @@ int fail(const QString &text);
 // Prints a line on the standard output.
 void say(const QString &text);
 
-// A command line that names something impossible (the end of a period before its start): one
-// line, pointing to the help, exit code 2.
+// The one way a command line the tool cannot take is told, whatever is wrong with it:
+// "ustoyan-bd: <text>; справка: ustoyan-bd --help" on one line; returns the exit code 2.
+int commandLineProblem(const QString &text);
+
+// Raised by a command whose command line is wrong in a way only the command knows (a date that
+// is no date, an option without the one it belongs with, a file name of no format it writes);
+// told by commandLineProblem.
 class UsageError : public StoreError
 {
 public:
@@ -43,6 +48,7 @@ int merge(const CommandLine &line);
 int outbox(const CommandLine &line);
 int conclusions(const CommandLine &line); // built where the report's page drawing is
 
-// The --from, --to and --unit options; raises StoreError for a date that is not a date.
+// The --from, --to and --unit options; raises UsageError for a date that is not a date and for a
+// period that ends before it begins.
 ResultFilter filterOf(const CommandLine &line);
 } // namespace Commands

@@ -23,8 +23,8 @@ const char *const Usage =
     "  ustoyan-bd init ПАПКА\n"
     "      Создаёт папку данных ПАПКА (папку Bd рядом с программой) с новой базой данных\n"
     "      ustoyan.sqlite: пустые таблицы обследуемых (FIO) и результатов (Result) и таблица\n"
-    "      вопросов (Vopros) с пронумерованными заготовками. Если база данных уже есть,\n"
-    "      ничего не меняет и завершается с ошибкой.\n"
+    "      вопросов (Vopros) с пронумерованными заготовками, и документы TextIn.rtf и\n"
+    "      TextIn2.rtf. Если база данных уже есть, ничего не меняет и завершается с ошибкой.\n"
     "  ustoyan-bd import-questions ПАПКА ФАЙЛ\n"
     "      Заменяет тексты вопросов в базе данных папки ПАПКА текстами из ФАЙЛА одной\n"
     "      транзакцией. ФАЙЛ в кодировке UTF-8, по вопросу в строке: номер, знак табуляции,\n"
@@ -80,8 +80,14 @@ const char *const Usage =
     "      Эта справка.\n"
     "\n"
     "При ошибке выводится одна строка с её описанием, код завершения 1; ничего не меняется,\n"
-    "недописанных файлов не остаётся. Неверная командная строка (неизвестная команда или\n"
-    "параметр, лишний аргумент, повторённый параметр, --from позже --to) — код завершения 2.\n";
+    "недописанных файлов не остаётся. Неверная командная строка (нет команды, неизвестная\n"
+    "команда или параметр, лишний или недостающий аргумент, повторённый параметр, не дата после\n"
+    "--from или --to, --from позже --to, не номер результата, расширение файла, которое команда\n"
+    "не пишет) — одна строка с её описанием и ссылкой на эту справку, код завершения 2.\n"
+    "\n"
+    "Созданные папки доступны только их владельцу (0700), как и файлы с личными данными: базы\n"
+    "данных, резервные копии, отложенные результаты (0600). Выгрузки и PDF создаются с правами\n"
+    "по umask пользователя.\n";
 
 const QStringList Filters = {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--unit")};
 
@@ -149,17 +155,22 @@ const Tool::Command *findCommand(const QString &name)
     return nullptr;
 }
 
-int usageError()
+// A start without a command: the commands by name, and the way to the help.
+QString noCommandText()
 {
-    QTextStream(stderr) << QString::fromUtf8(Usage);
-    return 2;
+    QStringList names;
+    for (const Tool::Command &command : AllCommands)
+        names << command.syntax.name;
+#ifdef USTOYAN_VIEWS
+    for (const Tool::Command &command : ViewCommands::commands())
+        names << command.syntax.name;
+#endif
+    return QStringLiteral("не указана команда; команды: %1").arg(names.join(QStringLiteral(", ")));
 }
 
-// A command line the tool cannot take: one line naming the problem, the way to the help, exit 2.
-int commandLineProblem(const QString &text)
+bool isHelp(const QString &word)
 {
-    Tool::fail(text + QStringLiteral("; справка: ustoyan-bd --help"));
-    return 2;
+    return word == QLatin1String("--help") || word == QLatin1String("-h");
 }
 
 QString commandLineProblemText(const CommandLine &line, const CommandSyntax &syntax)
@@ -187,11 +198,11 @@ int runCommand(const Tool::Command &command, const QStringList &arguments)
 {
     const CommandLine line(command.syntax, arguments);
     if (line.problem() != CommandLine::Problem::None)
-        return commandLineProblem(commandLineProblemText(line, command.syntax));
+        return Tool::commandLineProblem(commandLineProblemText(line, command.syntax));
     try {
         return command.run(line);
     } catch (const Tool::UsageError &error) {
-        return commandLineProblem(error.text());
+        return Tool::commandLineProblem(error.text());
     } catch (const StoreError &error) {
         return Tool::fail(error.text());
     }
@@ -212,20 +223,28 @@ void say(const QString &text)
     QTextStream(stdout) << text << '\n';
 }
 
+int commandLineProblem(const QString &text)
+{
+    fail(text + QStringLiteral("; справка: ustoyan-bd --help"));
+    return 2;
+}
+
 } // namespace Tool
 
 int main(int argc, char *argv[])
 {
     const std::unique_ptr<QCoreApplication> application = makeApplication(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (arguments.value(0) == QLatin1String("--help") || arguments.value(0) == QLatin1String("-h")) {
+    if (arguments.isEmpty())
+        return Tool::commandLineProblem(noCommandText());
+    if (isHelp(arguments.first())) {
+        if (arguments.size() > 1)
+            return Tool::commandLineProblem(QStringLiteral("лишний аргумент «%1» после %2").arg(arguments[1], arguments[0]));
         QTextStream(stdout) << QString::fromUtf8(Usage);
         return 0;
     }
-    if (arguments.isEmpty())
-        return usageError();
     const Tool::Command *command = findCommand(arguments.value(0));
     if (!command)
-        return commandLineProblem(QStringLiteral("неизвестная команда «%1»").arg(arguments.value(0)));
+        return Tool::commandLineProblem(QStringLiteral("неизвестная команда «%1»").arg(arguments.value(0)));
     return runCommand(*command, arguments.mid(1));
 }

@@ -1,5 +1,6 @@
 #include "report/export/XlsxWriter.h"
 
+#include "store/base/Plural.h"
 #include "store/base/StoreError.h"
 #include "store/transfer/TargetFile.h"
 
@@ -112,9 +113,10 @@ void XlsxWriter::writeCell(int column, const ExportCell &cell)
     case ExportCell::Type::Text:
         if (cell.text.size() > MostCellCharacters && QString::fromUtf8(cell.text).size() > MostCellCharacters)
             throw StoreError(TargetFile::cannotWrite(
-                m_shownName, QStringLiteral("в строке %1 текст длиннее %2 знаков, которые вмещает ячейка")
+                m_shownName, QStringLiteral("в строке %1 текст длиннее %2, которые вмещает ячейка")
                                  .arg(m_row + 1)
-                                 .arg(MostCellCharacters)));
+                                 .arg(Plural::counted(MostCellCharacters, {QStringLiteral("знака"), QStringLiteral("знаков"),
+                                                                           QStringLiteral("знаков")}))));
         check(worksheet_write_string(m_results, m_row, col, cell.text.data(), nullptr)); // NUL-terminated by the reader
         return;
     }
@@ -124,8 +126,9 @@ void XlsxWriter::writeRow(const ExportRow &row)
 {
     if (m_row >= LXW_ROW_MAX)
         throw StoreError(TargetFile::cannotWrite(
-            m_shownName, QStringLiteral("на листе Excel помещается не больше %1 результатов; сузьте выборку или выгрузите в CSV")
-                             .arg(LXW_ROW_MAX - 1)));
+            m_shownName, QStringLiteral("на листе Excel помещается не больше %1; сузьте выборку или выгрузите в CSV")
+                             .arg(Plural::counted(LXW_ROW_MAX - 1, {QStringLiteral("результата"), QStringLiteral("результатов"),
+                                                                    QStringLiteral("результатов")}))));
     int column = 0;
     for (const ExportCell &cell : row.stored)
         writeCell(column++, cell);

@@ -175,10 +175,10 @@ ViewPage page(const ResultCard &card, const QList<ResultCard> &history)
                        font(11, true));
     if (lieMarked(card))
         page.texts << text({Margin, 102, ContentWidth, 7},
-                           QStringLiteral("Уровень лжи: %1 (максимум %2) — свыше %3 баллов: результат считать не объективным")
+                           QStringLiteral("Уровень лжи: %1 (максимум %2) — свыше %3: результат считать не объективным")
                                .arg(card.lie)
                                .arg(ResultViews::LieMaximum)
-                               .arg(ResultViews::TrustedLieLimit),
+                               .arg(Plural::counted(ResultViews::TrustedLieLimit, ScaleNames::PointsAfterAbove)),
                            font(10, true), Qt::AlignLeft | Qt::AlignVCenter, WarningColour);
     else
         page.texts << text({Margin, 102, ContentWidth, 7},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/base/Plural.h"
+
 #include <QString>
 
 #include <array>
@@ -14,6 +16,9 @@ inline const std::array<QString, 4> Full{
     QStringLiteral("Морально нравственная нормативность"),
     QStringLiteral("Оценка по шкале 4-ого уровня"),
 };
+
+// "балл" after "свыше": "свыше 10 баллов", "свыше 1 балла".
+inline const Plural::Forms PointsAfterAbove{QStringLiteral("балла"), QStringLiteral("баллов"), QStringLiteral("баллов")};
 
 // Group 1 is the best adapted, group 3 the least.
 inline QString group(int group)

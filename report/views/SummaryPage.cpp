@@ -211,8 +211,8 @@ ViewDocument document(const UnitSummary &summary)
     lists.add(listHeading(QStringLiteral("Лица в 3 группе (низкая адаптированность)"), summary.groups[2],
                           summary.groupThree.size()),
               summary.groupThree);
-    lists.add(listHeading(QStringLiteral("Уровень лжи свыше %1 баллов — результат считать не объективным")
-                              .arg(ResultViews::TrustedLieLimit),
+    lists.add(listHeading(QStringLiteral("Уровень лжи свыше %1 — результат считать не объективным")
+                              .arg(Plural::counted(ResultViews::TrustedLieLimit, ScaleNames::PointsAfterAbove)),
                           summary.untrustedCount, summary.untrusted.size()),
               summary.untrusted);
     return document;

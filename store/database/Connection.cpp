@@ -6,6 +6,8 @@
 #include "store/database/server/ServerSchema.h"
 #include "store/database/server/ServerSettings.h"
 #include "store/files/DatabaseFile.h"
+#include "store/files/PrivateFiles.h"
+#include "store/folder/DataFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +15,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+
+#include <cerrno>
 
 namespace {
 
@@ -215,6 +219,9 @@ void release(Database &db)
 
 QSqlDatabase openForCreation(const QString &filePath)
 {
+    if (!PrivateFiles::createFile(filePath))
+        throw StoreError(QStringLiteral("Не удалось создать базу данных «%1»: %2")
+                             .arg(QDir::toNativeSeparators(filePath), qt_error_string(errno)));
     const QString name = creationName(filePath);
     QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     connection.setDatabaseName(filePath);

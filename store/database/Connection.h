@@ -20,7 +20,8 @@ Database acquireFolder(const QString &folder, const QString &tableName);
 // Gives back a database acquired above (and empties `db`); the last user closes the connection.
 void release(Database &db);
 
-// Opens a connection for creating a new database file (the data folder tool), and closes it.
+// Creates the new database file `filePath` (nothing may be there yet), private to its user from
+// the start, and opens a connection to it (the data folder tool); closeCreated closes it.
 QSqlDatabase openForCreation(const QString &filePath);
 void closeCreated(const QString &filePath);
 

@@ -1,5 +1,6 @@
 #include "store/files/BoundedFile.h"
 
+#include "store/base/Plural.h"
 #include "store/base/StoreError.h"
 
 #include <QDir>
@@ -32,19 +33,21 @@ QString kindOf(mode_t mode)
     return QStringLiteral("это не обычный файл");
 }
 
-// A cap in the unit it was set in: "16 МиБ", "64 КиБ", "1000 байт".
+// A cap in the unit it was set in, after "больше допустимых": "16 МиБ", "64 КиБ", "1000 байт".
 QString capText(qint64 bytes)
 {
     if (bytes % (1024 * 1024) == 0)
         return QStringLiteral("%1 МиБ").arg(bytes / (1024 * 1024));
     if (bytes % 1024 == 0)
         return QStringLiteral("%1 КиБ").arg(bytes / 1024);
-    return QStringLiteral("%1 байт").arg(bytes);
+    return Plural::counted(bytes, {QStringLiteral("байта"), QStringLiteral("байт"), QStringLiteral("байт")});
 }
 
 Check tooLarge(qint64 size, qint64 cap)
 {
-    return {Problem::TooLarge, QStringLiteral("файл больше допустимых %1 (в нём %2 байт)").arg(capText(cap)).arg(size)};
+    return {Problem::TooLarge,
+            QStringLiteral("файл больше допустимых %1 (в нём %2)")
+                .arg(capText(cap), Plural::counted(size, {QStringLiteral("байт"), QStringLiteral("байта"), QStringLiteral("байт")}))};
 }
 
 [[noreturn]] void raise(const QString &path, const Check &found)

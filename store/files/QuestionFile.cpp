@@ -1,5 +1,6 @@
 #include "store/files/QuestionFile.h"
 
+#include "store/base/Plural.h"
 #include "store/base/StoreError.h"
 #include "store/files/BoundedFile.h"
 
@@ -57,7 +58,9 @@ std::map<int, QString> parse(const QByteArray &content, const QString &fileName,
         if (question.isEmpty())
             fail(QStringLiteral("пустой текст вопроса"));
         if (question.size() > MaxTextLength)
-            fail(QStringLiteral("текст вопроса длиннее %1 знаков (%2)").arg(MaxTextLength).arg(question.size()));
+            fail(QStringLiteral("текст вопроса длиннее %1 (%2)")
+                     .arg(Plural::counted(MaxTextLength, {QStringLiteral("знака"), QStringLiteral("знаков"), QStringLiteral("знаков")}))
+                     .arg(question.size()));
         const auto control = std::find_if(question.begin(), question.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
         if (control != question.end())
             fail(QStringLiteral("в тексте вопроса управляющий символ с кодом %1").arg(control->unicode()));

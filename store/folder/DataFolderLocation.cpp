@@ -3,6 +3,7 @@
 #include "store/base/StoreError.h"
 #include "store/database/DatabaseIdentity.h"
 #include "store/files/DatabaseFile.h"
+#include "store/files/PrivateFiles.h"
 #include "store/files/UserDataFolder.h"
 #include "store/folder/DataFolder.h"
 
@@ -41,7 +42,7 @@ void copyContents(const QString &from, const QString &to, const QString &target)
         const QFileInfo entry(entries.next());
         const QString copy = QDir(to).filePath(source.relativeFilePath(entry.filePath()));
         if (entry.isDir()) {
-            if (!UserDataFolder::makePrivateFolder(copy))
+            if (!PrivateFiles::makeFolder(copy))
                 throw creationError(target, QStringLiteral("не удалось создать папку «%1».").arg(copy));
             continue;
         }
@@ -49,7 +50,7 @@ void copyContents(const QString &from, const QString &to, const QString &target)
         if (!file.copy(copy))
             throw creationError(target, QStringLiteral("не удалось скопировать «%1» (%2).")
                                             .arg(entry.filePath(), file.errorString()));
-        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner); // the user's alone
+        PrivateFiles::makePrivate(copy); // the user's alone
     }
 }
 
@@ -78,7 +79,7 @@ QString resolve(const Places &places)
 void createFromTemplate(const QString &templateFolder, const QString &target)
 {
     const QString parent = QFileInfo(target).absolutePath();
-    if (!UserDataFolder::makePrivateFolder(parent))
+    if (!PrivateFiles::makeFolder(parent))
         throw creationError(target, QStringLiteral("не удалось создать папку «%1».").arg(parent));
     QTemporaryDir temporary(QDir(parent).filePath(QStringLiteral(".") + QFileInfo(target).fileName()
                                                   + QStringLiteral("-XXXXXX")));

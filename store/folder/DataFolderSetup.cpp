@@ -9,7 +9,9 @@
 #include "store/database/server/ServerSchema.h"
 #include "store/database/Transaction.h"
 #include "store/files/DatabaseFile.h"
+#include "store/files/PrivateFiles.h"
 #include "store/files/QuestionFile.h"
+#include "store/folder/DataFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,15 +44,29 @@ void writeQuestions(QSqlDatabase &db, const std::map<int, QString> &questions)
     }
 }
 
+// The documents are not personal data, but a data folder is its user's alone, as a first start's
+// copy of the template is.
+void copyDocuments(const QString &folder, const QStringList &documents)
+{
+    for (const QString &document : documents) {
+        QFile source(document);
+        if (!source.open(QIODevice::ReadOnly))
+            throw StoreError(QStringLiteral("Не удалось прочитать документ «%1»: %2").arg(document, source.errorString()));
+        const QString target = QDir(folder).filePath(QFileInfo(document).fileName());
+        if (!PrivateFiles::writeNewFile(target, source.readAll()) && !QFileInfo::exists(target))
+            throw StoreError(QStringLiteral("Не удалось записать документ «%1».").arg(QDir::toNativeSeparators(target)));
+    }
+}
+
 } // namespace
 
-void init(const QString &folder, const QString &questionFile)
+void init(const QString &folder, const QString &questionFile, const QStringList &documents)
 {
     const QString path = DatabaseFile::in(folder);
     if (QFileInfo::exists(path))
         throw StoreError(QStringLiteral("База данных «%1» уже существует; она оставлена без изменений.").arg(path));
     const std::map<int, QString> questions = readQuestions(questionFile);
-    if (!QDir().mkpath(folder))
+    if (!PrivateFiles::makeFolder(folder))
         throw StoreError(QStringLiteral("Не удалось создать папку «%1».").arg(folder));
     // The database is built under a temporary name and appears under its real one only when complete.
     const QString temporary = path + QStringLiteral(".new");
@@ -68,6 +84,12 @@ void init(const QString &folder, const QString &questionFile)
         throw;
     }
     Connection::closeCreated(temporary);
+    try {
+        copyDocuments(folder, documents);
+    } catch (...) {
+        QFile::remove(temporary);
+        throw;
+    }
     if (!QFile::rename(temporary, path)) {
         QFile::remove(temporary);
         throw StoreError(QStringLiteral("Не удалось создать базу данных «%1».").arg(path));

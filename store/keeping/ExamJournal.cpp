@@ -1,8 +1,8 @@
 #include "store/keeping/ExamJournal.h"
 
-#include "store/files/UserDataFolder.h"
-
 #include "store/base/StoreError.h"
+#include "store/files/PrivateFiles.h"
+#include "store/files/UserDataFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,7 +58,7 @@ void syncFolder(const QString &folder)
 
 void makePrivateFolder(const QString &folder)
 {
-    if (!UserDataFolder::makePrivateFolder(folder))
+    if (!PrivateFiles::makeFolder(folder))
         fail(folder, QStringLiteral("не удалось создать папку"));
 }
 
@@ -181,6 +181,8 @@ std::unique_ptr<ExamJournal> ExamJournal::begin(const JournalHead &head)
     const QString filePath = QDir(dir).filePath(FilePrefix + head.resultUuid + FileSuffix);
     const QString newPath = filePath + NewSuffix;
     QFile::remove(newPath);
+    if (!PrivateFiles::createFile(newPath))
+        fail(filePath, QStringLiteral("не удалось создать файл"));
     {
         FileConnection connection(newPath);
         QSqlDatabase &db = connection.db();
@@ -207,7 +209,6 @@ std::unique_ptr<ExamJournal> ExamJournal::begin(const JournalHead &head)
             fail(filePath, query.lastError().text());
         run(QStringLiteral("COMMIT"));
     }
-    QFile::setPermissions(newPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!QFile::rename(newPath, filePath))
         fail(filePath, QStringLiteral("не удалось переименовать файл"));
     syncFolder(dir);

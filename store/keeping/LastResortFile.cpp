@@ -1,11 +1,11 @@
 #include "store/keeping/LastResortFile.h"
 
+#include "store/files/PrivateFiles.h"
 #include "store/files/UserDataFolder.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
-#include <QSaveFile>
 
 namespace LastResortFile {
 namespace {
@@ -25,14 +25,11 @@ QByteArray text(const PendingResult &result, const QString &why)
 
 QString writeInto(const QString &folder, const QString &name, const QByteArray &content)
 {
-    if (!UserDataFolder::makePrivateFolder(folder))
+    if (!PrivateFiles::makeFolder(folder))
         return {};
+    // In the shared temporary folder above all, no other user may open it while it is written.
     const QString path = QDir(folder).filePath(name);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        return {};
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return path;
+    return PrivateFiles::writeNewFile(path, content) ? path : QString();
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "store/keeping/ResultOutbox.h"
 
 #include "store/base/Fields.h"
+#include "store/base/Plural.h"
 #include "store/base/StoreError.h"
 #include "store/cursor/CursorIdentity.h"
 #include "store/cursor/TableCursor.h"
+#include "store/files/PrivateFiles.h"
 #include "store/files/UserDataFolder.h"
 #include "store/keeping/ResultWriter.h"
 
@@ -58,16 +60,12 @@ PendingResult decode(const QString &uuid, const QByteArray &record)
     return result;
 }
 
-// "1 результат", "3 результата", "5 результатов", with the verb agreeing.
+// "1 результат обследования ожидает", "3 результата обследования ожидают".
 QString resultsWaiting(int count)
 {
-    const int tens = count % 100;
-    const int ones = count % 10;
-    if (ones == 1 && tens != 11)
-        return QStringLiteral("%1 результат обследования ожидает").arg(count);
-    if (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14))
-        return QStringLiteral("%1 результата обследования ожидают").arg(count);
-    return QStringLiteral("%1 результатов обследования ожидают").arg(count);
+    return QStringLiteral("%1 обследования %2")
+        .arg(Plural::counted(count, {QStringLiteral("результат"), QStringLiteral("результата"), QStringLiteral("результатов")}),
+             Plural::agreeing(count, QStringLiteral("ожидает"), QStringLiteral("ожидают")));
 }
 
 // The outbox file cannot be used: `damaged` when it is no database, is corrupt or cannot be
@@ -95,7 +93,7 @@ public:
         : m_name(QStringLiteral("ustoyan-outbox:") + filePath)
     {
         const QString folder = QFileInfo(filePath).absolutePath();
-        if (create && !UserDataFolder::makePrivateFolder(folder))
+        if (create && !PrivateFiles::makeFolder(folder))
             throw OutboxFault{QStringLiteral("не удалось создать папку «%1»").arg(QDir::toNativeSeparators(folder)), false};
         try {
             open(filePath);
@@ -121,14 +119,13 @@ public:
 private:
     void open(const QString &filePath)
     {
-        const bool existed = QFileInfo::exists(filePath);
+        if (!PrivateFiles::createIfMissing(filePath))
+            throw OutboxFault{QStringLiteral("не удалось создать файл «%1»").arg(QDir::toNativeSeparators(filePath)), false};
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         m_db.setDatabaseName(filePath);
         m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!m_db.open())
             fail(m_db.lastError());
-        if (!existed)
-            QFile::setPermissions(filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         run(QStringLiteral("PRAGMA synchronous = FULL"));
         run(QStringLiteral("SELECT count(*) FROM sqlite_master")); // a file of garbage fails here
         run(QStringLiteral("CREATE TABLE IF NOT EXISTS Kept (Seq INTEGER PRIMARY KEY AUTOINCREMENT, "
@@ -356,11 +353,12 @@ QStringList ResultOutbox::waitingElsewhere(const DatabaseIdentity &here) const
         const auto &[name, count] = waiting[id];
         if (id.isEmpty())
             lines << QStringLiteral("%1 записи в базу данных, которую прежняя версия программы не запомнила; "
-                                    "их можно записать командой «ustoyan-bd outbox --deliver-to ПАПКА».")
-                         .arg(resultsWaiting(count));
+                                    "%2 можно записать командой «ustoyan-bd outbox --deliver-to ПАПКА».")
+                         .arg(resultsWaiting(count), Plural::agreeing(count, QStringLiteral("его"), QStringLiteral("их")));
         else
-            lines << QStringLiteral("%1 записи в базу данных «%2»; они будут записаны, когда программа откроет эту базу данных.")
-                         .arg(resultsWaiting(count), name);
+            lines << QStringLiteral("%1 записи в базу данных «%2»; %3, когда программа откроет эту базу данных.")
+                         .arg(resultsWaiting(count), name,
+                              Plural::agreeing(count, QStringLiteral("он будет записан"), QStringLiteral("они будут записаны")));
     }
     return lines;
 }
@@ -369,12 +367,12 @@ void ResultOutbox::adopt(const QString &oldPath, const QString &newPath)
 {
     if (!QFileInfo::exists(oldPath) || QFileInfo(oldPath) == QFileInfo(newPath))
         return;
-    if (!UserDataFolder::makePrivateFolder(QFileInfo(newPath).absolutePath()))
+    if (!PrivateFiles::makeFolder(QFileInfo(newPath).absolutePath()))
         throw outboxError(QStringLiteral("не удалось создать папку «%1»").arg(QFileInfo(newPath).absolutePath()));
     if (!QFileInfo::exists(newPath)) {
         if (!QFile::rename(oldPath, newPath))
             throw outboxError(QStringLiteral("не удалось перенести «%1»").arg(oldPath));
-        QFile::setPermissions(newPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        PrivateFiles::makePrivate(newPath);
         return;
     }
     // Both exist: every result of the old one joins the new one, then the old one goes.

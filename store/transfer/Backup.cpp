@@ -17,7 +17,7 @@ void copyDatabase(const QString &folder, const QString &file)
     FolderConnection source(folder, FolderConnection::Access::ReadOnly);
     if (QFileInfo(file).canonicalFilePath() == source.databaseFile())
         throw StoreError(TargetFile::cannotWrite(file, QStringLiteral("это и есть база данных папки")));
-    TargetFile target(file);
+    TargetFile target(file, TargetFile::Sharing::Private);
     // VACUUM INTO writes into an empty file, which TargetFile has just created.
     QSqlQuery vacuum(source.database());
     vacuum.prepare(QStringLiteral("VACUUM INTO ?"));

@@ -2,6 +2,7 @@
 
 #include "store/base/StoreError.h"
 #include "store/files/BoundedFile.h"
+#include "store/files/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +34,7 @@ QString reasonFor(int error)
 
 } // namespace
 
-TargetFile::TargetFile(const QString &path)
+TargetFile::TargetFile(const QString &path, Sharing sharing)
     : m_path(path)
 {
     const QFileInfo target(path);
@@ -44,8 +45,13 @@ TargetFile::TargetFile(const QString &path)
     // A leading dot hides the unfinished file from file managers.
     m_temporary = target.dir().filePath(QStringLiteral(".%1.%2.part")
                                             .arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(12)));
-    QFile file(m_temporary);
     errno = 0;
+    if (sharing == Sharing::Private) {
+        if (!PrivateFiles::createFile(m_temporary))
+            throw StoreError(cannotWrite(path, reasonFor(errno)));
+        return;
+    }
+    QFile file(m_temporary);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         throw StoreError(cannotWrite(path, reasonFor(errno)));
 }

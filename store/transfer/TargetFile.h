@@ -9,8 +9,12 @@
 class TargetFile
 {
 public:
+    // Who may read the file: an export follows the user's umask (the user chose where to share
+    // it); a file holding the whole database is its user's alone from its first byte.
+    enum class Sharing { UserUmask, Private };
+
     // Creates the empty temporary file; raises StoreError when the folder cannot take it.
-    explicit TargetFile(const QString &path);
+    explicit TargetFile(const QString &path, Sharing sharing = Sharing::UserUmask);
     ~TargetFile();
     TargetFile(const TargetFile &) = delete;
     TargetFile &operator=(const TargetFile &) = delete;

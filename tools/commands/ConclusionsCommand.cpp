@@ -14,7 +14,7 @@ int conclusions(const CommandLine &line)
     const QString file = line.argument(1);
     const ResultFilter filter = filterOf(line);
     if (QFileInfo(file).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
-        return Tool::fail(QStringLiteral("Заключения записываются в файл PDF: нужно имя файла с расширением .pdf"));
+        throw Tool::UsageError(QStringLiteral("заключения записываются в файл PDF: нужно имя файла с расширением .pdf"));
     ResultExport::Outcome outcome;
     {
         TerminalProgress progress(QStringLiteral("Заключений"));

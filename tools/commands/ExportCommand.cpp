@@ -13,7 +13,7 @@ std::optional<QDate> dateOption(const CommandLine &line, const QString &name)
         return std::nullopt;
     const QDate date = ResultFilter::parseDate(*text);
     if (!date.isValid())
-        throw StoreError(QStringLiteral("«%1» после %2 — не дата; нужна дата вида ДД.ММ.ГГГГ или ГГГГ-ММ-ДД").arg(*text, name));
+        throw Tool::UsageError(QStringLiteral("«%1» после %2 — не дата; нужна дата вида ДД.ММ.ГГГГ или ГГГГ-ММ-ДД").arg(*text, name));
     return date;
 }
 
@@ -41,7 +41,7 @@ int exportResults(const CommandLine &line)
     const ResultFilter filter = filterOf(line);
     const std::optional<ResultExport::Format> format = ResultExport::formatOf(file);
     if (!format)
-        return Tool::fail(QStringLiteral("По имени файла «%1» не понять его тип; нужно расширение .xlsx или .csv").arg(file));
+        throw Tool::UsageError(QStringLiteral("по имени файла «%1» не понять его тип; нужно расширение .xlsx или .csv").arg(file));
     ResultExport::Outcome outcome;
     {
         TerminalProgress progress(QStringLiteral("Выгружено результатов"));

@@ -5,6 +5,7 @@
 #include "store/cursor/CursorIdentity.h"
 #include "store/cursor/TableCursor.h"
 #include "store/database/DatabaseIdentity.h"
+#include "store/files/PrivateFiles.h"
 #include "store/keeping/ResultOutbox.h"
 #include "tools/Tool.h"
 
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <cerrno>
 #include <map>
 
 namespace {
@@ -85,11 +87,13 @@ DatabaseIdentity chosenDatabase(const QList<KeptResult> &kept, const std::option
 void log(const ResultOutbox &outbox, const QString &text)
 {
     QFile file(QFileInfo(outbox.filePath()).dir().filePath(QStringLiteral("outbox-deliveries.log")));
-    const bool existed = file.exists();
+    const auto cannotWrite = [&file](const QString &reason) {
+        return StoreError(QStringLiteral("Не удалось записать журнал «%1»: %2").arg(file.fileName(), reason));
+    };
+    if (!PrivateFiles::createIfMissing(file.fileName()))
+        throw cannotWrite(qt_error_string(errno));
     if (!file.open(QIODevice::Append | QIODevice::Text))
-        throw StoreError(QStringLiteral("Не удалось записать журнал «%1»: %2").arg(file.fileName(), file.errorString()));
-    if (!existed)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        throw cannotWrite(file.errorString());
     QTextStream(&file) << QDateTime::currentDateTime().toString(Qt::ISODate) << ' ' << text << '\n';
 }
 
@@ -120,11 +124,12 @@ namespace Commands {
 
 int outbox(const CommandLine &line)
 {
+    const std::optional<QString> folder = line.option(QStringLiteral("--deliver-to"));
+    if (!folder && line.option(QStringLiteral("--database")))
+        throw Tool::UsageError(QStringLiteral("параметр --database нужен только вместе с --deliver-to"));
     const ResultOutbox outbox = ResultOutbox::standard();
-    if (const std::optional<QString> folder = line.option(QStringLiteral("--deliver-to")))
+    if (folder)
         return deliverInstead(outbox, *folder, line.option(QStringLiteral("--database")));
-    if (line.option(QStringLiteral("--database")))
-        return Tool::fail(QStringLiteral("Параметр --database нужен только вместе с --deliver-to; справка: ustoyan-bd --help"));
     return list(outbox);
 }
 

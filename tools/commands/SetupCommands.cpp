@@ -3,12 +3,21 @@
 #include "store/folder/DataFolderSetup.h"
 #include "tools/Tool.h"
 
+namespace {
+
+// The placeholder questions and the documents, compiled in from data/, the sources the build lays
+// out its own data folder from.
+const QString Questions = QStringLiteral(":/Vopros.txt");
+const QStringList Documents{QStringLiteral(":/TextIn.rtf"), QStringLiteral(":/TextIn2.rtf")};
+
+} // namespace
+
 namespace Commands {
 
 int init(const CommandLine &line)
 {
-    DataFolderSetup::init(line.argument(0), QStringLiteral(":/Vopros.txt"));
-    Tool::say(QStringLiteral("Создана база данных в папке %1").arg(line.argument(0)));
+    DataFolderSetup::init(line.argument(0), Questions, Documents);
+    Tool::say(QStringLiteral("Создана папка данных %1: база данных и документы TextIn.rtf, TextIn2.rtf").arg(line.argument(0)));
     return 0;
 }
 
@@ -21,7 +30,7 @@ int importQuestions(const CommandLine &line)
 
 int initServer(const CommandLine &line)
 {
-    DataFolderSetup::initServer(line.argument(0), QStringLiteral(":/Vopros.txt"));
+    DataFolderSetup::initServer(line.argument(0), Questions);
     Tool::say(QStringLiteral("На сервере, указанном в папке %1, созданы таблицы программы").arg(line.argument(0)));
     return 0;
 }

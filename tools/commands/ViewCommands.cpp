@@ -15,9 +15,10 @@ bool isPdf(const QString &file)
     return QFileInfo(file).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
 }
 
-int notPdf()
+void requirePdf(const QString &file)
 {
-    return Tool::fail(QStringLiteral("Страницы записываются в файл PDF: нужно имя файла с расширением .pdf"));
+    if (!isPdf(file))
+        throw Tool::UsageError(QStringLiteral("страницы записываются в файл PDF: нужно имя файла с расширением .pdf"));
 }
 
 } // namespace
@@ -29,8 +30,7 @@ int summary(const CommandLine &line)
     const QString folder = line.argument(0);
     const QString file = line.argument(1);
     const ResultFilter filter = filterOf(line);
-    if (!isPdf(file))
-        return notPdf();
+    requirePdf(file);
     UnitSummary summary;
     {
         HeldDatabase db(folder);
@@ -53,9 +53,8 @@ int profile(const CommandLine &line)
     const qint64 number = line.argument(1).toLongLong(&isNumber);
     const QString file = line.argument(2);
     if (!isNumber)
-        return Tool::fail(QStringLiteral("«%1» — не номер результата (NN)").arg(line.argument(1)));
-    if (!isPdf(file))
-        return notPdf();
+        throw Tool::UsageError(QStringLiteral("«%1» — не номер результата (NN)").arg(line.argument(1)));
+    requirePdf(file);
     ViewDocument document;
     {
         HeldDatabase db(folder);
