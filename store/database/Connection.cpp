@@ -7,7 +7,6 @@
 #include "store/database/server/ServerSettings.h"
 #include "store/files/DatabaseFile.h"
 #include "store/files/PrivateFiles.h"
-#include "store/folder/DataFolder.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -11,7 +11,6 @@
 #include "store/files/DatabaseFile.h"
 #include "store/files/PrivateFiles.h"
 #include "store/files/QuestionFile.h"
-#include "store/folder/DataFolder.h"
 
 #include <QDir>
 #include <QFile>
