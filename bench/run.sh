@@ -204,7 +204,8 @@ measure_server() {
     measure_server_cases
 }
 
-# The cases of the table: key, what is measured against what, goal (ratio ≤ N, ms ≤ N, or none).
+# The cases of the table: key, what is measured against what, goal (ratio ≤ N, ms ≤ N, count ≤ N,
+# or none).
 # Later cases (export, the server) add a line here and their samples to the samples file.
 CASES='startup.time|1  Start-up to the main window mapped, vs a bare Qt window|ratio|1.3
 startup.mem|1  Peak memory at start-up (MiB), vs a bare Qt window|ratio|1.5
@@ -216,7 +217,7 @@ conclusion.cursor|4  "Заключение" cursor ready on the last record, vs 
 conclusion.pdf|5  One conclusion to PDF (drawConclusionPage), vs an empty A4 page|none|
 store|6  One examination stored, vs a bare INSERT + commit|ratio|1.5
 savepoint|6  Save point of one answer, vs a bare durable INSERT + commit|ratio|2
-nextq|6  Next question (scored, shown text), vs a question cursor move|ratio|1
+nextq|6  Next question, 164 in a row (scored, shown text), vs a question cursor move|ratio|1
 summary.time|9  Unit summary of 1,000,000 results, vs sqlite3 running the same aggregation|ratio|1.2
 csv.time|7  CSV export of 1,000,000 results, vs sqlite3 -csv of the same rows|ratio|2
 csv.mem|7  Peak memory of the CSV export of 1,000,000 (MiB)|none|
@@ -250,6 +251,7 @@ print_table() {
         goal = "-"; met = "-"
         if ($4 == "ratio") { goal = "<=" $5 "x"; met = (ratio >= 0 && ratio <= $5) ? "yes" : "no" }
         if ($4 == "ms")    { goal = "<=" $5 "ms"; met = ($2 != "-" && $2 <= $5) ? "yes" : "no" }
+        if ($4 == "count") { goal = "<=" $5; met = ($2 != "-" && $2 <= $5) ? "yes" : "no" }
         # Padded by characters, not bytes: a label may hold Cyrillic letters.
         letters = $1; gsub(/[\200-\277]/, "", letters)
         pad = 74 - length(letters); if (pad < 1) pad = 1
