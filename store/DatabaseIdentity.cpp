@@ -66,7 +66,7 @@ DatabaseIdentity DatabaseIdentity::of(const TableCursor &cursor)
 DatabaseIdentity DatabaseIdentity::read(Database &db)
 {
     DatabaseIdentity identity{QString(), readableName(db)};
-    if (db.scalar(db.dialect().tableLookupSql(), {QString(Tables::Identity)}, Tables::Identity).isNull())
+    if (!db.describe(Tables::Identity))
         return identity;
     identity.id = db.scalar(QStringLiteral("SELECT %1 FROM %2").arg(Dialect::quoted(IdField), table()), {},
                             Tables::Identity)

@@ -1,6 +1,7 @@
 #include "store/server/ServerSettings.h"
 
 #include "store/BoundedFile.h"
+#include "store/PostgresDialect.h"
 #include "store/server/ServerFailure.h"
 #include "store/StoreError.h"
 
@@ -79,7 +80,10 @@ void ServerSettings::configure(QSqlDatabase &db) const
     db.setDatabaseName(database);
     if (!user.isEmpty())
         db.setUserName(user);
-    db.setConnectOptions(QStringLiteral("sslmode=%1;connect_timeout=%2;application_name=ustoyan").arg(sslMode).arg(connectTimeout));
+    db.setConnectOptions(QStringLiteral("sslmode=%1;connect_timeout=%2;application_name=ustoyan;options='%3'")
+                             .arg(sslMode)
+                             .arg(connectTimeout)
+                             .arg(PostgresDialect::sessionOptions()));
 }
 
 QString ServerSettings::connectionFailure(const QString &driverText) const
