@@ -92,6 +92,7 @@ void connectRoutes(const Windows &w, ProgramTables &t)
     leadsTo(w.form3, &Form3::testStartRequested, w.form2);
     showsAgain(w.form3, &Form3::closed, w.form1);
     QObject::connect(w.form2, &Form2::examinationNotStored, w.form5, &Form5::showUnsavedResult);
+    QObject::connect(w.form2, &Form2::examinationStoredAndRead, w.form5, &Form5::resultsJustRead);
     leadsTo(w.form2, &Form2::examinationFinished, w.form5);
     showsAgain(w.form2, &Form2::closed, w.form1);
 

@@ -32,7 +32,7 @@ build() {
     cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DUSTOYAN_BENCH=ON >/dev/null
     rm -rf "$BUILD/Bd" # laid out afresh, with the database as this build creates it
     cmake --build "$BUILD" -j"$(nproc)" --target ustoyan data_folder bench-floor-window bench-map-watch \
-        bench-fill bench-cases bench-export bench-summary >/dev/null
+        bench-fill bench-cases bench-export bench-summary bench-xlsx-floor >/dev/null
 }
 
 # A program folder of its own: the program file and a copy of the freshly laid out data folder
@@ -153,10 +153,17 @@ measure_exports() {
         round=$((round + 1))
     done
     # XLSX packs ~165 million cells per 1,000,000 results; it is measured once, on 100,000 results
-    # against 10,000 (memory must stay flat), and on 1,000,000 only when asked for.
-    say "XLSX export of 100,000 results, once ..."
-    export_once xlsx floor "$DATA/export-10000/Bd/" "$DATA/scratch/results.xlsx"
+    # against a bare loop writing the same cells (bench-xlsx-floor) and, for its memory, against
+    # the export of 10,000 (memory must stay flat); on 1,000,000 only when asked for.
+    say "XLSX export of 100,000 results, once, against a bare libxlsxwriter loop writing the same cells ..."
+    # Memory stays flat: the export of 10,000 results is the memory floor.
+    timed_ms "$DATA/scratch/peak" "$TOOLS/bench-export" "$DATA/export-10000/Bd/" "$DATA/scratch/results.xlsx" >/dev/null
+    echo "xlsx.mem floor $(awk '{ printf "%.3f", $1 / 1024 }' "$DATA/scratch/peak")" >>"$SAMPLES"
+    rm -f "$DATA/scratch/results.xlsx"
     export_once xlsx ours "$DATA/export-100000/Bd/" "$DATA/scratch/results.xlsx"
+    ms=$(timed_ms "$DATA/scratch/peak" "$TOOLS/bench-xlsx-floor" "$DATA/export-100000/Bd/ustoyan.sqlite" "$DATA/scratch/floor.xlsx")
+    echo "xlsx.time floor $ms" >>"$SAMPLES"
+    rm -f "$DATA/scratch/floor.xlsx"
     if [ "$BENCH_XLSX" = 1 ]; then
         say "XLSX export of $RESULTS results, once (several minutes) ..."
         export_once xlsx-million floor "$DATA/export-100000/Bd/" "$DATA/scratch/results.xlsx"
@@ -204,23 +211,24 @@ measure_server() {
     measure_server_cases
 }
 
-# The cases of the table: key, what is measured against what, goal (ratio ≤ N, ms ≤ N, or none).
+# The cases of the table: key, what is measured against what, goal (ratio ≤ N, ms ≤ N, count ≤ N,
+# or none).
 # Later cases (export, the server) add a line here and their samples to the samples file.
-CASES='startup.time|1  Start-up to the main window mapped, vs a bare Qt window|ratio|1.3
-startup.mem|1  Peak memory at start-up (MiB), vs a bare Qt window|ratio|1.5
+CASES='startup.time|1  Start-up to the main window mapped, vs a window showing one label|ratio|1.3
+startup.mem|1  Peak memory at start-up (MiB), vs a window showing one label|ratio|1.4
 million.time|2  Start-up with 1,000,000 results, vs the empty data folder|ratio|1.1
 million.mem|2  Peak memory with 1,000,000 results (MiB), vs the empty data folder|ratio|1.1
-results.open|3  Results window, first screen over 1,000,000, vs an empty grid|ms|16
+results.open|3  Results window, first screen over 1,000,000, vs an empty grid|ms|8
 results.last|3  Results window, to the last row, vs an empty grid|ms|16
-conclusion.cursor|4  "Заключение" cursor ready on the last record, vs sqlite3 lookup|ratio|2
+conclusion.cursor|4  "Заключение" cursor ready on the last record, vs sqlite3 lookup|ratio|1
 conclusion.pdf|5  One conclusion to PDF (drawConclusionPage), vs an empty A4 page|none|
-store|6  One examination stored, vs a bare INSERT + commit|ratio|1.5
+store|6  One examination stored, vs a bare INSERT + commit|ratio|1.2
 savepoint|6  Save point of one answer, vs a bare durable INSERT + commit|ratio|2
-nextq|6  Next question (scored, shown text), vs a question cursor move|ratio|1
+nextq|6  Next question, 164 in a row (scored, shown text), vs a question cursor move|ratio|1
 summary.time|9  Unit summary of 1,000,000 results, vs sqlite3 running the same aggregation|ratio|1.2
-csv.time|7  CSV export of 1,000,000 results, vs sqlite3 -csv of the same rows|ratio|2
+csv.time|7  CSV export of 1,000,000 results, vs sqlite3 -csv of the same rows|ratio|0.6
 csv.mem|7  Peak memory of the CSV export of 1,000,000 (MiB)|none|
-xlsx.time|8  XLSX export of 100,000 results (30 s per 1,000,000), vs 10,000|ms|3000
+xlsx.time|8  XLSX export of 100,000 results, vs a bare libxlsxwriter loop of the same cells|ratio|1.1
 xlsx.mem|8  Peak memory of XLSX of 100,000 (MiB), vs 10,000: flat|ratio|1.1'
 
 XLSX_MILLION_CASES='xlsx-million.time|8  XLSX export of 1,000,000 results (ms), once|ms|30000
@@ -250,6 +258,7 @@ print_table() {
         goal = "-"; met = "-"
         if ($4 == "ratio") { goal = "<=" $5 "x"; met = (ratio >= 0 && ratio <= $5) ? "yes" : "no" }
         if ($4 == "ms")    { goal = "<=" $5 "ms"; met = ($2 != "-" && $2 <= $5) ? "yes" : "no" }
+        if ($4 == "count") { goal = "<=" $5; met = ($2 != "-" && $2 <= $5) ? "yes" : "no" }
         # Padded by characters, not bytes: a label may hold Cyrillic letters.
         letters = $1; gsub(/[\200-\277]/, "", letters)
         pad = 74 - length(letters); if (pad < 1) pad = 1

@@ -25,6 +25,12 @@ bool forEachToken(QByteArrayView utf8, Visit &&visit)
     });
 }
 
+bool failed(AnswerProtocol::ItemAnswers &items)
+{
+    items.fill(std::nullopt);
+    return false;
+}
+
 } // namespace
 
 QString AnswerProtocol::toText() const
@@ -48,16 +54,32 @@ std::optional<AnswerProtocol> AnswerProtocol::fromText(const QString &text)
     return protocol;
 }
 
+// The same reading as forEachToken, written out byte by byte: an export decodes a protocol per
+// result, a million of them, and the general reading through its callbacks took most of its time.
 bool AnswerProtocol::decodeItems(QByteArrayView utf8, ItemAnswers &items)
 {
     items.fill(std::nullopt);
-    const bool ok = forEachToken(utf8, [&](int number, ScoringKey::Answer answer) {
-        if (number < 1 || number > ScoringKey::QuestionCount)
-            return false;
-        items[static_cast<std::size_t>(number - 1)] = answer;
-        return true;
-    });
-    if (!ok)
-        items.fill(std::nullopt);
-    return ok;
+    const char *position = utf8.data();
+    const char *const end = position + utf8.size();
+    while (position < end) {
+        if (*position == ' ') {
+            ++position;
+            continue;
+        }
+        int number = 0;
+        const char *const digits = position;
+        while (position < end && static_cast<unsigned char>(*position - '0') < 10) {
+            if (position - digits == NumberedTokens::MostDigits)
+                return failed(items);
+            number = number * 10 + (*position - '0');
+            ++position;
+        }
+        if (position == digits || end - position < 2 || position[0] != MarkLead
+            || (position[1] != YesTrail && position[1] != NoTrail) || (end - position > 2 && position[2] != ' ')
+            || number < 1 || number > ScoringKey::QuestionCount)
+            return failed(items);
+        items[static_cast<std::size_t>(number - 1)] = position[1] == YesTrail ? ScoringKey::Answer::Yes : ScoringKey::Answer::No;
+        position += 2;
+    }
+    return true;
 }

@@ -7,14 +7,20 @@
 #include "store/base/StoreError.h"
 #include "store/cursor/TableCursor.h"
 #include "store/keeping/ResultOutbox.h"
+#include "store/keeping/ResultWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -53,6 +59,7 @@ private slots:
 
     void seatSeesOnlyWhatItStoredInThisRun();
     void seatMayNotDeleteAResult();
+    void sameResultFromTwoSeatsAtOnceIsStoredOnce();
     void resultIsKeptWhileTheServerIsDownAndDeliveredOnce_data();
     void resultIsKeptWhileTheServerIsDownAndDeliveredOnce();
     void cursorComesBackAfterTheServerRestarts();
@@ -103,6 +110,56 @@ void ServerStoreTest::seatMayNotDeleteAResult()
                  qPrintable(error.text()));
     }
     QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "Result")").toInt(), 1);
+}
+
+// Another seat stores a result with the same identifier and has not yet committed when this
+// seat's insert arrives: the server holds the second insert until the first commits, and then
+// the result is there once and the second seat counts it as stored already, without a failure.
+void ServerStoreTest::sameResultFromTwoSeatsAtOnceIsStoredOnce()
+{
+    PostgresCluster &server = *EngineRows::server();
+    EngineFolder folder(EngineFolder::Postgres, &server, "seat01");
+    const PendingResult result = ResultRecorder::compose(Card, finishedScores(), "1Н 2Н", Day);
+
+    QSqlDatabase other = QSqlDatabase::addDatabase("QPSQL", "other seat");
+    other.setHostName(server.socketDir());
+    other.setPort(server.port());
+    other.setDatabaseName(folder.serverDatabase());
+    other.setUserName("seat02");
+    QVERIFY2(other.open(), qPrintable(other.lastError().text()));
+    QSqlQuery otherSeat(other);
+    QVERIFY(otherSeat.exec("BEGIN"));
+    QVERIFY2(otherSeat.exec(QStringLiteral(R"(INSERT INTO "Result" ("F", "Uuid") VALUES ('Иванов', '%1'))").arg(result.uuid)),
+             qPrintable(otherSeat.lastError().text()));
+
+    // This seat's connection lives in a thread of its own, since its insert waits for the other seat.
+    std::optional<bool> stored;
+    QString failure;
+    std::atomic<bool> finished{false};
+    std::thread seat([&] {
+        try {
+            auto results = openCursor(folder, "Result");
+            stored = ResultWriter::write(*results, result);
+        } catch (const std::exception &error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        finished = true;
+    });
+    const auto waiting = [&] {
+        return server.scalar(folder.serverDatabase(), "SELECT count(*) FROM pg_stat_activity WHERE usename = 'seat01' "
+                                                      "AND wait_event_type = 'Lock'").toInt() == 1;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(finished || waiting(), 60000);
+    QVERIFY(otherSeat.exec("COMMIT"));
+    seat.join();
+    otherSeat = QSqlQuery();
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other seat");
+
+    QCOMPARE(failure, QString());
+    QCOMPARE(stored, std::optional<bool>(false));
+    QCOMPARE(folder.scalar(QStringLiteral(R"(SELECT count(*) FROM "Result" WHERE "Uuid" = '%1')").arg(result.uuid)).toInt(), 1);
 }
 
 void ServerStoreTest::resultIsKeptWhileTheServerIsDownAndDeliveredOnce_data()

@@ -209,6 +209,19 @@ void Form2::processAnswer()
         recordResult();
 }
 
+namespace {
+
+// Whether the cursor stands on the result with this identifier: it read the table again when it
+// stored it. A result found stored already (an examination continued after a crash) leaves it
+// where it stood.
+bool standsOn(const TableCursor &results, const QString &uuid)
+{
+    return results.isOpen() && results.state() == TableCursor::State::Browse && results.fieldIndex(ResultField::Uuid) >= 0
+           && !results.eof() && results.fieldText(ResultField::Uuid) == uuid;
+}
+
+} // namespace
+
 // The finished examination is stored with the card; whatever happens, the program then leads
 // on to the results. Its save points go once the result is stored or kept.
 void Form2::recordResult()
@@ -227,6 +240,8 @@ void Form2::recordResult()
     if (!outcome.stored)
         emit examinationNotStored(outcome.result, outcome.kept ? UnsavedResultPanel::Fate::KeptForLater
                                                               : UnsavedResultPanel::Fate::NotSaved);
+    else if (standsOn(*Table2, outcome.result.uuid))
+        emit examinationStoredAndRead();
     emit examinationFinished();
 }
 

@@ -50,6 +50,9 @@ signals:
     // Sent just before examinationFinished when the result is not in the result table: kept
     // to be stored later, or not saved at all.
     void examinationNotStored(const PendingResult &result, UnsavedResultPanel::Fate fate);
+    // Sent just before examinationFinished when the result was stored and the result cursor has
+    // just read the table again, standing on the new record.
+    void examinationStoredAndRead();
     // Closed by the user before the end.
     void closed();
 

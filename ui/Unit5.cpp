@@ -19,6 +19,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -219,10 +220,12 @@ void Form5::ToolButton5Click()
 }
 
 // Shown by the program (after an examination, from the start window, back from a reference text):
-// results stored meanwhile by another seat or program show, and the current record stays.
+// results stored meanwhile by another seat or program show, and the current record stays. Right
+// after an examination was stored the cursor has just read the table, standing on the new result.
 void Form5::FormShow()
 {
-    ShownAgain::refresh(m_results);
+    if (!std::exchange(m_resultsJustRead, false))
+        ShownAgain::refresh(m_results);
 }
 
 // Closing the results window closes the start window, which closes the tables and ends the run,

@@ -41,6 +41,9 @@ public:
     // Names a finished examination that is not in the table, so that its conclusion can still be
     // printed; the window grows by the strip until a new test is started.
     void showUnsavedResult(const PendingResult &result, UnsavedResultPanel::Fate fate);
+    // The result cursor has just read the table (it stored a result): the next showing need not
+    // read it again.
+    void resultsJustRead() { m_resultsJustRead = !isVisible(); }
 
 signals:
     // What the user asked for; the program leads to the windows that answer it.
@@ -71,4 +74,5 @@ private:
 
     TableCursor &m_results;
     bool m_closing = false;
+    bool m_resultsJustRead = false;
 };

@@ -80,21 +80,27 @@ void measureNextQuestion(const CaseSetting &setting, const SampleLog &log)
     before.open();
     ScoreState scores;
     Examination examination(questions, scores);
+    // One step takes a few microseconds, below the samples' resolution: each sample is a whole
+    // examination's steps, timed together.
     for (int round = 0; round < setting.rounds; ++round) {
         examination.start();
         before.first();
-        for (int answer = 0; answer < ScoringKey::QuestionCount - 1; ++answer) {
-            QString shown;
-            log.ours("nextq", elapsedMs([&] {
+        QString shown;
+        log.ours("nextq", elapsedMs([&] {
+            for (int answer = 0; answer < ScoringKey::QuestionCount - 1; ++answer) {
                 examination.answer(ScoringKey::Answer::No, 1000);
                 shown = examination.questionText();
-            }));
-            log.floor("nextq", elapsedMs([&] {
+            }
+        }));
+        log.floor("nextq", elapsedMs([&] {
+            for (int answer = 0; answer < ScoringKey::QuestionCount - 1; ++answer) {
                 before.fieldInteger(QuestionField::NumVopros);
                 before.next();
                 shown = before.fieldText(QuestionField::Vopros);
-            }));
-        }
+            }
+        }));
+        if (shown.isEmpty())
+            std::fprintf(stderr, "next question: no text shown\n");
     }
 }
 

@@ -4,16 +4,22 @@
 #include "store/transfer/TargetFile.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace {
 
 constexpr char Separator = ';';
 constexpr qsizetype FlushSize = 1 << 20;
 
+// Four searches by the C library's vectorised memchr: the answer protocol makes most of the bytes
+// of a row, and a loop over them one at a time was a fifth of an export's time.
 bool needsQuotes(QByteArrayView utf8)
 {
-    for (const char c : utf8)
-        if (c == Separator || c == '"' || c == '\r' || c == '\n')
+    if (utf8.isEmpty())
+        return false;
+    const auto size = static_cast<std::size_t>(utf8.size());
+    for (const char special : {Separator, '"', '\r', '\n'})
+        if (std::memchr(utf8.data(), special, size))
             return true;
     return false;
 }

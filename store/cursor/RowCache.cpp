@@ -31,6 +31,20 @@ void RowCache::replace(int position, const Row &row)
         found->second[position % BlockSize] = row;
 }
 
+void RowCache::place(int first, const QVector<Row> &rows)
+{
+    const int index = first / BlockSize;
+    const int size = std::min(BlockSize, m_rowCount - index * BlockSize);
+    if (size <= 0)
+        return;
+    Block placedRows(size);
+    for (int i = 0; i < size && i < rows.size(); ++i)
+        placedRows[i] = rows[i];
+    m_use.remove(index);
+    m_use.push_front(index);
+    m_blocks[index] = std::move(placedRows);
+}
+
 const RowCache::Block &RowCache::block(int index)
 {
     const auto found = m_blocks.find(index);

@@ -47,6 +47,8 @@ public:
     int rowCount() const { return m_rowCount; }
     const Row *row(int position);         // nullptr when out of range or the row has gone meanwhile
     void replace(int position, const Row &row); // a row changed by this cursor
+    // The rows from `first` on (the start of a block), read together with the row count.
+    void place(int first, const QVector<Row> &rows);
     size_t cachedBlocks() const { return m_blocks.size(); }
 
 private:

@@ -69,10 +69,10 @@ void TableCursor::open()
 // The table's columns, less its own key where that is not one of the program's fields.
 void TableCursor::loadColumns(Database &db)
 {
-    const QVariant stored = db.scalar(db.dialect().tableLookupSql(), {m_tableName}, m_tableName);
-    if (stored.isNull())
+    const std::optional<Database::StoredTable> stored = db.describe(m_tableName);
+    if (!stored)
         throw StoreError::missingTable(m_tableName, db.location());
-    const QString storedName = stored.toString();
+    const QString storedName = stored->name;
     const TableDef fallback{m_tableName, QString(), {}, QString()};
     const TableDef &def = m_def ? *m_def : fallback;
     const QString key = db.dialect().keyColumn(def);
@@ -84,14 +84,12 @@ void TableCursor::loadColumns(Database &db)
 
     m_fieldNames.clear();
     m_fieldKinds.clear();
-    QSqlQuery columns = db.runRepeatable(db.dialect().columnsSql(), {storedName}, m_tableName, StoreError::Moment::Opening);
-    while (columns.next()) {
-        const QString name = columns.value(0).toString();
+    for (const auto &[name, type] : stored->columns) {
         if (hidden(name))
             continue;
         const FieldDef *known = def.field(name);
         m_fieldNames << name;
-        m_fieldKinds << (known ? known->kind : FieldValues::kindFromDeclaredType(columns.value(1).toString()));
+        m_fieldKinds << (known ? known->kind : FieldValues::kindFromDeclaredType(type));
     }
     m_rows = std::make_unique<TableRows>(db, m_tableName, storedName, key, m_fieldNames);
     if (db.session().seat)
@@ -154,6 +152,10 @@ int TableCursor::requireField(const QString &field) const
 // filtered out), the one that followed it or the first row.
 void TableCursor::reloadAt(std::optional<qint64> key, Missing missing)
 {
+    if (m_db.dialect().readsAtOnce()) {
+        loadAt(key, missing);
+        return;
+    }
     int position = 0;
     std::optional<Row> found;
     {
@@ -178,6 +180,23 @@ void TableCursor::reloadAt(std::optional<qint64> key, Missing missing)
         showRow(position, &*found);
         return;
     }
+    setCurrent(position);
+}
+
+// The same by one statement: the count, the position and the rows around it are one state of
+// the data by themselves.
+void TableCursor::loadAt(std::optional<qint64> key, Missing missing)
+{
+    TableRows::Loaded loaded = m_rows->load(key, RowCache::BlockSize);
+    const int at = loaded.position - loaded.blockStart;
+    const bool found = key && at >= 0 && at < loaded.block.size() && loaded.block[at].key == *key;
+    if (key && !found && missing == Missing::FirstRow)
+        loaded = m_rows->load(std::nullopt, RowCache::BlockSize);
+    m_cache->reset(m_rows->count());
+    m_cache->place(loaded.blockStart, loaded.block);
+    const int position = found ? loaded.position : std::min(key && missing == Missing::Following ? loaded.position : 0,
+                                                            m_rows->count() - 1);
+    emit contentReset();
     setCurrent(position);
 }
 
@@ -410,7 +429,7 @@ void TableCursor::remove()
     reloadAt(m_currentKey, Missing::Following);
 }
 
-bool TableCursor::insertIfAbsent(const QString &uniqueField, const QList<FieldValue> &values)
+bool TableCursor::insertIfAbsent(const QString &uniqueField, const QList<FieldValue> &values, Then then)
 {
     requireOpen();
     savePending();
@@ -421,10 +440,17 @@ bool TableCursor::insertIfAbsent(const QString &uniqueField, const QList<FieldVa
         columns << m_fieldNames[column];
         stored << FieldValues::fromVariant(m_fieldKinds[column], value, field);
     }
-    const bool inserted = m_rows->insertIfAbsent(columns, stored, m_fieldNames[requireField(uniqueField)]);
-    if (inserted)
+    const std::optional<qint64> key = m_rows->insertIfAbsent(columns, stored, m_fieldNames[requireField(uniqueField)]);
+    if (!key)
+        return false;
+    if (then == Then::StayOnCurrent) {
         reloadAt(m_currentKey, Missing::Following);
-    return inserted;
+        return true;
+    }
+    if (beforeRepositioning())
+        beforeRepositioning()();
+    reloadAt(*key, Missing::FirstRow);
+    return true;
 }
 
 // ---------------------------------------------------------------- reading

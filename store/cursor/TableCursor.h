@@ -78,10 +78,12 @@ public:
         using StoreError::StoreError;
     };
 
-    // Stores a record unless one with the same value in `uniqueField` is there already; values
-    // are given as text, integer or date. The current record stays current. True when stored.
+    // Stores a record unless one with the same value in `uniqueField` is there already, by one
+    // statement; values are given as text, integer or date. Afterwards the current record stays
+    // current, or the new record becomes current. True when stored.
     using FieldValue = std::pair<QString, QVariant>;
-    bool insertIfAbsent(const QString &uniqueField, const QList<FieldValue> &values);
+    enum class Then { StayOnCurrent, MoveToNew };
+    bool insertIfAbsent(const QString &uniqueField, const QList<FieldValue> &values, Then then = Then::StayOnCurrent);
 
     // Reading the current record (including a pending change).
     bool fieldIsNull(const QString &field) const;
@@ -119,6 +121,7 @@ private:
     int requireField(const QString &field) const;
     void loadColumns(Database &db);
     void reloadAt(std::optional<qint64> key, Missing missing);
+    void loadAt(std::optional<qint64> key, Missing missing);
     void setCurrent(int row);
     void showRow(int row, const Row *stored);
     void beginChange();

@@ -23,10 +23,12 @@ void TableRows::setFilter(std::optional<std::pair<QString, QVariant>> columnAndV
     m_filter = std::move(columnAndValue);
 }
 
-TableRows::Where TableRows::where(const QString &keyCondition, std::optional<qint64> key, bool bounded) const
+TableRows::Where TableRows::where(const QString &keyCondition, std::optional<qint64> key, bool bounded,
+                                  QVariantList bound) const
 {
     QStringList terms;
     Where result;
+    result.values = std::move(bound); // values placed before these terms
     // The place of a value: its number among the values bound so far.
     const auto bind = [&](const QVariant &value) {
         result.values << value;
@@ -73,6 +75,80 @@ void TableRows::takeBounds()
     m_count = query.value(0).toInt();
     if (!query.value(1).isNull())
         m_upper = query.value(1).toLongLong();
+}
+
+// The number of rows as a scalar expression: the kept count where nothing narrows the reads
+// (counted when none is kept), else counted.
+QString TableRows::countSql(QVariantList &values) const
+{
+    const Where all = where({}, {}, false, values);
+    values = all.values;
+    const QString counted = QStringLiteral("(SELECT count(*) FROM %1%2)").arg(m_stored, all.sql);
+    if (m_filter || !m_restriction.isEmpty())
+        return counted;
+    values << m_table;
+    QString kept = m_db.dialect().keptCountSql();
+    kept.replace(m_db.dialect().placeholder(1), m_db.dialect().placeholder(int(values.size())));
+    return QStringLiteral("coalesce((%1), %2)").arg(kept, counted);
+}
+
+// Read at once where a round trip costs more than the work: the bounds, the position and the
+// rows of its block. Rows are placed by counting from the key, never by skipping rows.
+TableRows::Loaded TableRows::load(std::optional<qint64> key, int blockSize)
+{
+    m_upper.reset();
+    QVariantList values;
+    const QString count = countSql(values);
+    const Where all = where({}, {}, false, values);
+    values = all.values;
+    QString sql = QStringLiteral("WITH bounds AS (SELECT %1 AS n, (SELECT max(%2) FROM %3%4) AS up), ")
+                      .arg(count, m_key, m_stored, all.sql);
+    if (key) {
+        const Where tail = where(QStringLiteral(" >="), key, false, values);
+        const Where head = where(QStringLiteral(" <"), key, false, tail.values);
+        const Where below = where(QStringLiteral(" <"), key, false, head.values);
+        const Where from = where(QStringLiteral(" >="), key, false, below.values);
+        values = from.values;
+        sql += QStringLiteral("tail AS (SELECT count(*) AS t FROM (SELECT 1 FROM %1%2 LIMIT %3) AS x), "
+                              "place AS (SELECT n, up, CASE WHEN t < %3 THEN n - t ELSE (SELECT count(*) FROM %1%4) END AS pos "
+                              "FROM bounds, tail), ")
+                   .arg(m_stored, tail.sql)
+                   .arg(NearEnd)
+                   .arg(head.sql);
+        sql += QStringLiteral("block AS (SELECT n, up, pos, (greatest(least(pos, n - 1), 0) / %1) * %1 AS first FROM place), "
+                              "shown AS ((SELECT %2 FROM %3%4 ORDER BY %5 DESC LIMIT (SELECT pos - first FROM block)) UNION ALL "
+                              "(SELECT %2 FROM %3%6 ORDER BY %5 LIMIT (SELECT least(first + %1, n) - pos FROM block))) ")
+                   .arg(blockSize)
+                   .arg(selectList(), m_stored, below.sql, m_key, from.sql);
+    } else {
+        sql += QStringLiteral("block AS (SELECT n, up, 0 AS pos, 0 AS first FROM bounds), "
+                              "shown AS (SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5) ")
+                   .arg(selectList(), m_stored, all.sql, m_key)
+                   .arg(blockSize);
+    }
+    // The key leads the rows' columns (the fifth of the result); a key that is a field too comes twice.
+    sql += QStringLiteral("SELECT block.n, block.up, block.pos, block.first, shown.* FROM block LEFT JOIN shown ON true ORDER BY 5");
+    QSqlQuery query = m_db.runRepeatable(sql, values, m_table);
+    Loaded loaded;
+    const int columns = m_columns.size();
+    bool first = true;
+    while (query.next()) {
+        if (first) {
+            m_count = query.value(0).toInt();
+            if (!query.value(1).isNull())
+                m_upper = query.value(1).toLongLong();
+            loaded.position = query.value(2).toInt();
+            loaded.blockStart = query.value(3).toInt();
+            first = false;
+        }
+        if (query.value(4).isNull())
+            continue; // no rows at all: the one line of the bounds
+        Row row{query.value(4).toLongLong(), QVector<QVariant>(columns)};
+        for (int c = 0; c < columns; ++c)
+            row.values[c] = query.value(c + 5);
+        loaded.block << row;
+    }
+    return loaded;
 }
 
 QVector<Row> TableRows::readRows(QSqlQuery &query) const
@@ -162,12 +238,20 @@ qint64 TableRows::insert(const QStringList &columns, const QVariantList &values)
     return query.lastInsertId().toLongLong();
 }
 
-bool TableRows::insertIfAbsent(const QStringList &columns, const QVariantList &values, const QString &uniqueColumn)
+std::optional<qint64> TableRows::insertIfAbsent(const QStringList &columns, const QVariantList &values,
+                                                const QString &uniqueColumn)
 {
-    // Sent again after a reconnection it still stores the record once.
-    QSqlQuery query = m_db.runRepeatable(m_db.dialect().insertIfAbsentSql(m_storedName, columns, uniqueColumn),
-                               values, m_table);
-    return query.numRowsAffected() > 0;
+    // One statement, one round trip; sent again after a reconnection it still stores the record once.
+    const Dialect &dialect = m_db.dialect();
+    QString sql = dialect.insertIfAbsentSql(m_storedName, columns, uniqueColumn);
+    if (dialect.insertYieldsKey())
+        sql += QStringLiteral(" RETURNING ") + m_key;
+    QSqlQuery query = m_db.runRepeatable(sql, values, m_table);
+    if (dialect.insertYieldsKey())
+        return query.next() ? std::optional<qint64>(query.value(0).toLongLong()) : std::nullopt;
+    if (query.numRowsAffected() <= 0)
+        return std::nullopt;
+    return query.lastInsertId().toLongLong();
 }
 
 int TableRows::update(qint64 key, const QStringList &columns, const QVariantList &values)

@@ -25,6 +25,17 @@ public:
     void takeBounds();
     int count() const { return m_count; }
 
+    // Everything a cursor needs to show the table around a record, read by one statement (one
+    // state of the data): the bounds (as takeBounds), the position of the first row whose key is
+    // >= `key` (0 without a key), and the block of rows holding that position, from its start.
+    struct Loaded
+    {
+        int position = 0;
+        int blockStart = 0;
+        QVector<Row> block;
+    };
+    Loaded load(std::optional<qint64> key, int blockSize);
+
     QVector<Row> after(std::optional<qint64> key, int limit) const override;
     QVector<Row> before(std::optional<qint64> key, int limit) const override;
     std::optional<qint64> keyAfter(std::optional<qint64> key, int steps) const override;
@@ -35,7 +46,8 @@ public:
 
     // Changes by key; each returns how many records it reached (0 or 1).
     qint64 insert(const QStringList &columns, const QVariantList &values);
-    bool insertIfAbsent(const QStringList &columns, const QVariantList &values, const QString &uniqueColumn);
+    // The new record's key, or nothing when a record with the same value in `uniqueColumn` is there.
+    std::optional<qint64> insertIfAbsent(const QStringList &columns, const QVariantList &values, const QString &uniqueColumn);
     int update(qint64 key, const QStringList &columns, const QVariantList &values);
     int remove(qint64 key);
 
@@ -47,7 +59,9 @@ private:
         QString sql;
         QVariantList values;
     };
-    Where where(const QString &keyCondition = {}, std::optional<qint64> key = {}, bool bounded = true) const;
+    Where where(const QString &keyCondition = {}, std::optional<qint64> key = {}, bool bounded = true,
+                QVariantList bound = {}) const;
+    QString countSql(QVariantList &values) const;
     QString selectList() const;
     QVector<Row> readRows(QSqlQuery &query) const;
     std::optional<qint64> walk(std::optional<qint64> key, int steps, bool forward) const;

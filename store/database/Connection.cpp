@@ -150,17 +150,17 @@ Database openServer(const ServerSettings &settings, const QString &tableName)
             throw StoreError(settings.connectionFailure(QStringLiteral("нет драйвера QPSQL")));
         if (!connection.open())
             throw StoreError(settings.connectionFailure(connection.lastError().text()));
-        db.runRepeatable(db.dialect().readProbeSql(), {}, tableName, Opening);
-        const int version = ServerSchema::version(connection);
+        // The session's settings came with the connection; the version read is the read probe.
+        const ServerSchema::Facts facts = ServerSchema::facts(connection);
+        const int version = facts.version;
         if (version == 0)
             throw StoreError::missingTable(tableName, db.location());
         if (version > Schema::Version)
             throw StoreError::newerVersion(tableName, db.location(), version);
-        applyDurability(db, tableName);
         probeWritable(db, version, tableName);
-        Schema::upgrade(db);
+        Schema::upgrade(db, version);
         db.session().identity = DatabaseIdentity::read(db);
-        db.session().seat = ServerSchema::isSeat(connection);
+        db.session().seat = facts.seat;
         if (!db.session().seat)
             ServerSchema::secure(connection);
         db.session().reconnects = true;

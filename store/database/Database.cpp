@@ -92,6 +92,38 @@ QVariant Database::scalar(const QString &sql, const QVariantList &values, const 
     return query.next() ? query.value(0) : QVariant();
 }
 
+std::optional<Database::StoredTable> Database::describe(const QString &table) const
+{
+    if (m_dialect->catalogueSql().isEmpty()) {
+        const QVariant stored = scalar(m_dialect->tableLookupSql(), {table}, table);
+        if (stored.isNull())
+            return std::nullopt;
+        StoredTable found{stored.toString(), {}};
+        QSqlQuery columns = runRepeatable(m_dialect->columnsSql(), {found.name}, table, StoreError::Moment::Opening);
+        while (columns.next())
+            found.columns.append({columns.value(0).toString(), columns.value(1).toString()});
+        return found;
+    }
+    if (!m_session->catalogue) {
+        QHash<QString, StoredTable> tables;
+        QSqlQuery rows = runRepeatable(m_dialect->catalogueSql(), {}, table, StoreError::Moment::Opening);
+        while (rows.next()) {
+            const QString name = rows.value(0).toString();
+            // Of two tables whose names differ in case only, the first by name is the one meant.
+            StoredTable &entry = tables[name.toLower()];
+            if (entry.name.isEmpty() || name < entry.name)
+                entry = StoredTable{name, {}};
+            if (entry.name == name)
+                entry.columns.append({rows.value(1).toString(), rows.value(2).toString()});
+        }
+        m_session->catalogue = std::move(tables);
+    }
+    const auto found = m_session->catalogue->constFind(table.toLower());
+    if (found == m_session->catalogue->constEnd())
+        return std::nullopt;
+    return *found;
+}
+
 void Database::fail(const QSqlError &error, const QString &table, StoreError::Moment moment) const
 {
     const QString detail = m_dialect->explain(error);

@@ -9,7 +9,12 @@
 #include <QString>
 #include <QVariantList>
 
+#include <QHash>
+#include <QList>
+
 #include <memory>
+#include <optional>
+#include <utility>
 
 // An open connection with its dialect and the database it reaches. It runs statements and turns
 // an engine's failure into a StoreError naming the table, the database and the real cause.
@@ -19,6 +24,13 @@ public:
     Database() = default;
     Database(const QSqlDatabase &connection, const QString &location);
 
+    // A table as the database stores it: its name and its columns (name, declared type) in order.
+    struct StoredTable
+    {
+        QString name;
+        QList<std::pair<QString, QString>> columns;
+    };
+
     // What every user of one connection shares: whether it is a seat of a group session, and
     // whether the connection can be opened again when a server dropped it.
     struct Session
@@ -27,6 +39,9 @@ public:
         bool reconnects = false;
         int snapshots = 0; // snapshots open now
         DatabaseIdentity identity; // read when the connection opened
+        // Every table with its columns by lower-case name, where the engine reads them at once;
+        // read at the first cursor's opening, after any upgrade.
+        std::optional<QHash<QString, StoredTable>> catalogue;
     };
     Session &session() const { return *m_session; }
 
@@ -46,6 +61,9 @@ public:
                             StoreError::Moment moment = StoreError::Moment::Using) const;
     // The first column of the first row of a read, or a null value when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &values = {}, const QString &table = {}) const;
+
+    // The table named `table` (without regard to case) as stored, or nothing when there is none.
+    std::optional<StoredTable> describe(const QString &table) const;
 
     // Opens a connection the server dropped again, with its session settings; false when it
     // cannot be reached.

@@ -50,7 +50,11 @@ DatabaseIdentity DatabaseIdentity::of(Database &db)
 DatabaseIdentity DatabaseIdentity::read(Database &db)
 {
     DatabaseIdentity identity{QString(), readableName(db)};
-    if (db.scalar(db.dialect().tableLookupSql(), {QString(Tables::Identity)}, Tables::Identity).isNull())
+    // Where the engine reads all its tables at once (a server), that one reading answers.
+    const bool present = db.dialect().catalogueSql().isEmpty()
+                             ? !db.scalar(db.dialect().tableLookupSql(), {QString(Tables::Identity)}, Tables::Identity).isNull()
+                             : db.describe(Tables::Identity).has_value();
+    if (!present)
         return identity;
     identity.id = db.scalar(QStringLiteral("SELECT %1 FROM %2").arg(Dialect::quoted(IdField), table()), {},
                             Tables::Identity)

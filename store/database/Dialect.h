@@ -28,6 +28,8 @@ struct EngineTexts
     QString integerType, dateType, textType;
     QString tableLookup;                  // value 1 = a table name matched without regard to case; yields the name as stored
     QString columns;                      // value 1 = a stored table name; yields (column name, declared type) per column in order
+    QString catalogue;                    // every table with its columns: (table, column name, declared type) in column order;
+                                          // empty where each table is looked up alone when it is opened
     QString schemaVersion;                // one row with one integer
     QStringList setSchemaVersion;         // %1 = the version
     QList<EngineSetting> durability;
@@ -73,6 +75,7 @@ public:
 
     QString tableLookupSql() const { return m_texts.tableLookup; }
     QString columnsSql() const { return m_texts.columns; }
+    QString catalogueSql() const { return m_texts.catalogue; }
     QString schemaVersionSql() const { return m_texts.schemaVersion; }
     QStringList setSchemaVersionSql(int version) const;
     QList<Setting> durabilitySettings() const { return m_texts.durability; }
@@ -91,6 +94,9 @@ public:
 
     // The column that gives a table its natural order and finds one record; never reused.
     virtual QString keyColumn(const TableDef &def) const = 0;
+    // Whether a cursor reads its bounds and the rows it shows by one statement (where each
+    // statement is a round trip to a server) rather than by several small ones in a snapshot.
+    virtual bool readsAtOnce() const { return false; }
     // A column the server keeps for itself, never among a cursor's fields.
     virtual bool isHiddenColumn(const QString &column) const;
     // The condition every read of `def` by a seat carries (it sees the results of its own run

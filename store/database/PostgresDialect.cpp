@@ -21,11 +21,9 @@ const QLatin1String StoredBy{"StoredBy"};
 const QLatin1String SeatRun{"SeatRun"};
 const QLatin1String RunSetting{"ustoyan.seat_run"};
 
-// Every commit waits for the server's write-ahead log to reach its disk. The run's identifier
-// is a setting of the session too, so the server stamps each stored result with it.
-// The write probe is a read-write transaction (refused by a read-only server) in which the role's
-// right to add to the register and the results is checked; it writes nothing. A seat may add but
-// not change, so adding is what is asked.
+// The write probe is one statement that refuses a server in recovery (a standby, which takes no
+// writes) and checks the role's right to add to the register and the results; it writes nothing.
+// A seat may add but not change, so adding is what is asked.
 EngineTexts texts()
 {
     EngineTexts t;
@@ -37,21 +35,25 @@ EngineTexts texts()
                                    "AND lower(tablename) = lower($1) ORDER BY tablename LIMIT 1");
     t.columns = QStringLiteral("SELECT attname, format_type(atttypid, atttypmod) FROM pg_catalog.pg_attribute "
                                "WHERE attrelid = to_regclass(quote_ident($1)) AND attnum > 0 AND NOT attisdropped ORDER BY attnum");
+    // Read once per connection: the round trips of a far server cost more than the rows.
+    t.catalogue = QStringLiteral("SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_catalog.pg_class c "
+                                 "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+                                 "WHERE c.relkind IN ('r', 'p') AND c.relnamespace = "
+                                 "(SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = current_schema()) "
+                                 "ORDER BY c.relname, a.attnum");
     t.schemaVersion = QStringLiteral("SELECT max(%1) FROM %2").arg(q(VersionField), q(VersionTable));
     t.setSchemaVersion = {QStringLiteral("CREATE TABLE IF NOT EXISTS ") + q(VersionTable) + QLatin1Char(' ')
                               + QStringLiteral("(%1 integer NOT NULL)").arg(q(VersionField)),
                           QStringLiteral("DELETE FROM ") + q(VersionTable),
                           QStringLiteral("INSERT INTO ") + q(VersionTable) + QStringLiteral(" VALUES (%1)")};
-    t.durability = {{QStringLiteral("SET synchronous_commit = on"), QStringLiteral("SHOW synchronous_commit"), QStringLiteral("on")},
-                    {QStringLiteral("SET %1 = '%2'").arg(RunSetting, PostgresDialect::runId()), QStringLiteral("SHOW %1").arg(RunSetting),
-                     PostgresDialect::runId()}};
+    // The session's settings travel with the connection (sessionOptions): nothing to set after it.
     t.readProbe = QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema()");
-    t.writeProbe = {QStringLiteral("BEGIN READ WRITE"),
-                    QStringLiteral("DO $$ BEGIN IF NOT (has_table_privilege(%1, 'INSERT') AND has_table_privilege(%2, 'INSERT')) "
+    t.writeProbe = {QStringLiteral("DO $$ BEGIN IF pg_catalog.pg_is_in_recovery() THEN RAISE EXCEPTION USING ERRCODE = 'feature_not_supported', "
+                                   "MESSAGE = 'cannot set transaction read-write mode during recovery'; END IF; "
+                                   "IF NOT (has_table_privilege(%1, 'INSERT') AND has_table_privilege(%2, 'INSERT')) "
                                    "THEN RAISE EXCEPTION USING ERRCODE = 'insufficient_privilege', "
                                    "MESSAGE = 'no right to add records to ' || %1 || ' and ' || %2; END IF; END $$")
-                        .arg(Dialect::literal(q(Tables::Register)), Dialect::literal(q(Tables::Results))),
-                    QStringLiteral("ROLLBACK")};
+                        .arg(Dialect::literal(q(Tables::Register)), Dialect::literal(q(Tables::Results)))};
     t.beginSnapshot = {QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")};
     t.endSnapshot = QStringLiteral("COMMIT");
     const QString counts = q(CountTable);
@@ -75,6 +77,14 @@ EngineTexts texts()
 PostgresDialect::PostgresDialect()
     : Dialect(texts())
 {
+}
+
+// Every commit waits for the server's write-ahead log to reach its disk. The run's identifier
+// is a setting of the session too, so the server stamps each stored result with it. The
+// server's notices ("already exists, skipping") are not for the user.
+QString PostgresDialect::sessionOptions()
+{
+    return QStringLiteral("-c synchronous_commit=on -c %1=%2 -c client_min_messages=warning").arg(RunSetting, runId());
 }
 
 QString PostgresDialect::typeName(FieldKind kind)

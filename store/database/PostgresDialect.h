@@ -13,12 +13,17 @@ public:
 
     // The program run's own identifier: a seat sees the results stored in this run only.
     static QString runId();
+    // The settings every session of the program starts with, as libpq's "options" value: sent with
+    // the connection itself (and again with every reconnection), not as statements after it. A
+    // server that refuses one refuses the connection.
+    static QString sessionOptions();
     // The server's type of a field of the given kind.
     static QString typeName(FieldKind kind);
     // Creates (or mends) the function that keeps the row counts, owned by the connected role.
     static QStringList countingFunctionSql();
 
     QString keyColumn(const TableDef &def) const override;
+    bool readsAtOnce() const override { return true; }
     bool isHiddenColumn(const QString &column) const override;
     QString seatRestriction(const TableDef &def) const override;
     QString insertSql(const QString &table, const QString &key, const QStringList &columns) const override;

@@ -106,6 +106,11 @@ void identifyResults(Database &db)
     if (!hasColumn(columnsOf(db, *stored), ResultField::Uuid))
         db.run(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(table, uuid));
     db.run(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NULL").arg(table, uuid, db.dialect().uuidExpression()));
+    // Rows sharing an identifier (put there by hand) would stop the unique index and the upgrade:
+    // every one of them stays, all but the first with an identifier of its own.
+    const QString key = Dialect::quoted(db.dialect().keyColumn(*Schema::table(Tables::Results)));
+    db.run(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4 NOT IN (SELECT min(%4) FROM %1 GROUP BY %2)")
+               .arg(table, uuid, db.dialect().uuidExpression(), key));
     db.run(db.dialect().uniqueIndexSql(*stored, ResultField::Uuid));
 }
 
@@ -185,7 +190,11 @@ void create(Database &db)
 
 void upgrade(Database &db)
 {
-    const int version = userVersion(db);
+    upgrade(db, userVersion(db));
+}
+
+void upgrade(Database &db, int version)
+{
     if (version >= Version)
         return;
     try {
@@ -204,8 +213,10 @@ void upgrade(Database &db)
             setVersion(db);
         });
     } catch (const StoreError &error) {
+        db.session().catalogue.reset();
         throw StoreError::upgradeFailed(db.location(), error.text());
     }
+    db.session().catalogue.reset(); // the tables as they are now are read at the next look
 }
 
 } // namespace Schema

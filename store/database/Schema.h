@@ -43,6 +43,8 @@ void create(Database &db);
 // Brings an older database up to Version in one transaction; leaves a newer one alone (the
 // connection refuses it before).
 void upgrade(Database &db);
+// The same when the stored version is known already.
+void upgrade(Database &db, int version);
 
 int userVersion(Database &db); // -1 when it cannot be read
 

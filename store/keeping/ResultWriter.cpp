@@ -45,26 +45,6 @@ QList<std::pair<QString, QVariant>> storedFields(const HasField &has, const Pend
     return fields;
 }
 
-bool isStored(const TableCursor &results, const QString &uuid)
-{
-    if (results.fieldIndex(ResultField::Uuid) < 0)
-        return false;
-    Database db = Connection::acquireFolder(results.location(), results.tableName());
-    try {
-        const bool stored = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = %3")
-                                          .arg(Dialect::quoted(results.tableName()), Dialect::quoted(ResultField::Uuid),
-                                               db.dialect().placeholder(1)),
-                                      {uuid}, results.tableName())
-                                .toInt()
-                            > 0;
-        Connection::release(db);
-        return stored;
-    } catch (...) {
-        Connection::release(db);
-        throw;
-    }
-}
-
 } // namespace
 
 void check(const TableCursor &results, const PendingResult &result)
@@ -79,11 +59,12 @@ bool write(TableCursor &results, const PendingResult &result, Placement placemen
     check(results, result);
     const QList<TableCursor::FieldValue> fields =
         storedFields([&](const QString &field) { return results.fieldIndex(field) >= 0; }, result);
-    const bool identified = results.fieldIndex(ResultField::Uuid) >= 0;
-    if (placement == Placement::WhereItStood && identified)
-        return results.insertIfAbsent(ResultField::Uuid, fields);
-    if (identified && isStored(results, result.uuid))
-        return false;
+    // The identifier is unique in the table: a result stored already (from this seat or any other,
+    // even at the same moment) is not stored again, and one statement finds that out and stores.
+    if (results.fieldIndex(ResultField::Uuid) >= 0)
+        return results.insertIfAbsent(ResultField::Uuid, fields,
+                                      placement == Placement::OnTheNewRecord ? TableCursor::Then::MoveToNew
+                                                                             : TableCursor::Then::StayOnCurrent);
     results.append();
     try {
         for (const auto &[field, value] : fields) {

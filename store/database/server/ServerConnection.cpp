@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QSqlError>
-#include <QSqlQuery>
 
 ServerConnection::ServerConnection(const QString &dataFolder, const QString &name)
     : m_settings(required(dataFolder))
@@ -18,8 +17,6 @@ ServerConnection::ServerConnection(const QString &dataFolder, const QString &nam
         QSqlDatabase::removeDatabase(m_name);
         throw StoreError(text);
     }
-    // The server's notices ("already exists, skipping") are not for the user.
-    QSqlQuery(m_db).exec(QStringLiteral("SET client_min_messages = warning"));
 }
 
 ServerConnection::~ServerConnection()

@@ -155,14 +155,28 @@ int version(QSqlDatabase &db)
     return query.value(0).toInt();
 }
 
+namespace {
+
+const QString SeatTest = QStringLiteral("pg_has_role(session_user, 'ustoyan_seat', 'MEMBER') "
+                                        "AND NOT pg_has_role(session_user, 'ustoyan_operator', 'MEMBER')");
+
+} // namespace
+
 bool isSeat(QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT pg_has_role(session_user, 'ustoyan_seat', 'MEMBER') "
-                                   "AND NOT pg_has_role(session_user, 'ustoyan_operator', 'MEMBER')"))
-        || !query.next())
+    if (!query.exec(QStringLiteral("SELECT ") + SeatTest) || !query.next())
         return false;
     return query.value(0).toBool();
+}
+
+// Without the version table (or the roles) the statement fails, and each is asked alone.
+Facts facts(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    if (query.exec(QStringLiteral("SELECT max(\"Version\"), %1 FROM \"UstoyanSchema\"").arg(SeatTest)) && query.next())
+        return {query.value(0).toInt(), query.value(1).toBool()};
+    return {version(db), isSeat(db)};
 }
 
 } // namespace ServerSchema

@@ -37,6 +37,15 @@ void create(QSqlDatabase &db, const QString &serverName = {}, const std::functio
 // The stored version, or 0 without the version table.
 int version(QSqlDatabase &db);
 
+// What a connection learns first, by one statement: the stored version (0 without the version
+// table) and whether the connected user is a seat (see isSeat).
+struct Facts
+{
+    int version = 0;
+    bool seat = false;
+};
+Facts facts(QSqlDatabase &db);
+
 // Mends what an earlier version of the program left open to a seat's session (the server's own
 // functions, the row counts every seat could read), if the connected role owns it; true when it
 // mended something.

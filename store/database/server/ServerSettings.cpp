@@ -1,6 +1,7 @@
 #include "store/database/server/ServerSettings.h"
 
 #include "store/base/StoreError.h"
+#include "store/database/PostgresDialect.h"
 #include "store/database/server/ServerFailure.h"
 #include "store/files/BoundedFile.h"
 
@@ -79,7 +80,10 @@ void ServerSettings::configure(QSqlDatabase &db) const
     db.setDatabaseName(database);
     if (!user.isEmpty())
         db.setUserName(user);
-    db.setConnectOptions(QStringLiteral("sslmode=%1;connect_timeout=%2;application_name=ustoyan").arg(sslMode).arg(connectTimeout));
+    db.setConnectOptions(QStringLiteral("sslmode=%1;connect_timeout=%2;application_name=ustoyan;options='%3'")
+                             .arg(sslMode)
+                             .arg(connectTimeout)
+                             .arg(PostgresDialect::sessionOptions()));
 }
 
 QString ServerSettings::connectionFailure(const QString &driverText) const

@@ -35,7 +35,8 @@ struct ServerSettings
     // "host:port/database" for messages.
     QString displayName() const;
 
-    // Configures a QPSQL connection with these settings (not yet opened).
+    // Configures a QPSQL connection with these settings and the session settings of the program
+    // (not yet opened).
     void configure(QSqlDatabase &db) const;
 
     // The Russian text for a failed connection: names the server and the cause
