@@ -55,12 +55,18 @@ QString TableRows::selectList() const
     return list.join(QLatin1Char(','));
 }
 
+// The kept count answers for every row of the table; a seat never reads it, since it counts every
+// seat's rows.
+bool TableRows::countIsKept() const
+{
+    return !m_filter && m_restriction.isEmpty() && !m_db.session().seat;
+}
+
 void TableRows::takeBounds()
 {
     m_upper.reset();
     const Where all = where();
-    // A seat never reads the kept counts: they count every seat's rows.
-    if (!m_filter && m_restriction.isEmpty() && !m_db.session().seat) {
+    if (countIsKept()) {
         const QVariant kept = m_db.scalar(m_db.dialect().keptCountSql(), {m_table}, m_table);
         m_count = kept.isNull() ? m_db.scalar(QStringLiteral("SELECT count(*) FROM ") + m_stored, {}, m_table).toInt()
                                 : kept.toInt();
@@ -84,7 +90,7 @@ QString TableRows::countSql(QVariantList &values) const
     const Where all = where({}, {}, false, values);
     values = all.values;
     const QString counted = QStringLiteral("(SELECT count(*) FROM %1%2)").arg(m_stored, all.sql);
-    if (m_filter || !m_restriction.isEmpty())
+    if (!countIsKept())
         return counted;
     values << m_table;
     QString kept = m_db.dialect().keptCountSql();

@@ -61,6 +61,7 @@ private:
     };
     Where where(const QString &keyCondition = {}, std::optional<qint64> key = {}, bool bounded = true,
                 QVariantList bound = {}) const;
+    bool countIsKept() const;
     QString countSql(QVariantList &values) const;
     QString selectList() const;
     QVector<Row> readRows(QSqlQuery &query) const;
