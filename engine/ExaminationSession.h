@@ -16,7 +16,7 @@ struct DatabaseRef
 {
     QString id;
     QString name;
-    QString place;
+    QString place = {};
 
     DatabaseIdentity identity() const { return {id, name, place}; }
 

@@ -18,7 +18,7 @@ struct DatabaseIdentity
 {
     QString id;
     QString name;
-    QString place; // empty in records of earlier versions, which kept the name only
+    QString place = {}; // empty in records of earlier versions, which kept the name only
 
     bool isKnown() const { return !id.isEmpty(); }
     // The same database at the same place: identifiers known and equal, places known and equal.
