@@ -63,6 +63,21 @@ QString elsewhereText(const QList<JournalContents> &journals)
         .arg(lines.join(u'\n'));
 }
 
+// A journal of this database's identifier made at another place: this database looks like a copy
+// of that one (a copied or moved folder, a restored backup), so nothing is offered here.
+QString copyText(const QList<JournalContents> &journals, const DatabaseRef &current)
+{
+    QStringList lines;
+    for (const JournalContents &journal : journals)
+        lines << QStringLiteral("«%1», начато %2, — база данных «%3»")
+                     .arg(personOf(journal.head), beganText(journal.head), journal.head.databaseName);
+    return QStringLiteral("Прерванные обследования ожидают продолжения в той базе данных, в которой они начаты:\n%1\n\n"
+                          "Открытая база данных «%2» похожа на копию той базы данных (скопированная или перенесённая "
+                          "папка, восстановленная резервная копия), поэтому продолжить их здесь нельзя. Они будут "
+                          "предложены, когда программа откроет ту базу данных.")
+        .arg(lines.join(u'\n'), current.name);
+}
+
 // Continued on the question window, in place of the start window.
 void continueExamination(const JournalContents &journal)
 {
@@ -80,10 +95,16 @@ void offer()
         MessageBoxes::showPlain(text);
 
     const DatabaseRef current = DatabaseRef::current();
+    const DatabaseIdentity here = current.identity();
     QList<JournalContents> ours;
+    QList<JournalContents> copied;
     QList<JournalContents> elsewhere;
-    for (const JournalContents &journal : found.journals)
-        (journal.head.databaseId == current.id ? ours : elsewhere).append(journal);
+    for (const JournalContents &journal : found.journals) {
+        const DatabaseIdentity meant{journal.head.databaseId, journal.head.databaseName, journal.head.databasePlace};
+        (meant.sameAs(here) ? ours : meant.looksLikeCopyOf(here) ? copied : elsewhere).append(journal);
+    }
+    if (!copied.isEmpty())
+        MessageBoxes::showPlain(copyText(copied, current));
     if (!elsewhere.isEmpty())
         MessageBoxes::showPlain(elsewhereText(elsewhere));
 

@@ -59,10 +59,9 @@ DatabaseRef DatabaseRef::ofFolder(const QString &folder)
     }
     Connection::release(db);
     if (identity.isKnown())
-        return {identity.id, identity.name};
-    const QFileInfo info(folder);
-    const QString path = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
-    return {path, QDir::toNativeSeparators(path)};
+        return {identity.id, identity.name, identity.place};
+    const QString path = DatabaseIdentity::placeOfFolder(folder);
+    return {path, QDir::toNativeSeparators(path), path};
 }
 
 DatabaseRef DatabaseRef::current()
@@ -94,7 +93,7 @@ QString ExaminationSession::begin(const ExamineeCard &card, const DatabaseRef &d
     m_examination.start();
     QString warning;
     try {
-        m_journal = ExamJournal::begin({cardTexts(card), database.id, database.name, m_startedAt, m_resultUuid, 0});
+        m_journal = ExamJournal::begin({cardTexts(card), database.id, database.name, database.place, m_startedAt, m_resultUuid, 0});
     } catch (const std::exception &error) {
         warning = QStringLiteral("%1\nОбследование продолжится, но при сбое программы его нельзя будет продолжить.")
                       .arg(QString::fromUtf8(error.what()));

@@ -2,6 +2,7 @@
 
 #include "engine/Examination.h"
 #include "engine/ResultRecorder.h"
+#include "store/database/DatabaseIdentity.h"
 #include "store/keeping/ExamJournal.h"
 
 #include <QDateTime>
@@ -9,11 +10,15 @@
 #include <functional>
 #include <memory>
 
-// The database an examination's result belongs to: its identifier and a readable name.
+// The database an examination's result belongs to: its identifier, a readable name and its place
+// (see DatabaseIdentity: an examination is continued only in its database at its place).
 struct DatabaseRef
 {
     QString id;
     QString name;
+    QString place = {};
+
+    DatabaseIdentity identity() const { return {id, name, place}; }
 
     // The database of a data folder; the one the program works on.
     static DatabaseRef ofFolder(const QString &folder);

@@ -66,6 +66,9 @@ private slots:
     void toolListsAndDeliversOnlyOnTheOperatorsWord();
     void resultsWaitingElsewhereAreCountedInWords_data();
     void resultsWaitingElsewhereAreCountedInWords();
+    void resultKeptByAnEarlierVersionGoesOnlyWhereItsNameLeads_data();
+    void resultKeptByAnEarlierVersionGoesOnlyWhereItsNameLeads();
+    void toolDeliversToACopyOnTheOperatorsWord();
 };
 
 void OutboxTest::resultIsKeptWhenItCannotBeStored_data()
@@ -511,6 +514,94 @@ void OutboxTest::resultsWaitingElsewhereAreCountedInWords()
     for (int i = 0; i < count; ++i)
         outbox.keep(ResultRecorder::compose(Card, finishedScores(), "1Н", Day), elsewhere);
     QCOMPARE(outbox.waitingElsewhere({"эта", "/home/Bd"}), QStringList{expected});
+}
+
+void OutboxTest::resultKeptByAnEarlierVersionGoesOnlyWhereItsNameLeads_data()
+{
+    QTest::addColumn<QString>("recordedName"); // how the earlier version named the folder: "A", or "link" to A
+    QTest::addColumn<QString>("opened");       // the folder the program opens now: "A", or "copy" of A
+    QTest::addColumn<bool>("delivered");
+    QTest::newRow("its own folder") << "A" << "A" << true;
+    QTest::newRow("a copy of its folder") << "A" << "copy" << false;
+    QTest::newRow("its folder, named through a link") << "link" << "A" << false;
+}
+
+// An outbox of an earlier version recorded each result's database by its identifier and name
+// only. Such a result is delivered to the database with its identifier only in the folder its
+// name leads to without passing a link (what is there now may be another folder); anywhere else
+// it waits, and is named.
+void OutboxTest::resultKeptByAnEarlierVersionGoesOnlyWhereItsNameLeads()
+{
+    QFETCH(QString, recordedName);
+    QFETCH(QString, opened);
+    QFETCH(bool, delivered);
+    TempDataFolder a(TempDataFolder::DatabaseOnly);
+    QTemporaryDir elsewhere;
+    const QString folderA = QDir::cleanPath(a.path());
+    const QString copy = elsewhere.filePath("Bd");
+    const QString link = elsewhere.filePath("link");
+    QVERIFY(QDir().mkpath(copy));
+    QVERIFY(QFile::copy(a.databaseFile(), copy + "/ustoyan.sqlite"));
+    QVERIFY(QFile::link(folderA, link));
+    const ResultOutbox outbox(a.outboxFile());
+    {
+        auto results = openCursor(a, "Result");
+        const QString id = CursorIdentity::of(*results).id;
+        outbox.keep(ResultRecorder::compose(Card, finishedScores(), "1Н", Day), {id, recordedName == "A" ? folderA : link});
+    }
+    SqlHelpers::tryExec(a.outboxFile(), "ALTER TABLE Kept DROP COLUMN DatabasePlace"); // as the earlier version left it
+
+    auto results = openCursor(opened == "A" ? a.path() : copy + "/", "Result");
+    QCOMPARE(outbox.deliverTo(*results), int(delivered));
+    QCOMPARE(outbox.tryDeliverTo(*results), 0);
+    QCOMPARE(results->recordCount(), int(delivered));
+    QCOMPARE(outbox.pending().size(), int(!delivered));
+    const QStringList waiting = outbox.waitingElsewhere(CursorIdentity::of(*results));
+    QCOMPARE(waiting.size(), int(!delivered));
+    if (!delivered)
+        QVERIFY2(waiting[0].contains("похожа на её копию"), qPrintable(waiting[0]));
+    results->close();
+    QCOMPARE(SqlHelpers::scalar(copy + "/ustoyan.sqlite", "SELECT count(*) FROM Result").toInt(), 0);
+}
+
+// A result kept for A waits while the program works on a copy of A; the operator puts it into
+// the copy with the tool, naming A's folder when A's identifier waits at more than one place.
+void OutboxTest::toolDeliversToACopyOnTheOperatorsWord()
+{
+    QTemporaryDir home;
+    const QByteArray previousHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", previousHome); });
+    TempDataFolder a(TempDataFolder::DatabaseOnly);
+    QTemporaryDir elsewhere;
+    const QString copy = elsewhere.filePath("Bd");
+    QVERIFY(QDir().mkpath(copy));
+    QVERIFY(QFile::copy(a.databaseFile(), copy + "/ustoyan.sqlite"));
+    const ResultOutbox outbox(home.filePath("ustoyan/outbox.sqlite"));
+    auto resultsA = openCursor(a, "Result");
+    auto resultsCopy = openCursor(copy + "/", "Result");
+    const DatabaseIdentity identityA = CursorIdentity::of(*resultsA);
+    const DatabaseIdentity identityCopy = CursorIdentity::of(*resultsCopy);
+    QCOMPARE(identityCopy.id, identityA.id);
+    QVERIFY(!identityCopy.sameAs(identityA));
+    outbox.keep(ResultRecorder::compose({"ДляА", "", "", "", ""}, finishedScores(), "1Н", Day), identityA);
+    outbox.keep(ResultRecorder::compose({"ДляКопии", "", "", "", ""}, finishedScores(), "1Н", Day), identityCopy);
+    resultsA->close();
+    resultsCopy->close();
+
+    // One identifier at two places: naming it alone is not enough.
+    const TestData::ToolRun ambiguous = TestData::runTool({"outbox", "--deliver-to", copy, "--database", identityA.id});
+    QCOMPARE(ambiguous.exitCode, 1);
+    QVERIFY2(ambiguous.err.contains("в нескольких местах"), qPrintable(ambiguous.err));
+    QCOMPARE(SqlHelpers::scalar(copy + "/ustoyan.sqlite", "SELECT count(*) FROM Result").toInt(), 0);
+
+    const TestData::ToolRun delivered = TestData::runTool({"outbox", "--deliver-to", copy, "--database", identityA.name});
+    QCOMPARE(delivered.exitCode, 0);
+    QVERIFY2(delivered.out.contains(": 1."), qPrintable(delivered.out));
+    QCOMPARE(SqlHelpers::rows(copy + "/ustoyan.sqlite", "SELECT F FROM Result"), (QVector<QVariantList>{{"ДляА"}}));
+    QCOMPARE(resultCount(a), 0);
+    QCOMPARE(outbox.pending().size(), 1);
+    QCOMPARE(outbox.pending().value(0).value(ResultField::F).toString(), QStringLiteral("ДляКопии"));
 }
 
 QTEST_GUILESS_MAIN(OutboxTest)

@@ -30,7 +30,9 @@ void OutboxDeliveryTest::startUpDeliversKeptResults()
     ProgramFixture program(TempDataFolder::Full, [&](const QString &databaseFile) {
         SqlHelpers::fillResults(databaseFile, 2);
         kept = ResultRecorder::compose({"Отложенный", "Пётр", "Петрович", "777", ""}, ScoreState{}, "1Д", QDate(2026, 1, 2));
-        ResultOutbox::standard().keep(kept, {SqlHelpers::scalar(databaseFile, "SELECT Id FROM UstoyanIdentity").toString(), "Bd"});
+        const QString folder = QFileInfo(databaseFile).absolutePath();
+        ResultOutbox::standard().keep(kept, {SqlHelpers::scalar(databaseFile, "SELECT Id FROM UstoyanIdentity").toString(),
+                                             folder, QFileInfo(folder).canonicalFilePath()});
     });
     QVERIFY(program.messages.texts().isEmpty());
     QCOMPARE(SqlHelpers::rows(program.folder.databaseFile(), "SELECT NN, F, DAT, Uuid FROM Result WHERE NN > 2"),

@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QScopeGuard>
 
 namespace {
 
@@ -152,6 +153,7 @@ void Form2::continueExamination(const JournalContents &journal)
 void Form2::FormShow()
 {
     DBMemo1->clear();
+    m_stage = Stage::Answering;
     if (std::exchange(m_continuing, false)) {
         showQuestion();
         if (m_session->examination().isFinished())
@@ -175,11 +177,21 @@ void Form2::showQuestion()
     DBMemo1->setPlainText(Rtf::displayablePlainText(m_session->examination().questionText(), QuestionShownLimit));
 }
 
-// Closed by the user before the end: back to the start window; nothing is stored.
+// Closed by the user while answering: before the last answer the examination is abandoned
+// (nothing stored, its save points gone) and the start window shows again; after it, the complete
+// examination is recorded and leads on to the results. A close that arrives while the result is
+// being recorded, or after that (the window manager's message may come late, behind a slow save),
+// changes nothing: the recording leads on.
 void Form2::FormClose()
 {
-    if (!m_session->examination().isFinished())
-        m_session->abandon();
+    if (m_stage != Stage::Answering)
+        return;
+    if (m_session->examination().isFinished()) {
+        recordResult();
+        return;
+    }
+    m_session->abandon();
+    m_stage = Stage::None;
     emit closed();
 }
 
@@ -226,6 +238,8 @@ bool standsOn(const TableCursor &results, const QString &uuid)
 // on to the results. Its save points go once the result is stored or kept.
 void Form2::recordResult()
 {
+    m_stage = Stage::Recording;
+    const auto recorded = qScopeGuard([this] { m_stage = Stage::None; });
     const RecordingOutcome outcome = ResultRecorder::record(*Table2, ResultOutbox::standard(), m_session->result());
     if (outcome.stored || outcome.kept)
         m_session->settled();

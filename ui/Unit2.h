@@ -53,7 +53,7 @@ signals:
     // Sent just before examinationFinished when the result was stored and the result cursor has
     // just read the table again, standing on the new record.
     void examinationStoredAndRead();
-    // Closed by the user before the end.
+    // Closed by the user before the end: the examination was abandoned.
     void closed();
 
 public slots:
@@ -73,8 +73,13 @@ private:
     void showQuestion();
     void recordResult();
 
+    // Where the examination on this window stands; a close means something only while it is
+    // being answered, since the window manager's close message may come late.
+    enum class Stage { None, Answering, Recording };
+
     TableCursor &m_registerCursor;
     CardSource m_card;
     std::unique_ptr<ExaminationSession> m_session;
     bool m_continuing = false;
+    Stage m_stage = Stage::None;
 };

@@ -32,12 +32,48 @@ QString readableName(Database &db)
     return QDir::toNativeSeparators(QFileInfo(db.location()).absolutePath());
 }
 
+QString placeOf(Database &db)
+{
+    if (isServer(db))
+        return db.location();
+    return DatabaseIdentity::placeOfFolder(QFileInfo(db.location()).absolutePath());
+}
+
 QString newId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 } // namespace
+
+bool DatabaseIdentity::sameAs(const DatabaseIdentity &other) const
+{
+    if (!isKnown() || id != other.id)
+        return false;
+    const QString here = knownPlace();
+    return !here.isEmpty() && here == other.knownPlace();
+}
+
+QString DatabaseIdentity::knownPlace() const
+{
+    return place.isEmpty() ? placeNamed(name) : place;
+}
+
+QString DatabaseIdentity::placeNamed(const QString &name)
+{
+    const QFileInfo folder(QDir::fromNativeSeparators(name));
+    if (!folder.isAbsolute() || !folder.isDir())
+        return name; // a server's "host:port/database" (or a folder that is not there)
+    const QString canonical = folder.canonicalFilePath();
+    return canonical == QDir::cleanPath(folder.absoluteFilePath()) ? canonical : QString();
+}
+
+QString DatabaseIdentity::placeOfFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
 
 DatabaseIdentity DatabaseIdentity::of(Database &db)
 {
@@ -49,7 +85,7 @@ DatabaseIdentity DatabaseIdentity::of(Database &db)
 
 DatabaseIdentity DatabaseIdentity::read(Database &db)
 {
-    DatabaseIdentity identity{QString(), readableName(db)};
+    DatabaseIdentity identity{QString(), readableName(db), placeOf(db)};
     // Where the engine reads all its tables at once (a server), that one reading answers.
     const bool present = db.dialect().catalogueSql().isEmpty()
                              ? !db.scalar(db.dialect().tableLookupSql(), {QString(Tables::Identity)}, Tables::Identity).isNull()

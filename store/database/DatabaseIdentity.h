@@ -5,17 +5,35 @@
 class Database;
 
 // Which database a record belongs to: a random identifier stored inside the database when it is
-// created (or brought up to date), and a name people can read: the data folder of a SQLite file,
-// "host:port/database" for a server. Two databases never share an identifier, wherever they are
-// reached from; the name only helps people find them.
+// created (or brought up to date), the place it is reached at (the data folder's canonical path
+// for a SQLite file, "host:port/database" for a server), and a name people can read (the folder
+// as it was opened, or the server's "host:port/database").
+//
+// A record belongs to the database with its identifier *at its place*. A copy of a data folder
+// carries the identifier with it, so a copied or moved folder, or a backup restored beside the
+// original, shares the identifier but not the place: it looks like a copy and takes nothing by
+// itself.
 struct DatabaseIdentity
 {
     QString id;
     QString name;
+    QString place = {}; // empty in records of earlier versions, which kept the name only
 
     bool isKnown() const { return !id.isEmpty(); }
-    // The same database: both identifiers known and equal.
-    bool sameAs(const DatabaseIdentity &other) const { return isKnown() && id == other.id; }
+    // The same database at the same place: identifiers known and equal, places known and equal.
+    bool sameAs(const DatabaseIdentity &other) const;
+    // The same identifier at another place (or a place that cannot be told): a copy of the other.
+    bool looksLikeCopyOf(const DatabaseIdentity &other) const { return isKnown() && id == other.id && !sameAs(other); }
+    // The place, or for a record of an earlier version the place its name names (see placeNamed).
+    QString knownPlace() const;
+
+    // The place a readable name of an earlier version names: a server's name is its place; a
+    // folder's path is its place only while it reaches an existing folder without passing a
+    // link, so that the name can lead to no other folder than the one it named. Empty otherwise:
+    // then no database is at that place.
+    static QString placeNamed(const QString &name);
+    // The place of a data folder: its canonical path (its absolute path while it does not exist).
+    static QString placeOfFolder(const QString &folder);
 
     // The identity of an open database, read when its connection opened. An older database that
     // was not brought up to date (opened for reading only) has an empty id.

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardPaths>
 
 #include <fcntl.h>
@@ -36,7 +37,7 @@ QString &overriddenFolder()
 const QStringList CreateStatements{
     QStringLiteral("CREATE TABLE Head (Version INTEGER NOT NULL, Surname TEXT, FirstName TEXT, Patronymic TEXT, "
                    "Unit TEXT, Note TEXT, DatabaseId TEXT NOT NULL, DatabaseName TEXT, StartedAt TEXT NOT NULL, "
-                   "ResultUuid TEXT NOT NULL, Resumed INTEGER NOT NULL)"),
+                   "ResultUuid TEXT NOT NULL, Resumed INTEGER NOT NULL, DatabasePlace TEXT)"),
     QStringLiteral("CREATE TABLE Answer (Seq INTEGER PRIMARY KEY, Question INTEGER NOT NULL, "
                    "Yes INTEGER NOT NULL, Ms INTEGER NOT NULL)")};
 
@@ -111,20 +112,26 @@ JournalContents readFile(const QString &filePath)
     if (!QFileInfo(filePath).isFile() || !db.open())
         throw StoreError(db.lastError().text());
     JournalContents contents{filePath, {}, {}};
-    QSqlQuery head = readQuery(db, QStringLiteral("SELECT Version, Surname, FirstName, Patronymic, Unit, Note, DatabaseId, "
-                                                  "DatabaseName, StartedAt, ResultUuid, Resumed FROM Head"));
+    // Read by name: journals of earlier versions lack the database's place.
+    QSqlQuery head = readQuery(db, QStringLiteral("SELECT * FROM Head"));
     if (!head.next())
         throw StoreError(QStringLiteral("нет заголовка"));
-    if (head.value(0).toInt() != FormatVersion)
-        throw StoreError(QStringLiteral("неизвестная версия %1").arg(head.value(0).toString()));
+    const QSqlRecord columns = head.record();
+    const auto field = [&](const char *name) {
+        const int column = columns.indexOf(QLatin1String(name));
+        return column < 0 ? QVariant() : head.value(column);
+    };
+    if (field("Version").toInt() != FormatVersion)
+        throw StoreError(QStringLiteral("неизвестная версия %1").arg(field("Version").toString()));
     JournalHead &h = contents.head;
-    for (int column = 1; column <= 5; ++column)
-        h.card << head.value(column).toString();
-    h.databaseId = head.value(6).toString();
-    h.databaseName = head.value(7).toString();
-    h.startedAt = QDateTime::fromString(head.value(8).toString(), TimeFormat);
-    h.resultUuid = head.value(9).toString();
-    h.resumed = head.value(10).toInt();
+    for (const char *name : {"Surname", "FirstName", "Patronymic", "Unit", "Note"})
+        h.card << field(name).toString();
+    h.databaseId = field("DatabaseId").toString();
+    h.databaseName = field("DatabaseName").toString();
+    h.databasePlace = field("DatabasePlace").toString();
+    h.startedAt = QDateTime::fromString(field("StartedAt").toString(), TimeFormat);
+    h.resultUuid = field("ResultUuid").toString();
+    h.resumed = field("Resumed").toInt();
     if (!h.startedAt.isValid() || h.resultUuid.isEmpty() || h.databaseId.isEmpty())
         throw StoreError(QStringLiteral("неполный заголовок"));
     QSqlQuery answers = readQuery(db, QStringLiteral("SELECT Question, Yes, Ms FROM Answer ORDER BY Seq"));
@@ -197,13 +204,13 @@ std::unique_ptr<ExamJournal> ExamJournal::begin(const JournalHead &head)
         run(QStringLiteral("BEGIN"));
         for (const QString &statement : CreateStatements)
             run(statement);
-        query.prepare(QStringLiteral("INSERT INTO Head VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        query.prepare(QStringLiteral("INSERT INTO Head VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         query.addBindValue(FormatVersion);
         for (int field = 0; field < 5; ++field)
             query.addBindValue(head.card.value(field));
         for (const QVariant &value : {QVariant(head.databaseId), QVariant(head.databaseName),
                                       QVariant(head.startedAt.toString(TimeFormat)), QVariant(head.resultUuid),
-                                      QVariant(head.resumed)})
+                                      QVariant(head.resumed), QVariant(head.databasePlace)})
             query.addBindValue(value);
         if (!query.exec())
             fail(filePath, query.lastError().text());

@@ -16,6 +16,7 @@ struct JournalHead
     QStringList card; // surname, first name, patronymic, unit, note
     QString databaseId;
     QString databaseName; // readable: a folder path or a server's host, port and database
+    QString databasePlace; // the data folder's canonical path or the server's; empty in older journals
     QDateTime startedAt;
     QString resultUuid;
     int resumed = 0;

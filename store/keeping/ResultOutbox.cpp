@@ -147,7 +147,8 @@ private:
         QSqlQuery columns = run(QStringLiteral("SELECT name FROM pragma_table_info('Kept')"));
         while (columns.next())
             present << columns.value(0).toString();
-        for (const QString &column : {QStringLiteral("DatabaseId"), QStringLiteral("DatabaseName"), QStringLiteral("SetAside")})
+        for (const QString &column : {QStringLiteral("DatabaseId"), QStringLiteral("DatabaseName"), QStringLiteral("SetAside"),
+                                      QStringLiteral("DatabasePlace")})
             if (!present.contains(column))
                 run(QStringLiteral("ALTER TABLE Kept ADD COLUMN %1 TEXT").arg(column));
     }
@@ -245,8 +246,9 @@ void ResultOutbox::overridePathForTesting(const QString &filePath)
 void ResultOutbox::keep(const PendingResult &result, const DatabaseIdentity &database, QStringList *notices) const
 {
     withOutbox(m_filePath, true, true, notices, [&](OutboxConnection &outbox) {
-        outbox.run(QStringLiteral("INSERT OR IGNORE INTO Kept (Uuid, Record, DatabaseId, DatabaseName) VALUES (?, ?, ?, ?)"),
-                   {result.uuid, encode(result), database.id, database.name});
+        outbox.run(QStringLiteral("INSERT OR IGNORE INTO Kept (Uuid, Record, DatabaseId, DatabaseName, DatabasePlace) "
+                                  "VALUES (?, ?, ?, ?, ?)"),
+                   {result.uuid, encode(result), database.id, database.name, database.place});
     });
 }
 
@@ -257,10 +259,10 @@ QList<KeptResult> ResultOutbox::entries(QStringList *notices) const
         return kept;
     withOutbox(m_filePath, false, false, notices, [&](OutboxConnection &outbox) {
         QSqlQuery query = outbox.run(
-            QStringLiteral("SELECT Uuid, Record, DatabaseId, DatabaseName, SetAside FROM Kept ORDER BY Seq"));
+            QStringLiteral("SELECT Uuid, Record, DatabaseId, DatabaseName, SetAside, DatabasePlace FROM Kept ORDER BY Seq"));
         while (query.next())
             kept.append({decode(query.value(0).toString(), query.value(1).toByteArray()),
-                         {query.value(2).toString(), query.value(3).toString()},
+                         {query.value(2).toString(), query.value(3).toString(), query.value(5).toString()},
                          query.value(4).toString()});
     });
     return kept;
@@ -275,11 +277,19 @@ QList<PendingResult> ResultOutbox::pending() const
     return results;
 }
 
-int ResultOutbox::deliver(const QString &databaseId, TableCursor &results, QStringList *notices, bool raise) const
+QString ResultOutbox::databaseKey(const DatabaseIdentity &database)
+{
+    if (!database.isKnown())
+        return QString(); // one group: the database was not recorded
+    const QString place = database.knownPlace();
+    return database.id + QLatin1Char('\n') + (place.isEmpty() ? database.name : place);
+}
+
+int ResultOutbox::deliver(const Intended &intended, TableCursor &results, QStringList *notices, bool raise) const
 {
     QList<KeptResult> waiting;
     for (const KeptResult &entry : entries(notices))
-        if (entry.setAside.isEmpty() && entry.database.id == databaseId)
+        if (entry.setAside.isEmpty() && intended(entry.database))
             waiting.append(entry);
     if (waiting.isEmpty())
         return 0;
@@ -315,7 +325,7 @@ int ResultOutbox::deliverTo(TableCursor &results, QStringList *notices) const
     const DatabaseIdentity here = CursorIdentity::of(results);
     if (!here.isKnown())
         return 0;
-    return deliver(here.id, results, notices, true);
+    return deliver([&](const DatabaseIdentity &meant) { return meant.sameAs(here); }, results, notices, true);
 }
 
 int ResultOutbox::tryDeliverTo(TableCursor &results, QStringList *notices) const noexcept
@@ -324,7 +334,9 @@ int ResultOutbox::tryDeliverTo(TableCursor &results, QStringList *notices) const
         return 0;
     try {
         const DatabaseIdentity here = CursorIdentity::of(results);
-        return here.isKnown() ? deliver(here.id, results, notices, false) : 0;
+        if (!here.isKnown())
+            return 0;
+        return deliver([&](const DatabaseIdentity &meant) { return meant.sameAs(here); }, results, notices, false);
     } catch (...) {
         return 0;
     }
@@ -332,33 +344,46 @@ int ResultOutbox::tryDeliverTo(TableCursor &results, QStringList *notices) const
 
 int ResultOutbox::deliverInstead(const DatabaseIdentity &intended, TableCursor &results, QStringList *notices) const
 {
-    return deliver(intended.id, results, notices, true);
+    const QString key = databaseKey(intended);
+    return deliver([&](const DatabaseIdentity &meant) { return databaseKey(meant) == key; }, results, notices, true);
 }
 
 QStringList ResultOutbox::waitingElsewhere(const DatabaseIdentity &here) const
 {
-    std::map<QString, std::pair<QString, int>> waiting; // by database id: its name and the count
-    QList<QString> order;
+    struct Waiting
+    {
+        DatabaseIdentity database;
+        int count = 0;
+    };
+    std::map<QString, Waiting> waiting; // by database and place
+    QStringList order;
     for (const KeptResult &entry : entries()) {
         if (!entry.setAside.isEmpty() || entry.database.sameAs(here))
             continue;
-        auto &[name, count] = waiting[entry.database.id];
-        if (count++ == 0) {
-            name = entry.database.name;
-            order.append(entry.database.id);
+        const QString key = databaseKey(entry.database);
+        Waiting &group = waiting[key];
+        if (group.count++ == 0) {
+            group.database = entry.database;
+            order.append(key);
         }
     }
     QStringList lines;
-    for (const QString &id : order) {
-        const auto &[name, count] = waiting[id];
-        if (id.isEmpty())
+    for (const QString &key : order) {
+        const Waiting &group = waiting[key];
+        if (!group.database.isKnown())
             lines << QStringLiteral("%1 записи в базу данных, которую прежняя версия программы не запомнила; "
                                     "%2 можно записать командой «ustoyan-bd outbox --deliver-to ПАПКА».")
-                         .arg(resultsWaiting(count), Plural::agreeing(count, QStringLiteral("его"), QStringLiteral("их")));
+                         .arg(resultsWaiting(group.count), Plural::agreeing(group.count, QStringLiteral("его"), QStringLiteral("их")));
+        else if (group.database.looksLikeCopyOf(here))
+            lines << QStringLiteral("%1 записи в базу данных «%2». Открытая база данных «%3» похожа на её копию "
+                                    "(скопированная или перенесённая папка, восстановленная резервная копия), "
+                                    "поэтому сюда ничего не записано. Если эти результаты должны быть здесь, "
+                                    "запишите их командой «ustoyan-bd outbox --deliver-to ПАПКА».")
+                         .arg(resultsWaiting(group.count), group.database.name, here.name);
         else
             lines << QStringLiteral("%1 записи в базу данных «%2»; %3, когда программа откроет эту базу данных.")
-                         .arg(resultsWaiting(count), name,
-                              Plural::agreeing(count, QStringLiteral("он будет записан"), QStringLiteral("они будут записаны")));
+                         .arg(resultsWaiting(group.count), group.database.name,
+                              Plural::agreeing(group.count, QStringLiteral("он будет записан"), QStringLiteral("они будут записаны")));
     }
     return lines;
 }

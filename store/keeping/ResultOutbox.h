@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TableCursor;
 
 // A result in the outbox: the record, the database it was meant for, and, when it can never be
@@ -14,14 +16,16 @@ class TableCursor;
 struct KeptResult
 {
     PendingResult result;
-    DatabaseIdentity database; // an empty id: kept by an earlier version, database not recorded
+    DatabaseIdentity database; // an empty id: kept by an earlier version, database not recorded;
+                               // an empty place: kept by a version that recorded the name only
     QString setAside;          // empty while it waits for its database
 };
 
 // Results that could not be stored, kept in a small SQLite file of the user's own folder until
 // their own database takes them. Each is delivered exactly once and only into the database it
-// was meant for: it is inserted unless a result with its identifier is already there, and only
-// then removed from the outbox, so a crash between the two steps cannot duplicate it.
+// was meant for, at the place it was meant for (see DatabaseIdentity: a copy of that database
+// takes nothing by itself): it is inserted unless a result with its identifier is already there,
+// and only then removed from the outbox, so a crash between the two steps cannot duplicate it.
 //
 // A damaged or unwritable outbox file is renamed aside ("outbox.sqlite.damaged-<time>"), never
 // deleted, and a new one is made; what happened is told through the `notices` lists.
@@ -47,8 +51,8 @@ public:
     // The results waiting for a database (not set aside), oldest first.
     QList<PendingResult> pending() const;
 
-    // Stores the kept results meant for the database of the open `results` and removes them from
-    // the outbox; returns how many left it. A result that can never be stored is set aside and
+    // Stores the kept results meant for the database of the open `results`, at its place, and
+    // removes them from the outbox; returns how many left it. A result that can never be stored is set aside and
     // reported once (in `notices`), and the others go on. A fault of the database stops the
     // delivery (raised), keeping that result and those after it.
     int deliverTo(TableCursor &results, QStringList *notices = nullptr) const;
@@ -56,21 +60,28 @@ public:
     // next try and raises nothing; a closed cursor is left alone.
     int tryDeliverTo(TableCursor &results, QStringList *notices = nullptr) const noexcept;
 
-    // Stores every kept result meant for `intended` (an empty id: those whose database was not
-    // recorded) into the database of `results`, whatever it is: the operator's decision when that
-    // database is gone for good. Set-aside results are left alone.
+    // Stores every kept result meant for `intended` at its place (an empty id: those whose
+    // database was not recorded) into the database of `results`, whatever it is: the operator's
+    // decision when that database is gone for good or moved. Set-aside results are left alone.
     int deliverInstead(const DatabaseIdentity &intended, TableCursor &results, QStringList *notices = nullptr) const;
 
-    // One line for each other database that has results waiting for it, for telling at start-up:
-    // "3 результата ожидают записи в базу данных «…»".
+    // One line for each other database (or the same one at another place) that has results
+    // waiting for it, for telling at start-up: "3 результата ожидают записи в базу данных «…»";
+    // when `here` looks like a copy of it, the line says so and how to store them here.
     QStringList waitingElsewhere(const DatabaseIdentity &here) const;
 
     // Moves the outbox `oldPath` to `newPath`; when both exist, the old one's results join the
     // new one's (none dropped) and the old file is removed. Raises StoreError when it fails.
     static void adopt(const QString &oldPath, const QString &newPath);
 
+    // What tells the kept results of one database at one place from the others: its identifier
+    // and its place (or, when not even the name leads to a place, the name); empty for those whose
+    // database was not recorded.
+    static QString databaseKey(const DatabaseIdentity &database);
+
 private:
-    int deliver(const QString &databaseId, TableCursor &results, QStringList *notices, bool raise) const;
+    using Intended = std::function<bool(const DatabaseIdentity &meant)>;
+    int deliver(const Intended &intended, TableCursor &results, QStringList *notices, bool raise) const;
 
     QString m_filePath;
 };

@@ -51,8 +51,8 @@ int list(const ResultOutbox &outbox)
     }
     QString current = QStringLiteral("\x01");
     for (const KeptResult &entry : kept) {
-        if (entry.database.id != current) {
-            current = entry.database.id;
+        if (ResultOutbox::databaseKey(entry.database) != current) {
+            current = ResultOutbox::databaseKey(entry.database);
             Tool::say(QStringLiteral("Для базы данных %1:").arg(databaseLabel(entry.database)));
         }
         Tool::say(QStringLiteral("  %1%2").arg(describe(entry.result),
@@ -62,18 +62,32 @@ int list(const ResultOutbox &outbox)
     return 0;
 }
 
-// The database whose results are to go: the one named, else the only one with results waiting.
+bool samePath(const QString &recorded, const QString &given)
+{
+    return !recorded.isEmpty() && QDir::cleanPath(QDir::fromNativeSeparators(recorded)) == QDir::cleanPath(QDir::fromNativeSeparators(given));
+}
+
+// The database whose results are to go: the one named (by its identifier, or by its folder or
+// server when one identifier waits at several places), else the only one with results waiting.
 DatabaseIdentity chosenDatabase(const QList<KeptResult> &kept, const std::optional<QString> &named)
 {
-    std::map<QString, DatabaseIdentity> waiting;
+    std::map<QString, DatabaseIdentity> waiting; // by database and place
     for (const KeptResult &entry : kept)
         if (entry.setAside.isEmpty())
-            waiting[entry.database.id] = entry.database;
+            waiting[ResultOutbox::databaseKey(entry.database)] = entry.database;
     if (named) {
-        const QString id = *named == Unknown ? QString() : *named;
-        if (!waiting.count(id))
+        const QString wanted = *named == Unknown ? QString() : *named;
+        std::map<QString, DatabaseIdentity> matching;
+        for (const auto &[key, database] : waiting)
+            if (database.id == wanted || (!wanted.isEmpty() && (samePath(database.name, wanted) || samePath(database.place, wanted))))
+                matching[key] = database;
+        if (matching.empty())
             throw StoreError(QStringLiteral("Для базы данных «%1» отложенных результатов нет; список: ustoyan-bd outbox").arg(*named));
-        return waiting[id];
+        if (matching.size() > 1)
+            throw StoreError(QStringLiteral("Базу данных с идентификатором «%1» ждут результаты в нескольких местах; "
+                                            "укажите одно из них параметром --database ПАПКА (список: ustoyan-bd outbox)")
+                                 .arg(*named));
+        return matching.begin()->second;
     }
     if (waiting.size() > 1)
         throw StoreError(QStringLiteral("Отложенные результаты ждут нескольких баз данных; укажите одну параметром "
