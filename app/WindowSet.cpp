@@ -137,9 +137,11 @@ void deliverKeptResultsRegularly(QWidget *owner, TableCursor &results)
     auto *timer = new QTimer(owner);
     timer->setObjectName(QStringLiteral("outboxDelivery"));
     timer->setInterval(OutboxDeliveryInterval);
-    QObject::connect(timer, &QTimer::timeout, owner, [&results] {
-        Guard::guarded([&results] {
-            if (results.state() != TableCursor::State::Browse)
+    QObject::connect(timer, &QTimer::timeout, owner, [owner, &results] {
+        Guard::guarded([owner, &results] {
+            // Never while the questions are shown: a notice would stand over the examinee, and
+            // a window's close is lost while a message box is open.
+            if (owner->isVisible() || results.state() != TableCursor::State::Browse)
                 return;
             QStringList notices;
             ResultOutbox::standard().tryDeliverTo(results, &notices);

@@ -20,6 +20,7 @@ class OutboxDeliveryTest : public QObject
 private slots:
     void startUpDeliversKeptResults();
     void runningProgramDeliversKeptResultsRegularly();
+    void noDeliveryWhileTheQuestionsAreShown();
     void damagedOutboxAtStartUpIsSetAsideWithAClearMessage();
     void resultsForAnotherDatabaseAreNamedOnceAtStartUp();
 };
@@ -60,6 +61,25 @@ void OutboxDeliveryTest::runningProgramDeliversKeptResultsRegularly()
     QVERIFY(QMetaObject::invokeMethod(delivery, "timeout")); // nothing left: nothing stored twice
     QCOMPARE(SqlHelpers::rows(program.folder.databaseFile(), "SELECT count(*) FROM Result"), (QVector<QVariantList>{{1}}));
     QVERIFY(program.messages.texts().isEmpty());
+}
+
+// While the examinee answers, the regular delivery waits: its notices would stand over the
+// questions, and a window's close is lost while a message box is open.
+void OutboxDeliveryTest::noDeliveryWhileTheQuestionsAreShown()
+{
+    ProgramFixture program;
+    const PendingResult kept = ResultRecorder::compose({"Сидоров", "Иван", "Ильич", "101", ""}, ScoreState{}, "1Н", QDate(2026, 3, 4));
+    ResultOutbox::standard().keep(kept, CursorIdentity::of(*windows().form2->Table2));
+    auto *delivery = windows().form2->findChild<QTimer *>(QStringLiteral("outboxDelivery"));
+    QVERIFY(delivery);
+    windows().form2->show();
+    QVERIFY(QMetaObject::invokeMethod(delivery, "timeout"));
+    QCOMPARE(SqlHelpers::rows(program.folder.databaseFile(), "SELECT count(*) FROM Result"), (QVector<QVariantList>{{0}}));
+    QCOMPARE(ResultOutbox::standard().pending().size(), 1);
+    windows().form2->hide();
+    QVERIFY(QMetaObject::invokeMethod(delivery, "timeout"));
+    QCOMPARE(SqlHelpers::rows(program.folder.databaseFile(), "SELECT F FROM Result"), (QVector<QVariantList>{{"Сидоров"}}));
+    QVERIFY(ResultOutbox::standard().pending().isEmpty());
 }
 
 void OutboxDeliveryTest::damagedOutboxAtStartUpIsSetAsideWithAClearMessage()

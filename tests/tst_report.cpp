@@ -115,6 +115,27 @@ QList<PlacedWord> pdfWords(const QString &file)
     return words;
 }
 
+// Whether two PDFs show the same words at the same places (within 0.3 mm); the first difference
+// is reported.
+bool sameWordsAtSamePlaces(const QString &file, const QString &expected)
+{
+    const QList<PlacedWord> drawn = pdfWords(file);
+    const QList<PlacedWord> printed = pdfWords(expected);
+    if (drawn.size() != printed.size()) {
+        qWarning("%lld words against %lld", qint64(drawn.size()), qint64(printed.size()));
+        return false;
+    }
+    for (int i = 0; i < drawn.size(); ++i) {
+        const bool same = drawn[i].text == printed[i].text && qAbs(drawn[i].left - printed[i].left) < 0.3
+                          && qAbs(drawn[i].top - printed[i].top) < 0.3;
+        if (!same) {
+            qWarning("word %d: %s against %s", i, qPrintable(drawn[i].text), qPrintable(printed[i].text));
+            return false;
+        }
+    }
+    return true;
+}
+
 // Every word box of the PDF, in points.
 QList<QPair<QString, QRectF>> pdfBoxes(const QString &file)
 {
@@ -620,14 +641,7 @@ void ReportTest::conclusionPageWithoutWindows()
         drawConclusionPage(painter, record);
     }
     QCOMPARE(pdfPages(file), 1);
-    const QList<PlacedWord> drawn = pdfWords(file);
-    const QList<PlacedWord> printed = pdfWords(m_pdf);
-    QCOMPARE(drawn.size(), printed.size());
-    for (int i = 0; i < drawn.size(); ++i) {
-        QCOMPARE(drawn[i].text, printed[i].text);
-        QVERIFY2(qAbs(drawn[i].left - printed[i].left) < 0.3 && qAbs(drawn[i].top - printed[i].top) < 0.3,
-                 qPrintable(drawn[i].text));
-    }
+    QVERIFY(sameWordsAtSamePlaces(file, m_pdf));
 }
 
 // The data tool, a program of its own that never opens a window, prints the page the program
@@ -657,14 +671,7 @@ void ReportTest::toolPrintsTheProgramsPage()
     QVERIFY(!fontNames(m_pdf).isEmpty());
     QCOMPARE(fontNames(file), fontNames(m_pdf));
     QCOMPARE(pdfText(file), pdfText(m_pdf));
-    const QList<PlacedWord> drawn = pdfWords(file);
-    const QList<PlacedWord> printed = pdfWords(m_pdf);
-    QCOMPARE(drawn.size(), printed.size());
-    for (int i = 0; i < drawn.size(); ++i) {
-        QCOMPARE(drawn[i].text, printed[i].text);
-        QVERIFY2(qAbs(drawn[i].left - printed[i].left) < 0.3 && qAbs(drawn[i].top - printed[i].top) < 0.3,
-                 qPrintable(drawn[i].text));
-    }
+    QVERIFY(sameWordsAtSamePlaces(file, m_pdf));
 }
 
 QTEST_MAIN(ReportTest)

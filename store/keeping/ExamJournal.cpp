@@ -1,13 +1,13 @@
 #include "store/keeping/ExamJournal.h"
 
 #include "store/base/StoreError.h"
+#include "store/files/LocalSqliteFile.h"
 #include "store/files/PrivateFiles.h"
 #include "store/files/UserDataFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
@@ -23,10 +23,6 @@ const QString FileSuffix = QStringLiteral(".sqlite");
 const QString NewSuffix = QStringLiteral(".new");
 const QString DamagedSuffix = QStringLiteral(".damaged");
 const QString TimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
-
-// SQLite's result codes for a file another connection holds.
-const QString Busy = QStringLiteral("5");
-const QString Locked = QStringLiteral("6");
 
 QString &overriddenFolder()
 {
@@ -63,81 +59,63 @@ void makePrivateFolder(const QString &folder)
         fail(folder, QStringLiteral("не удалось создать папку"));
 }
 
-// A connection of its own for the length of one reading or writing outside a running examination.
-class FileConnection
-{
-public:
-    explicit FileConnection(const QString &filePath)
-        : m_name(QStringLiteral("ustoyan-journal-read:") + filePath)
-    {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        m_db.setDatabaseName(filePath);
-        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=100"));
-    }
-    ~FileConnection()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    QSqlDatabase &db() { return m_db; }
-
-private:
-    QString m_name;
-    QSqlDatabase m_db;
-};
-
 // A journal held by a running examination: not damaged, only not ours to read now.
 struct HeldElsewhere
 {
 };
 
-QSqlQuery readQuery(QSqlDatabase &db, const QString &sql)
+// The journal file for the length of one reading or writing outside a running examination.
+std::unique_ptr<LocalSqliteFile> openBriefly(const QString &filePath)
 {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.exec(sql)) {
-        const QString code = query.lastError().nativeErrorCode();
-        if (code == Busy || code == Locked)
+    return std::make_unique<LocalSqliteFile>(filePath, QStringLiteral("ustoyan-journal-read:") + filePath,
+                                             LocalSqliteFile::Options{.busyMilliseconds = 100, .create = false});
+}
+
+// Reading a journal: one another copy holds is not ours to read now; any other fault is damage.
+template <typename Work>
+auto reading(Work &&work)
+{
+    try {
+        return work();
+    } catch (const LocalSqliteFile::Fault &fault) {
+        if (fault.held)
             throw HeldElsewhere{};
-        throw StoreError(query.lastError().text());
+        throw StoreError(fault.detail);
     }
-    return query;
 }
 
 JournalContents readFile(const QString &filePath)
 {
-    FileConnection connection(filePath);
-    QSqlDatabase &db = connection.db();
-    if (!QFileInfo(filePath).isFile() || !db.open())
-        throw StoreError(db.lastError().text());
-    JournalContents contents{filePath, {}, {}};
-    // Read by name: journals of earlier versions lack the database's place.
-    QSqlQuery head = readQuery(db, QStringLiteral("SELECT * FROM Head"));
-    if (!head.next())
-        throw StoreError(QStringLiteral("нет заголовка"));
-    const QSqlRecord columns = head.record();
-    const auto field = [&](const char *name) {
-        const int column = columns.indexOf(QLatin1String(name));
-        return column < 0 ? QVariant() : head.value(column);
-    };
-    if (field("Version").toInt() != FormatVersion)
-        throw StoreError(QStringLiteral("неизвестная версия %1").arg(field("Version").toString()));
-    JournalHead &h = contents.head;
-    for (const char *name : {"Surname", "FirstName", "Patronymic", "Unit", "Note"})
-        h.card << field(name).toString();
-    h.databaseId = field("DatabaseId").toString();
-    h.databaseName = field("DatabaseName").toString();
-    h.databasePlace = field("DatabasePlace").toString();
-    h.startedAt = QDateTime::fromString(field("StartedAt").toString(), TimeFormat);
-    h.resultUuid = field("ResultUuid").toString();
-    h.resumed = field("Resumed").toInt();
-    if (!h.startedAt.isValid() || h.resultUuid.isEmpty() || h.databaseId.isEmpty())
-        throw StoreError(QStringLiteral("неполный заголовок"));
-    QSqlQuery answers = readQuery(db, QStringLiteral("SELECT Question, Yes, Ms FROM Answer ORDER BY Seq"));
-    while (answers.next())
-        contents.answers.append({answers.value(0).toInt(), answers.value(1).toInt() != 0, answers.value(2).toLongLong()});
-    return contents;
+    return reading([&] {
+        const std::unique_ptr<LocalSqliteFile> file = openBriefly(filePath);
+        JournalContents contents{filePath, {}, {}};
+        // Read by name: journals of earlier versions lack the database's place.
+        QSqlQuery head = file->run(QStringLiteral("SELECT * FROM Head"));
+        if (!head.next())
+            throw StoreError(QStringLiteral("нет заголовка"));
+        const QSqlRecord columns = head.record();
+        const auto field = [&](const char *name) {
+            const int column = columns.indexOf(QLatin1String(name));
+            return column < 0 ? QVariant() : head.value(column);
+        };
+        if (field("Version").toInt() != FormatVersion)
+            throw StoreError(QStringLiteral("неизвестная версия %1").arg(field("Version").toString()));
+        JournalHead &h = contents.head;
+        for (const char *name : {"Surname", "FirstName", "Patronymic", "Unit", "Note"})
+            h.card << field(name).toString();
+        h.databaseId = field("DatabaseId").toString();
+        h.databaseName = field("DatabaseName").toString();
+        h.databasePlace = field("DatabasePlace").toString();
+        h.startedAt = QDateTime::fromString(field("StartedAt").toString(), TimeFormat);
+        h.resultUuid = field("ResultUuid").toString();
+        h.resumed = field("Resumed").toInt();
+        if (!h.startedAt.isValid() || h.resultUuid.isEmpty() || h.databaseId.isEmpty())
+            throw StoreError(QStringLiteral("неполный заголовок"));
+        QSqlQuery answers = file->run(QStringLiteral("SELECT Question, Yes, Ms FROM Answer ORDER BY Seq"));
+        while (answers.next())
+            contents.answers.append({answers.value(0).toInt(), answers.value(1).toInt() != 0, answers.value(2).toLongLong()});
+        return contents;
+    });
 }
 
 // Renames a damaged journal (and its write-ahead log) out of the way; the new name.
@@ -146,10 +124,7 @@ QString setAside(const QString &filePath)
     QString target = filePath + DamagedSuffix;
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = filePath + DamagedSuffix + QString::number(n);
-    QFile::rename(filePath, target);
-    for (const QString &part : {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
-        if (QFileInfo::exists(filePath + part))
-            QFile::rename(filePath + part, target + part);
+    LocalSqliteFile::setAside(filePath, target);
     return target;
 }
 
@@ -158,7 +133,6 @@ QString setAside(const QString &filePath)
 ExamJournal::ExamJournal(QString filePath, JournalHead head)
     : m_filePath(std::move(filePath))
     , m_head(std::move(head))
-    , m_connection(QStringLiteral("ustoyan-journal:") + m_filePath)
 {
 }
 
@@ -190,31 +164,20 @@ std::unique_ptr<ExamJournal> ExamJournal::begin(const JournalHead &head)
     QFile::remove(newPath);
     if (!PrivateFiles::createFile(newPath))
         fail(filePath, QStringLiteral("не удалось создать файл"));
-    {
-        FileConnection connection(newPath);
-        QSqlDatabase &db = connection.db();
-        if (!db.open())
-            fail(filePath, db.lastError().text());
-        QSqlQuery query(db);
-        const auto run = [&](const QString &sql) {
-            if (!query.exec(sql))
-                fail(filePath, query.lastError().text());
-        };
-        run(QStringLiteral("PRAGMA synchronous = FULL"));
-        run(QStringLiteral("BEGIN"));
+    try {
+        const std::unique_ptr<LocalSqliteFile> file = openBriefly(newPath);
+        file->run(QStringLiteral("BEGIN"));
         for (const QString &statement : CreateStatements)
-            run(statement);
-        query.prepare(QStringLiteral("INSERT INTO Head VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        query.addBindValue(FormatVersion);
+            file->run(statement);
+        QVariantList values{FormatVersion};
         for (int field = 0; field < 5; ++field)
-            query.addBindValue(head.card.value(field));
-        for (const QVariant &value : {QVariant(head.databaseId), QVariant(head.databaseName),
-                                      QVariant(head.startedAt.toString(TimeFormat)), QVariant(head.resultUuid),
-                                      QVariant(head.resumed), QVariant(head.databasePlace)})
-            query.addBindValue(value);
-        if (!query.exec())
-            fail(filePath, query.lastError().text());
-        run(QStringLiteral("COMMIT"));
+            values << head.card.value(field);
+        values << head.databaseId << head.databaseName << head.startedAt.toString(TimeFormat) << head.resultUuid
+               << head.resumed << head.databasePlace;
+        file->run(QStringLiteral("INSERT INTO Head VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), values);
+        file->run(QStringLiteral("COMMIT"));
+    } catch (const LocalSqliteFile::Fault &fault) {
+        fail(filePath, fault.detail);
     }
     if (!QFile::rename(newPath, filePath))
         fail(filePath, QStringLiteral("не удалось переименовать файл"));
@@ -238,32 +201,27 @@ std::unique_ptr<ExamJournal> ExamJournal::resume(const QString &filePath)
 // per answer.
 void ExamJournal::open()
 {
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    m_db.setDatabaseName(m_filePath);
-    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
-    if (!m_db.open())
-        fail(m_filePath, m_db.lastError().text());
-    run(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
-    run(QStringLiteral("PRAGMA journal_mode = WAL"));
-    run(QStringLiteral("PRAGMA synchronous = FULL"));
-    run(QStringLiteral("BEGIN EXCLUSIVE"));
-    run(QStringLiteral("COMMIT"));
+    try {
+        m_file = std::make_unique<LocalSqliteFile>(
+            m_filePath, QStringLiteral("ustoyan-journal:") + m_filePath,
+            LocalSqliteFile::Options{.busyMilliseconds = 2000, .create = false, .exclusive = true});
+    } catch (const LocalSqliteFile::Fault &fault) {
+        fail(m_filePath, fault.detail);
+    }
 }
 
 void ExamJournal::run(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery query(m_db);
-    if (!query.prepare(sql))
-        fail(m_filePath, query.lastError().text());
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        fail(m_filePath, query.lastError().text());
+    try {
+        m_file->run(sql, values);
+    } catch (const LocalSqliteFile::Fault &fault) {
+        fail(m_filePath, fault.detail);
+    }
 }
 
 void ExamJournal::saveAnswer(const JournalAnswer &answer)
 {
-    if (!m_db.isOpen())
+    if (!m_file)
         fail(m_filePath, QStringLiteral("файл закрыт"));
     run(QStringLiteral("INSERT INTO Answer (Question, Yes, Ms) VALUES (?, ?, ?)"),
         {answer.question, answer.yes ? 1 : 0, answer.milliseconds});
@@ -271,11 +229,7 @@ void ExamJournal::saveAnswer(const JournalAnswer &answer)
 
 void ExamJournal::close()
 {
-    if (!m_db.isValid())
-        return;
-    m_db.close();
-    m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connection);
+    m_file.reset();
 }
 
 void ExamJournal::discard()
@@ -286,8 +240,7 @@ void ExamJournal::discard()
 
 void ExamJournal::remove(const QString &filePath)
 {
-    for (const QString &part : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
-        QFile::remove(filePath + part);
+    LocalSqliteFile::remove(filePath);
     syncFolder(QFileInfo(filePath).absolutePath());
 }
 

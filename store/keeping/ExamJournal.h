@@ -2,11 +2,12 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+
+class LocalSqliteFile;
 
 // What a save point of an examination in progress holds besides its answers: who is examined,
 // the database the result belongs to, when it began, the identifier its result will be stored
@@ -89,6 +90,5 @@ private:
 
     QString m_filePath;
     JournalHead m_head;
-    QString m_connection;
-    QSqlDatabase m_db;
+    std::unique_ptr<LocalSqliteFile> m_file; // held for the whole examination
 };

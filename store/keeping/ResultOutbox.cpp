@@ -5,6 +5,7 @@
 #include "store/base/StoreError.h"
 #include "store/cursor/CursorIdentity.h"
 #include "store/cursor/TableCursor.h"
+#include "store/files/LocalSqliteFile.h"
 #include "store/files/PrivateFiles.h"
 #include "store/files/UserDataFolder.h"
 #include "store/keeping/ResultWriter.h"
@@ -16,11 +17,10 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -70,74 +70,30 @@ QString resultsWaiting(int count)
 
 // The outbox file cannot be used: `damaged` when it is no database, is corrupt or cannot be
 // written (it is then set aside), else a passing fault such as another program holding it.
-struct OutboxFault
-{
-    QString detail;
-    bool damaged = false;
-};
+using OutboxFault = LocalSqliteFile::Fault;
 
-bool isDamage(const QSqlError &error)
-{
-    // SQLite's result codes: CORRUPT, NOTADB, READONLY, CANTOPEN, IOERR.
-    static const QStringList codes{QStringLiteral("11"), QStringLiteral("26"), QStringLiteral("8"),
-                                   QStringLiteral("14"), QStringLiteral("10")};
-    const QString code = error.nativeErrorCode();
-    return codes.contains(code) || codes.contains(QString::number(code.toInt() & 0xff));
-}
-
-// A connection to the outbox file for the length of one operation.
+// The outbox file for the length of one operation, its table brought up to date.
 class OutboxConnection
 {
 public:
     OutboxConnection(const QString &filePath, bool create)
-        : m_name(QStringLiteral("ustoyan-outbox:") + filePath)
+        : m_file(open(filePath, create))
     {
-        const QString folder = QFileInfo(filePath).absolutePath();
-        if (create && !PrivateFiles::makeFolder(folder))
-            throw OutboxFault{QStringLiteral("не удалось создать папку «%1»").arg(QDir::toNativeSeparators(folder)), false};
-        try {
-            open(filePath);
-        } catch (...) {
-            close();
-            throw;
-        }
-    }
-    ~OutboxConnection() { close(); }
-
-    QSqlQuery run(const QString &sql, const QVariantList &values = {})
-    {
-        QSqlQuery query(m_db);
-        if (!query.prepare(sql))
-            fail(query.lastError());
-        for (const QVariant &value : values)
-            query.addBindValue(value);
-        if (!query.exec())
-            fail(query.lastError());
-        return query;
-    }
-
-private:
-    void open(const QString &filePath)
-    {
-        if (!PrivateFiles::createIfMissing(filePath))
-            throw OutboxFault{QStringLiteral("не удалось создать файл «%1»").arg(QDir::toNativeSeparators(filePath)), false};
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        m_db.setDatabaseName(filePath);
-        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!m_db.open())
-            fail(m_db.lastError());
-        run(QStringLiteral("PRAGMA synchronous = FULL"));
-        run(QStringLiteral("SELECT count(*) FROM sqlite_master")); // a file of garbage fails here
         run(QStringLiteral("CREATE TABLE IF NOT EXISTS Kept (Seq INTEGER PRIMARY KEY AUTOINCREMENT, "
                            "Uuid TEXT NOT NULL UNIQUE, Record TEXT NOT NULL)"));
         addColumns();
     }
 
-    void close()
+    QSqlQuery run(const QString &sql, const QVariantList &values = {}) { return m_file->run(sql, values); }
+
+private:
+    static std::unique_ptr<LocalSqliteFile> open(const QString &filePath, bool create)
     {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
+        const QString folder = QFileInfo(filePath).absolutePath();
+        if (create && !PrivateFiles::makeFolder(folder))
+            throw OutboxFault{QStringLiteral("не удалось создать папку «%1»").arg(QDir::toNativeSeparators(folder))};
+        return std::make_unique<LocalSqliteFile>(filePath, QStringLiteral("ustoyan-outbox:") + filePath,
+                                                 LocalSqliteFile::Options{.busyMilliseconds = 5000});
     }
 
     // Outboxes of earlier versions hold the records only.
@@ -153,13 +109,7 @@ private:
                 run(QStringLiteral("ALTER TABLE Kept ADD COLUMN %1 TEXT").arg(column));
     }
 
-    [[noreturn]] void fail(const QSqlError &error) const
-    {
-        throw OutboxFault{error.text(), isDamage(error)};
-    }
-
-    QString m_name;
-    QSqlDatabase m_db;
+    std::unique_ptr<LocalSqliteFile> m_file;
 };
 
 // Moves a damaged outbox file aside under a name of its own; the text tells the user where.
@@ -167,9 +117,8 @@ QString setAsideDamaged(const QString &filePath, const QString &detail)
 {
     const QString aside = filePath + QStringLiteral(".damaged-")
                           + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    if (!QFile::rename(filePath, aside))
+    if (!LocalSqliteFile::setAside(filePath, aside))
         return {};
-    QFile::remove(filePath + QStringLiteral("-journal"));
     return QStringLiteral("Файл отложенных результатов «%1» повреждён или недоступен для записи (%2). "
                           "Он переименован в «%3» и сохранён без изменений; создан новый файл.")
         .arg(QDir::toNativeSeparators(filePath), detail, QDir::toNativeSeparators(aside));
