@@ -3,6 +3,7 @@
 #include "store/Database.h"
 #include "store/DatabaseIdentity.h"
 #include "store/Fields.h"
+#include "store/SettingsTable.h"
 #include "store/StoreError.h"
 #include "store/Transaction.h"
 
@@ -180,6 +181,7 @@ void create(Database &db)
         for (const QString &sql : db.dialect().createTableSql(def))
             db.run(sql);
     DatabaseIdentity::establish(db);
+    SettingsTable::establish(db);
     setVersion(db);
 }
 
@@ -201,6 +203,8 @@ void upgrade(Database &db)
                 DatabaseIdentity::establish(db);
             if (version < 5)
                 addAnswerTiming(db);
+            if (version < 6)
+                SettingsTable::establish(db);
             setVersion(db);
         });
     } catch (const StoreError &error) {

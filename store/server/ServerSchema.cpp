@@ -5,6 +5,7 @@
 #include "store/Dialect.h"
 #include "store/PostgresDialect.h"
 #include "store/Schema.h"
+#include "store/SettingsTable.h"
 #include "store/StoreError.h"
 #include "store/Transaction.h"
 
@@ -64,6 +65,14 @@ void establishIdentity(QSqlDatabase &db, const QString &serverName)
     DatabaseIdentity::establish(database);
 }
 
+// The database's settings (the operator's password among them): every seat reads them, only the
+// operators change them.
+void establishSettings(QSqlDatabase &db, const QString &serverName)
+{
+    Database database(db, serverName.isEmpty() ? db.databaseName() : serverName);
+    SettingsTable::establish(database);
+}
+
 } // namespace
 
 namespace ServerSchema {
@@ -115,6 +124,7 @@ void create(QSqlDatabase &db, const QString &serverName, const std::function<voi
     inTransaction(db, [&] {
         createTables(db);
         establishIdentity(db, serverName);
+        establishSettings(db, serverName);
         if (alsoInTheTransaction)
             alsoInTheTransaction();
     });
