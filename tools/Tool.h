@@ -41,6 +41,7 @@ int backup(const CommandLine &line);
 int check(const CommandLine &line);
 int merge(const CommandLine &line);
 int outbox(const CommandLine &line);
+int operatorPassword(const CommandLine &line);
 int conclusions(const CommandLine &line); // built where the report's page drawing is
 
 // The --from, --to and --unit options; raises StoreError for a date that is not a date.
