@@ -1,0 +1,115 @@
+#include "app/SeatLock.h"
+
+#include "app/Windows.h"
+#include "engine/SeatMode.h"
+#include "ui/BandReport.h"
+#include "ui/ClosingWindow.h"
+#include "ui/Guard.h"
+#include "ui/UnlockPrompt.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Unit5.h"
+#include "ui/Unit6.h"
+#include "ui/Unit7.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+
+#include <algorithm>
+
+SeatLock::SeatLock(const QString &folder, Windows &windows)
+    : m_windows(windows)
+    , m_lock(std::make_unique<OperatorLock>(folder, SeatMode::idleLimitFrom(SeatMode::standardSettingsFile())))
+{
+    qApp->installEventFilter(this);
+    auto *timer = new QTimer(this);
+    timer->setObjectName(QStringLiteral("operatorIdleLock"));
+    timer->setInterval(IdleCheckInterval);
+    connect(timer, &QTimer::timeout, this, [this] { Guard::guarded([this] { lockIfIdle(); }); });
+    timer->start();
+}
+
+SeatLock::~SeatLock()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool SeatLock::admitsOperator(const QString &why)
+{
+    return UnlockPrompt::open(*m_lock, why);
+}
+
+void SeatLock::examinationStarted()
+{
+    m_lock->examinationStarted();
+}
+
+void SeatLock::showAfterExamination()
+{
+    m_windows.form2->hide();
+    if (m_lock->isLocked())
+        m_windows.closing->show();
+    else
+        m_windows.form5->show();
+}
+
+void SeatLock::unlockFromClosingWindow()
+{
+    if (!admitsOperator())
+        return;
+    m_windows.closing->hide();
+    m_windows.form5->show();
+}
+
+// The windows an examinee may see: the start window with its about window, the instruction, the
+// questions and the closing window. Every other window shown (the results, the register, a reference text, a view,
+// a preview, a dialog or a menu) belongs to the operator.
+QList<const QWidget *> SeatLock::examineeWindows() const
+{
+    return {m_windows.form1, m_windows.form2, m_windows.form3, m_windows.form7, m_windows.closing};
+}
+
+bool SeatLock::operatorWindowShown() const
+{
+    const QList<const QWidget *> examinees = examineeWindows();
+    const QWidgetList shown = QApplication::topLevelWidgets();
+    return std::any_of(shown.begin(), shown.end(),
+                       [&](const QWidget *window) { return window->isVisible() && !examinees.contains(window); });
+}
+
+void SeatLock::closeOperatorWindows()
+{
+    m_windows.form6->QuickRep1->closePreview();
+    const QList<const QWidget *> examinees = examineeWindows();
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible() && !examinees.contains(window))
+            window->hide(); // hidden, not closed: closing the results window would end the run
+    const bool examineeWindowShown = std::any_of(examinees.begin(), examinees.end(),
+                                                 [](const QWidget *window) { return window->isVisible(); });
+    if (!examineeWindowShown)
+        m_windows.form1->show();
+}
+
+void SeatLock::lockIfIdle()
+{
+    if (operatorWindowShown() && m_lock->isLocked())
+        closeOperatorWindows();
+}
+
+// Whatever the user does with the keyboard or the mouse keeps operator mode open.
+bool SeatLock::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+        m_lock->activity();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
