@@ -24,7 +24,7 @@ SeatLock::SeatLock(const QString &folder, Windows &windows)
     , m_lock(std::make_unique<OperatorLock>(folder, SeatMode::idleLimitFrom(SeatMode::standardSettingsFile())))
 {
     qApp->installEventFilter(this);
-    auto *timer = new QTimer(this);
+    auto *timer = new QTimer(windows.form1);
     timer->setObjectName(QStringLiteral("operatorIdleLock"));
     timer->setInterval(IdleCheckInterval);
     connect(timer, &QTimer::timeout, this, [this] { Guard::guarded([this] { lockIfIdle(); }); });
