@@ -5,6 +5,7 @@
 #include "ui/BandReport.h"
 #include "ui/ClosingWindow.h"
 #include "ui/Guard.h"
+#include "ui/PasswordDialog.h"
 #include "ui/UnlockPrompt.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <algorithm>
@@ -64,31 +66,32 @@ void SeatLock::unlockFromClosingWindow()
 }
 
 // The windows an examinee may see: the start window with its about window, the instruction, the
-// questions and the closing window. Every other window shown (the results, the register, a reference text, a view,
-// a preview, a dialog or a menu) belongs to the operator.
-QList<const QWidget *> SeatLock::examineeWindows() const
+// questions and the closing window, and the program's message boxes, the password box and
+// tool tips. Every other window shown (the results, the register, a reference text, a view, a
+// preview, a file dialog or a menu) belongs to the operator.
+bool SeatLock::examineeMaySee(const QWidget *window) const
 {
-    return {m_windows.form1, m_windows.form2, m_windows.form3, m_windows.form7, m_windows.closing};
+    const QList<const QWidget *> examinees{m_windows.form1, m_windows.form2, m_windows.form3, m_windows.form7,
+                                           m_windows.closing};
+    return examinees.contains(window) || qobject_cast<const QMessageBox *>(window)
+           || qobject_cast<const PasswordDialog *>(window) || window->windowType() == Qt::ToolTip;
 }
 
 bool SeatLock::operatorWindowShown() const
 {
-    const QList<const QWidget *> examinees = examineeWindows();
     const QWidgetList shown = QApplication::topLevelWidgets();
     return std::any_of(shown.begin(), shown.end(),
-                       [&](const QWidget *window) { return window->isVisible() && !examinees.contains(window); });
+                       [this](const QWidget *window) { return window->isVisible() && !examineeMaySee(window); });
 }
 
 void SeatLock::closeOperatorWindows()
 {
     m_windows.form6->QuickRep1->closePreview();
-    const QList<const QWidget *> examinees = examineeWindows();
     for (QWidget *window : QApplication::topLevelWidgets())
-        if (window->isVisible() && !examinees.contains(window))
+        if (window->isVisible() && !examineeMaySee(window))
             window->hide(); // hidden, not closed: closing the results window would end the run
-    const bool examineeWindowShown = std::any_of(examinees.begin(), examinees.end(),
-                                                 [](const QWidget *window) { return window->isVisible(); });
-    if (!examineeWindowShown)
+    const QList<const QWidget *> places{m_windows.form1, m_windows.form2, m_windows.form3, m_windows.closing};
+    if (std::none_of(places.begin(), places.end(), [](const QWidget *window) { return window->isVisible(); }))
         m_windows.form1->show();
 }
 

@@ -40,7 +40,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QList<const QWidget *> examineeWindows() const;
+    bool examineeMaySee(const QWidget *window) const;
     bool operatorWindowShown() const;
     void closeOperatorWindows();
 

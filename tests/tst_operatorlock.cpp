@@ -5,7 +5,11 @@
 #include "GuiHelpers.h"
 #include "ProgramFixture.h"
 #include "SqlHelpers.h"
+#include "app/ExamRecovery.h"
 #include "app/Windows.h"
+#include "engine/ExaminationSession.h"
+#include "store/ExamJournal.h"
+#include "store/Fields.h"
 #include "engine/OperatorLock.h"
 #include "engine/OperatorPassword.h"
 #include "store/TableCursor.h"
@@ -161,6 +165,22 @@ bool libsodiumVerifies(const QString &hash, const QString &password)
            && crypto_pwhash_str_verify(stored.constData(), typed.constData(), (unsigned long long)(typed.size())) == 0;
 }
 
+// An examination answered "Нет" 40 times by a program that then ended without finishing it.
+void interruptedExamination(const TempDataFolder &folder)
+{
+    auto questions = openCursor(folder, Tables::Questions);
+    ScoreState scores;
+    ExaminationSession session(*questions, scores);
+    session.begin({"Белов", "Иван", "Петрович", "30517", "рядовой"}, DatabaseRef::ofFolder(folder.path()));
+    for (int n = 0; n < 40; ++n)
+        session.answer(ScoringKey::Answer::No);
+}
+
+int journalCount(const TempDataFolder &folder)
+{
+    return int(QDir(folder.journalFolder()).entryList({QStringLiteral("exam-*")}, QDir::Files).size());
+}
+
 OperatorPasswordMenu *passwordMenu()
 {
     return windows().form5->ExportMenu->menu()->findChild<OperatorPasswordMenu *>();
@@ -186,6 +206,8 @@ private slots:
     void nextStartLocksAgain();
     void idleTimeLocksAgain();
     void withoutPasswordNothingIsAsked();
+    void recoveryOfferAsksThePasswordFirst_data();
+    void recoveryOfferAsksThePasswordFirst();
     void passwordIsSetChangedAndRemovedFromTheResultsMenu();
 };
 
@@ -382,6 +404,42 @@ void OperatorLockTest::withoutPasswordNothingIsAsked()
     QVERIFY(windows().form5->isVisible());
     QVERIFY(seat.program.messages.passwordRequests.isEmpty());
     QVERIFY(seat.program.messages.requests.isEmpty());
+}
+
+void OperatorLockTest::recoveryOfferAsksThePasswordFirst_data()
+{
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<bool>("continued");
+    QTest::newRow("cancelled") << QStringList() << false;
+    QTest::newRow("wrong") << QStringList{"неверный"} << false;
+    QTest::newRow("right") << QStringList{Password} << true;
+}
+
+void OperatorLockTest::recoveryOfferAsksThePasswordFirst()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(bool, continued);
+    LockedProgram seat;
+    MessageRecorder &recorder = seat.program.messages;
+    interruptedExamination(seat.program.folder);
+    recorder.passwords = typed;
+    ExamRecovery::offer();
+
+    QCOMPARE(recorder.passwordRequests.size(), 1);
+    QVERIFY2(recorder.passwordRequests[0].contains(QStringLiteral("«Белов Иван Петрович»")), qPrintable(recorder.passwordRequests[0]));
+    // The offer to continue (a question) comes only after the right password.
+    const bool asked = std::any_of(recorder.requests.begin(), recorder.requests.end(),
+                                   [](const MessageBoxes::Request &request) { return request.yesNo; });
+    QCOMPARE(asked, continued);
+    QCOMPARE(windows().form2->isVisible(), continued);
+    QCOMPARE(windows().form1->isVisible(), !continued);
+    QCOMPARE(journalCount(seat.program.folder), 1); // waits for the next start when not continued
+    if (!continued)
+        return;
+    // The continued examination is the examinee's again: it ends on the closing window.
+    QCOMPARE(answerAll(), 125);
+    QVERIFY(windows().closing->isVisible());
+    QVERIFY(!windows().form5->isVisible());
 }
 
 void OperatorLockTest::passwordIsSetChangedAndRemovedFromTheResultsMenu()
