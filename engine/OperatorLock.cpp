@@ -1,6 +1,6 @@
 #include "engine/OperatorLock.h"
 
-#include "store/StoreError.h"
+#include <exception>
 
 OperatorLock::OperatorLock(const QString &folder, std::chrono::milliseconds idleLimit, LockClock clock)
     : m_password(folder), m_mode(idleLimit, clock), m_backoff(clock)
@@ -17,8 +17,8 @@ bool OperatorLock::passwordSet()
 {
     try {
         m_lastKnownSet = m_password.isSet();
-    } catch (const StoreError &) {
-        // The database's own failure is reported where the windows use it.
+    } catch (const std::exception &) {
+        // The database's own failure is reported where the windows use its tables.
     }
     return m_lastKnownSet;
 }

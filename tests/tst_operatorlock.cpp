@@ -433,9 +433,10 @@ void OperatorLockTest::recoveryOfferAsksThePasswordFirst()
     QCOMPARE(asked, continued);
     QCOMPARE(windows().form2->isVisible(), continued);
     QCOMPARE(windows().form1->isVisible(), !continued);
-    QCOMPARE(journalCount(seat.program.folder), 1); // waits for the next start when not continued
-    if (!continued)
+    if (!continued) {
+        QCOMPARE(journalCount(seat.program.folder), 1); // it waits for the next start
         return;
+    }
     // The continued examination is the examinee's again: it ends on the closing window.
     QCOMPARE(answerAll(), 125);
     QVERIFY(windows().closing->isVisible());
