@@ -450,6 +450,9 @@ void OperatorLockTest::passwordIsSetChangedAndRemovedFromTheResultsMenu()
     click(windows().form1->SpeedButton3);
     OperatorPasswordMenu *menu = passwordMenu();
     QVERIFY(menu);
+    menu->removeAction()->trigger();
+    QCOMPARE(recorder.texts(), QStringList{"Пароль психолога не задан."});
+    QVERIFY(recorder.passwordRequests.isEmpty());
 
     // Refused: empty, typed differently the second time.
     recorder.passwords = QStringList{"  "};

@@ -21,9 +21,8 @@ OperatorPasswordMenu::OperatorPasswordMenu(QMenu &menu, OperatorLock &lock) : QO
 
 void OperatorPasswordMenu::showState()
 {
-    const bool set = m_lock.passwordSet();
-    m_set->setText(set ? QStringLiteral("Изменить пароль психолога…") : QStringLiteral("Задать пароль психолога…"));
-    m_remove->setEnabled(set);
+    m_set->setText(m_lock.passwordSet() ? QStringLiteral("Изменить пароль психолога…")
+                                        : QStringLiteral("Задать пароль психолога…"));
 }
 
 bool OperatorPasswordMenu::currentPasswordGiven(const QString &why)

@@ -7,8 +7,8 @@ class QAction;
 class QMenu;
 
 // The psychologist's password in the results grid's context menu: "Задать пароль психолога…"
-// ("Изменить…" once one is set) and "Снять пароль психолога…". A set password is asked for first;
-// a new one is typed twice and an empty one refused.
+// ("Изменить…" once one is set) and "Снять пароль психолога…" (which says so when none is set). A
+// set password is asked for first; a new one is typed twice and an empty one refused.
 class OperatorPasswordMenu : public QObject
 {
     Q_OBJECT
