@@ -2,12 +2,14 @@
 
 #include "app/Windows.h"
 #include "engine/ExaminationSession.h"
+#include "engine/OperatorLock.h"
 #include "engine/ScoringKey.h"
 #include "store/keeping/ExamJournal.h"
 #include "ui/Guard.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
+#include "ui/UnlockPrompt.h"
 
 #include <QTimer>
 
@@ -78,9 +80,24 @@ QString copyText(const QList<JournalContents> &journals, const DatabaseRef &curr
         .arg(lines.join(u'\n'), current.name);
 }
 
-// Continued on the question window, in place of the start window.
+// Only the operator may continue or discard someone's examination: in examinee mode the
+// password comes first, the person named. Without it the journal waits for the next start.
+bool operatorAdmits(const JournalContents &journal)
+{
+    OperatorLock *lock = windows().lock;
+    if (!lock)
+        return true;
+    return UnlockPrompt::open(*lock, QStringLiteral("Найдено прерванное обследование «%1» (подразделение «%2»), начатое %3. "
+                                                    "Продолжить или удалить его может только психолог.")
+                                         .arg(personOf(journal.head), journal.head.card.value(3).trimmed(),
+                                              beganText(journal.head)));
+}
+
+// Continued on the question window, in place of the start window, in examinee mode.
 void continueExamination(const JournalContents &journal)
 {
+    if (OperatorLock *lock = windows().lock)
+        lock->examinationStarted();
     windows().form2->continueExamination(journal);
     windows().form1->hide();
     windows().form2->show();
@@ -109,6 +126,8 @@ void offer()
         MessageBoxes::showPlain(elsewhereText(elsewhere));
 
     for (const JournalContents &journal : ours) {
+        if (!operatorAdmits(journal))
+            continue;
         if (MessageBoxes::question(offerText(journal))) {
             continueExamination(journal);
             return;

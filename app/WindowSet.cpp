@@ -1,14 +1,17 @@
 #include "app/WindowSet.h"
 
+#include "app/SeatLock.h"
 #include "app/Windows.h"
 #include "store/base/Fields.h"
 #include "store/cursor/CursorIdentity.h"
 #include "store/cursor/TableCursor.h"
 #include "store/keeping/ResultOutbox.h"
 #include "ui/BandReport.h"
+#include "ui/ClosingWindow.h"
 #include "ui/Fonts.h"
 #include "ui/Guard.h"
 #include "ui/MessageBoxes.h"
+#include "ui/OperatorPasswordMenu.h"
 #include "ui/ProtocolWindow.h"
 #include "ui/ResultsExportMenu.h"
 #include "ui/ResultViewWindows.h"
@@ -52,6 +55,12 @@ std::unique_ptr<ProgramTables> &tables()
     return all;
 }
 
+std::unique_ptr<SeatLock> &seatLock()
+{
+    static std::unique_ptr<SeatLock> lock;
+    return lock;
+}
+
 template <typename Form, typename... Arguments>
 Form *createForm(Arguments &&...arguments)
 {
@@ -79,11 +88,17 @@ void showsAgain(From *from, Signal request, QWidget *to)
 
 // Every route between the windows, in one place. Each request is sent from inside the handler
 // of the window that received the user's action, so its effect runs under that handler's guard.
-void connectRoutes(const Windows &w, ProgramTables &t)
+void connectRoutes(const Windows &w, ProgramTables &t, SeatLock &lock)
 {
-    // The start window.
+    // The start window. The register and the results open for the operator only (the password,
+    // when one is set); an examination starts in examinee mode.
+    w.form1->setOperatorGate([&lock] { return lock.admitsOperator(); });
     QObject::connect(w.form1, &Form1::examineeChoiceRequested, w.form4, &Form4::ShowForSelection);
-    leadsTo(w.form1, &Form1::testRequested, w.form3);
+    QObject::connect(w.form1, &Form1::testRequested, w.form3, [&lock, from = w.form1, to = w.form3] {
+        lock.examinationStarted();
+        from->hide();
+        to->show();
+    });
     leadsTo(w.form1, &Form1::resultsRequested, w.form5);
     QObject::connect(w.form1, &Form1::aboutRequested, w.form7, [form7 = w.form7] { form7->exec(); });
     QObject::connect(w.form1, &Form1::closed, w.form1, [&t] { t.closeAll(); });
@@ -93,7 +108,10 @@ void connectRoutes(const Windows &w, ProgramTables &t)
     showsAgain(w.form3, &Form3::closed, w.form1);
     QObject::connect(w.form2, &Form2::examinationNotStored, w.form5, &Form5::showUnsavedResult);
     QObject::connect(w.form2, &Form2::examinationStoredAndRead, w.form5, &Form5::resultsJustRead);
-    leadsTo(w.form2, &Form2::examinationFinished, w.form5);
+    // After the last answer the results window, or while locked the closing window, which leads
+    // on to the results with the password alone.
+    QObject::connect(w.form2, &Form2::examinationFinished, w.form5, [&lock] { lock.showAfterExamination(); });
+    QObject::connect(w.closing, &ClosingWindow::unlockRequested, w.form5, [&lock] { lock.unlockFromClosingWindow(); });
     showsAgain(w.form2, &Form2::closed, w.form1);
 
     // The results window.
@@ -114,6 +132,7 @@ void connectRoutes(const Windows &w, ProgramTables &t)
     auto *views = new ResultViewWindows(t.results, w.form5);
     QObject::connect(w.form5->ExportMenu, &ResultsExportMenu::profileRequested, views, &ResultViewWindows::showProfile);
     QObject::connect(w.form5->ExportMenu, &ResultsExportMenu::summaryRequested, views, &ResultViewWindows::showSummary);
+    new OperatorPasswordMenu(*w.form5->ExportMenu->menu(), lock.lock());
 
     // The reference texts.
     showsAgain(w.form8, &Form8::closed, w.form5);
@@ -183,7 +202,10 @@ void create()
     all.form7 = createForm<Form7>();
     all.form8 = createForm<Form8>();
     all.form9 = createForm<Form9>();
-    connectRoutes(all, t);
+    all.closing = new ClosingWindow();
+    seatLock() = std::make_unique<SeatLock>(t.results.location(), all);
+    all.lock = &seatLock()->lock();
+    connectRoutes(all, t, *seatLock());
     nameResultsWaitingElsewhere(t.results);
     deliverKeptResultsRegularly(all.form2, t.results);
 }
@@ -191,6 +213,8 @@ void create()
 void destroy()
 {
     Windows &all = windows();
+    seatLock().reset();
+    delete all.closing;
     delete all.protocol;
     delete all.form9;
     delete all.form8;

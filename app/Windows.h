@@ -10,6 +10,8 @@ class Form7;
 class Form8;
 class Form9;
 class ProtocolWindow;
+class ClosingWindow;
+class OperatorLock;
 
 // The nine windows of the program, each created once at start-up; the program (and its tests)
 // reach them here, the windows themselves do not.
@@ -25,6 +27,8 @@ struct Windows
     Form8 *form8 = nullptr; // explanation of the conclusion
     Form9 *form9 = nullptr; // instruction on correction methods
     ProtocolWindow *protocol = nullptr; // "Протокол обследования", created when first asked for
+    ClosingWindow *closing = nullptr;   // after an examination while the operator's password is set
+    OperatorLock *lock = nullptr;       // the operator's lock of this seat
 };
 
 Windows &windows();

@@ -10,10 +10,11 @@
 set -eu
 
 # Building and running: compiler and build tools, Qt with its SQL drivers and Russian texts, the
-# libraries the store and the exports link, and the fonts the windows are drawn in.
+# libraries the store and the exports link (libsodium hashes the operator's password), and the
+# fonts the windows are drawn in.
 RUNNING="g++ make cmake pkg-config
     qt6-base-dev qt6-translations-l10n libqt6sql6-sqlite libqt6sql6-psql
-    libsqlite3-dev libpq-dev libxlsxwriter-dev zlib1g-dev
+    libsqlite3-dev libpq-dev libxlsxwriter-dev zlib1g-dev libsodium-dev
     fonts-liberation2 fonts-dejavu-core"
 
 # Testing adds the PostgreSQL server the server tests start clusters of, the readers the tests

@@ -68,6 +68,13 @@ const char *const Usage =
     "      когда база одна) в базу данных папки ПАПКА — только по решению оператора: когда\n"
     "      прежней базы больше нет, её папка перенесена или ПАПКА — её копия. Решение\n"
     "      записывается в outbox-deliveries.log рядом с файлом.\n"
+    "  ustoyan-bd operator-password ПАПКА [--remove]\n"
+    "      Задаёт или меняет пароль психолога для базы данных папки ПАПКА (на сервере, если в\n"
+    "      папке есть server.ini): пароль спрашивается дважды и не отображается при вводе (не\n"
+    "      с терминала — читается по строке со стандартного ввода); пустой не принимается.\n"
+    "      С паролем программа после обследования показывает только окно его завершения, а\n"
+    "      результаты и список обследуемых открывает после ввода пароля. Хранится не пароль,\n"
+    "      а его хэш Argon2id. --remove снимает пароль.\n"
 #ifdef USTOYAN_CONCLUSIONS
     "  ustoyan-bd conclusions ПАПКА ФАЙЛ.pdf [--from ДАТА] [--to ДАТА] [--unit В/Ч] [--profile]\n"
     "      Записывает в один PDF заключения по результатам папки ПАПКА, по странице на\n"
@@ -104,6 +111,7 @@ const std::vector<Tool::Command> AllCommands = {
     {{QStringLiteral("check"), 1, {}}, Commands::check},
     {{QStringLiteral("merge"), 2, {}}, Commands::merge},
     {{QStringLiteral("outbox"), 0, {QStringLiteral("--deliver-to"), QStringLiteral("--database")}}, Commands::outbox},
+    {{QStringLiteral("operator-password"), 1, {}, {QStringLiteral("--remove")}}, Commands::operatorPassword},
 #ifdef USTOYAN_CONCLUSIONS
     {{Conclusions, 2, Filters, {QStringLiteral("--profile")}}, Commands::conclusions},
 #endif

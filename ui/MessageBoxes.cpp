@@ -1,5 +1,6 @@
 #include "ui/MessageBoxes.h"
 
+#include "ui/PasswordDialog.h"
 #include "ui/WindowLook.h"
 
 #include <QApplication>
@@ -24,6 +25,12 @@ QMessageBox::Icon toQt(Icon icon)
     case Icon::None: break;
     }
     return QMessageBox::NoIcon;
+}
+
+PasswordResponder &passwordResponder()
+{
+    static PasswordResponder current;
+    return current;
 }
 
 Answer ask(const Request &request)
@@ -93,6 +100,26 @@ bool question(const QString &text)
 void setResponder(Responder newResponder)
 {
     responder() = std::move(newResponder);
+}
+
+std::optional<QString> askPassword(const QString &text)
+{
+    if (passwordResponder())
+        return passwordResponder()(text);
+    return askPasswordOnScreen(text);
+}
+
+std::optional<QString> askPasswordOnScreen(const QString &text)
+{
+    PasswordDialog dialog(text, QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.password();
+}
+
+void setPasswordResponder(PasswordResponder newResponder)
+{
+    passwordResponder() = std::move(newResponder);
 }
 
 } // namespace MessageBoxes

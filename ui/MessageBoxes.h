@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QMessageBox;
 class QWidget;
@@ -44,5 +45,14 @@ Answer askOnScreen(const Request &request);
 // Tests install a responder: requests are then answered by it instead of a shown box.
 using Responder = std::function<Answer(const Request &)>;
 void setResponder(Responder responder);
+
+// The operator's password asked for in a box that shows no characters ("OK", "Отмена"): the
+// text typed, or nullopt when the box was cancelled or closed.
+std::optional<QString> askPassword(const QString &text);
+// The real box, shown modally, whatever responder is installed.
+std::optional<QString> askPasswordOnScreen(const QString &text);
+// Tests answer the password boxes instead of a shown one.
+using PasswordResponder = std::function<std::optional<QString>(const QString &text)>;
+void setPasswordResponder(PasswordResponder responder);
 
 } // namespace MessageBoxes

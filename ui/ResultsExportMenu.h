@@ -20,6 +20,7 @@ class ResultsExportMenu : public QObject
 public:
     ResultsExportMenu(DataGrid &grid, TableCursor &results);
 
+    QMenu *menu() const { return m_menu; }
     QAction *protocolAction() const { return m_protocol; }
     QAction *saveResultsAction() const { return m_saveResults; }
     QAction *conclusionsAction() const { return m_conclusions; }

@@ -274,6 +274,8 @@ void Form1::FormClose()
 void Form1::SpeedButton1Click()
 {
     Guard::guarded([&] {
+        if (!operatorAdmits())
+            return;
         emit examineeChoiceRequested();
         emptyCard();
         try {
@@ -323,7 +325,10 @@ void Form1::SpeedButton2Click()
 // "Обработка": on to the results.
 void Form1::SpeedButton3Click()
 {
-    Guard::guarded([&] { emit resultsRequested(); });
+    Guard::guarded([&] {
+        if (operatorAdmits())
+            emit resultsRequested();
+    });
 }
 
 void Form1::Edit5DblClick()

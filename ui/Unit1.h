@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -25,6 +27,10 @@ public:
     ExamineeCard card() const;
 
     static constexpr int NoteLimit = 80; // characters the note box takes by typing
+
+    // Asked before "Обследуемый" and "Обработка" lead on (the psychologist's password); they lead
+    // on only when it gives true. Without one they always do.
+    void setOperatorGate(std::function<bool()> gate) { m_operatorGate = std::move(gate); }
 
     // The card.
     QLineEdit *Edit1 = nullptr; // surname
@@ -78,6 +84,9 @@ private:
     void emptyCard();
     void fillCardFromRegister();
 
+    bool operatorAdmits() const { return !m_operatorGate || m_operatorGate(); }
+
+    std::function<bool()> m_operatorGate;
     bool m_closed = false;
     int m_noteLength = 0;      // length of the note before the edit being checked
     bool m_fillingNote = false; // a note copied from the register is taken whole

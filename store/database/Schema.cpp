@@ -4,6 +4,7 @@
 #include "store/base/StoreError.h"
 #include "store/database/Database.h"
 #include "store/database/DatabaseIdentity.h"
+#include "store/database/SettingsTable.h"
 #include "store/database/Transaction.h"
 
 #include <optional>
@@ -185,6 +186,7 @@ void create(Database &db)
         for (const QString &sql : db.dialect().createTableSql(def))
             db.run(sql);
     DatabaseIdentity::establish(db);
+    SettingsTable::establish(db);
     setVersion(db);
 }
 
@@ -210,6 +212,8 @@ void upgrade(Database &db, int version)
                 DatabaseIdentity::establish(db);
             if (version < 5)
                 addAnswerTiming(db);
+            if (version < 6)
+                SettingsTable::establish(db);
             setVersion(db);
         });
     } catch (const StoreError &error) {

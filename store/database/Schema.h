@@ -31,8 +31,9 @@ namespace Schema {
 // Version 3: FIO gets a key that is never reused ("Id"), every result a unique "Uuid", and every
 // table a record count kept with each insert and delete. Version 4: the database's own
 // identifier ("UstoyanIdentity"). Version 5: every result keeps how it was answered (per-answer
-// times, start, end, net time, resumptions).
-inline constexpr int Version = 5;
+// times, start, end, net time, resumptions). Version 6: the database's own settings
+// ("UstoyanSettings", e.g. the operator's password hash).
+inline constexpr int Version = 6;
 
 const std::vector<TableDef> &tables();
 const TableDef *table(const QString &name); // case-insensitive; nullptr when unknown

@@ -37,11 +37,18 @@ MessageRecorder::MessageRecorder()
             return MessageBoxes::askOnScreen(request);
         return answers.isEmpty() ? MessageBoxes::Answer::Yes : answers.takeFirst();
     });
+    MessageBoxes::setPasswordResponder([this](const QString &text) -> std::optional<QString> {
+        passwordRequests << text;
+        if (passwords.isEmpty())
+            return std::nullopt;
+        return passwords.takeFirst();
+    });
 }
 
 MessageRecorder::~MessageRecorder()
 {
     MessageBoxes::setResponder({});
+    MessageBoxes::setPasswordResponder({});
 }
 
 QStringList MessageRecorder::texts() const

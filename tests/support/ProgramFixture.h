@@ -20,6 +20,11 @@ public:
     // Yes/no questions are recorded, then put to the real box (which the test ends itself).
     bool realQuestionBoxes = false;
 
+    // The password boxes: what they asked, and the passwords typed into them, consumed in order;
+    // a box is cancelled when none is left.
+    QStringList passwordRequests;
+    QStringList passwords;
+
     QStringList texts() const;
     void clear() { requests.clear(); }
 };

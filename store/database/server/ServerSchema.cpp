@@ -6,6 +6,7 @@
 #include "store/database/Dialect.h"
 #include "store/database/PostgresDialect.h"
 #include "store/database/Schema.h"
+#include "store/database/SettingsTable.h"
 #include "store/database/Transaction.h"
 
 #include <QSqlError>
@@ -100,6 +101,14 @@ bool seatsReadTheCounts(QSqlDatabase &db)
     return query.value(0).toBool();
 }
 
+// The database's settings (the operator's password among them): every seat reads them, only the
+// operators change them.
+void establishSettings(QSqlDatabase &db, const QString &serverName)
+{
+    Database database(db, serverName.isEmpty() ? db.databaseName() : serverName);
+    SettingsTable::establish(database);
+}
+
 } // namespace
 
 namespace ServerSchema {
@@ -142,6 +151,7 @@ void create(QSqlDatabase &db, const QString &serverName, const std::function<voi
     inTransaction(db, [&] {
         createTables(db);
         establishIdentity(db, serverName);
+        establishSettings(db, serverName);
         if (alsoInTheTransaction)
             alsoInTheTransaction();
     });

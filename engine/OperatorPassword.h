@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The operator's password of a data folder's database (its SQLite file or the server its
+// settings name): kept there as an Argon2id hash, so every program and every seat that opens the
+// database asks for the same password. The program and ustoyan-bd decide alike through here.
+// Every call opens (or shares) the folder's database and raises StoreError when it cannot.
+class OperatorPassword
+{
+public:
+    explicit OperatorPassword(QString folder);
+
+    bool isSet() const;
+    // Whether `password` is the one set; false when none is set.
+    bool matches(const QString &password) const;
+    // Sets or replaces the password; raises StoreError for one refused (see refusal()).
+    void set(const QString &password) const;
+    // Removes the password: the program then locks nothing.
+    void remove() const;
+
+    // Why a new password cannot be taken (an empty one), or nullopt when it can.
+    static std::optional<QString> refusal(const QString &password);
+
+private:
+    QString m_folder;
+};
