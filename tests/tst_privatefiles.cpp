@@ -146,7 +146,7 @@ void PrivateFilesTest::madePrivateWhateverTheUmask_data()
                ExamJournal::overrideFolderForTesting(root + "/home/journal");
                const auto restore = qScopeGuard([] { ExamJournal::overrideFolderForTesting({}); });
                const std::unique_ptr<ExamJournal> journal = ExamJournal::begin(
-                   {{"Иванов", "Иван", "Иванович", "12345", ""}, "id", "Bd", QDateTime::currentDateTime(), "uuid", 0});
+                   {{"Иванов", "Иван", "Иванович", "12345", ""}, "id", "Bd", "/Bd", QDateTime::currentDateTime(), "uuid", 0});
                journal->saveAnswer({1, true, 900});
                // Held while the examination runs, with its write-ahead log beside it.
                QCOMPARE(modeOf(journal->filePath() + "-wal"), 0600);
