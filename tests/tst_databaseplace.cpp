@@ -93,7 +93,7 @@ void DatabasePlaceTest::places()
     QTest::newRow("moved folder") << Place{[](const QString &a, const QString &b) { return QDir().rename(a, b); },
                                            [](const QString &a, const QString &b) { return QDir().rename(b, a); }};
     QTest::newRow("second init") << Place{[](const QString &a, const QString &b) {
-        return TestData::runTool({"init", b}).exitCode == 0 && copyFiles(a, b, {QStringLiteral("*.rtf")});
+        return TestData::runTool({"init", b}).exitCode == 0; // with both documents
     }, &nothing, false};
 }
 

@@ -659,11 +659,12 @@ void ReportTest::toolPrintsTheProgramsPage()
     const TransferFixture::Run tool = TransferFixture::runTool({QStringLiteral("conclusions"), folder.path(), file});
     QVERIFY2(tool.exitCode == 0, qPrintable(tool.err));
 
+    // pdffonts prints a heading of two lines, then a font a line, its name first.
     const auto fontNames = [](const QString &pdf) {
         QStringList names;
-        static const QRegularExpression name(QStringLiteral("^[A-Z]{6}\\+(\\S+)"), QRegularExpression::MultilineOption);
-        for (auto it = name.globalMatch(run(QStringLiteral("pdffonts"), {pdf})); it.hasNext();)
-            names << it.next().captured(1);
+        const QStringList lines = run(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &line : lines.mid(2))
+            names << line.section(QLatin1Char(' '), 0, 0);
         names.sort();
         names.removeDuplicates();
         return names;
