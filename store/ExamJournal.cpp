@@ -3,6 +3,7 @@
 #include "store/UserDataFolder.h"
 
 #include "store/StoreError.h"
+#include "store/platform/FileSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,9 +11,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -44,16 +42,6 @@ const QStringList CreateStatements{
 {
     throw StoreError(QStringLiteral("Не удалось сохранить ход обследования в файл «%1»: %2")
                          .arg(QDir::toNativeSeparators(filePath), detail));
-}
-
-// A directory's new or removed entries reach the disk only when the directory itself is synchronised.
-void syncFolder(const QString &folder)
-{
-    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (descriptor < 0)
-        return;
-    ::fsync(descriptor);
-    ::close(descriptor);
 }
 
 void makePrivateFolder(const QString &folder)
@@ -210,7 +198,7 @@ std::unique_ptr<ExamJournal> ExamJournal::begin(const JournalHead &head)
     QFile::setPermissions(newPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!QFile::rename(newPath, filePath))
         fail(filePath, QStringLiteral("не удалось переименовать файл"));
-    syncFolder(dir);
+    FileSystem::syncFolder(dir); // the renamed file's entry reaches the disk
     std::unique_ptr<ExamJournal> journal(new ExamJournal(filePath, head));
     journal->open();
     return journal;
@@ -280,7 +268,7 @@ void ExamJournal::remove(const QString &filePath)
 {
     for (const QString &part : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
         QFile::remove(filePath + part);
-    syncFolder(QFileInfo(filePath).absolutePath());
+    FileSystem::syncFolder(QFileInfo(filePath).absolutePath());
 }
 
 JournalContents ExamJournal::read(const QString &filePath)

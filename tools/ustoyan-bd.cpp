@@ -1,6 +1,7 @@
 // ustoyan-bd: the data folder tool. Lays out a new data folder, loads the question texts, and
 // carries results out of and into data folders (export, backup, check, merge).
 #include "store/StoreError.h"
+#include "tools/Console.h"
 #include "tools/Tool.h"
 
 #include <QCoreApplication>
@@ -216,6 +217,7 @@ void say(const QString &text)
 
 int main(int argc, char *argv[])
 {
+    Console::useUtf8();
     const std::unique_ptr<QCoreApplication> application = makeApplication(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.value(0) == QLatin1String("--help") || arguments.value(0) == QLatin1String("-h")) {

@@ -2,6 +2,7 @@
 
 #include "store/BoundedFile.h"
 #include "store/StoreError.h"
+#include "store/platform/FileSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QUuid>
 
 #include <cerrno>
-#include <cstdio>
 
 namespace {
 
@@ -58,9 +58,9 @@ TargetFile::~TargetFile()
 
 void TargetFile::commit()
 {
-    // rename() replaces an existing target in one step, so readers see the old or the new file.
-    if (std::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_path).constData()) != 0)
-        throw StoreError(cannotWrite(m_path, reasonFor(errno)));
+    // Replaces an existing target in one step, so readers see the old or the new file.
+    if (const int error = FileSystem::replaceFile(m_temporary, m_path); error != 0)
+        throw StoreError(cannotWrite(m_path, reasonFor(error)));
     m_committed = true;
 }
 
