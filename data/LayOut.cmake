@@ -1,5 +1,6 @@
 if(NOT EXISTS "${FOLDER}/ustoyan.sqlite")
-  execute_process(COMMAND "${TOOL}" init "${FOLDER}" RESULT_VARIABLE status)
+  # EMULATOR runs a cross-built tool (Wine for the Windows build); empty otherwise.
+  execute_process(COMMAND ${EMULATOR} "${TOOL}" init "${FOLDER}" RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "ustoyan-bd init failed")
   endif()
