@@ -350,7 +350,20 @@ build_program() {
     fi
     cmake --build "$build" -j"$JOBS" --target ustoyan ustoyan-bd data_folder
     $TRIPLET-strip --strip-unneeded "$build/ustoyan.exe" "$build/ustoyan-bd.exe"
+    # The start-up floor of test-wine.sh: a bare Qt window built with the same kit.
+    $CXX_W -std=c++17 -O2 -s -o "$build/bare-window.exe" "$TREE/bench/floor/BareWindow.cpp" \
+        -I"$QT/include" -I"$QT/include/QtCore" -I"$QT/include/QtGui" -I"$QT/include/QtWidgets" \
+        -L"$QT/lib" -lQt6Widgets -lQt6Gui -lQt6Core
     say "program: built in $(( SECONDS - start )) s"
+}
+
+# The widget-free test programs (tests/CMakeLists.txt: WINDOWS_TESTS), for test-wine.sh; built
+# after the two files are made.
+build_test_programs() {
+    local start=$SECONDS
+    cmake --build "$OUT/build" -j"$JOBS" --target $(sed -n '/^set(WINDOWS_TESTS/,/)/p' "$TREE/tests/CMakeLists.txt" \
+        | tr -d '()' | sed 's/set//; s/WINDOWS_TESTS//')
+    say "test programs: built in $(( SECONDS - start )) s"
 }
 
 copy_listed() {
@@ -438,6 +451,7 @@ main() {
     lay_out_folder
     make_installer
     make_portable_zip
+    [ "${USTOYAN_WINDOWS_TESTS:-1}" = 1 ] && build_test_programs
     say "done in $(( SECONDS / 60 )) min: $(ls "$OUT"/*-setup.exe "$OUT"/*-portable.zip)"
 }
 

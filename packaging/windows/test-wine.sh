@@ -132,7 +132,7 @@ test_installed_start() {
     else
         bad "the installed program opened its start window"
     fi
-    local_data=$(unix_of "$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')")
+    local_data="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local"
     check "the installed program made the user's data folder %LOCALAPPDATA%\\ustoyan\\Bd" \
         test -f "$local_data/ustoyan/Bd/ustoyan.sqlite"
     stop_programs
@@ -164,16 +164,224 @@ test_tool() {
         folder="$PORTABLE/Bd" # the examination's result
     fi
     check "ustoyan-bd export to «Результаты обследований.xlsx»" wine "$tool" export "$(win_of "$folder")" "$(win_of "$out/Результаты обследований.xlsx")"
-    check "the XLSX opens in openpyxl with its header row" python3 - "$out/Результаты обследований.xlsx" <<'EOF'
+    check "the XLSX is read cell for cell by openpyxl (sheet «Результаты», the header, every result)" \
+        python3 - "$out/Результаты обследований.xlsx" "$(sqlite3 "$folder/ustoyan.sqlite" 'SELECT count(*) FROM Result')" <<'EOF'
 import sys, openpyxl
-sheet = openpyxl.load_workbook(sys.argv[1], read_only=True).worksheets[0]
-rows = list(sheet.iter_rows(values_only=True))
-assert rows and "Фамилия" in [str(c) for c in rows[0]] or rows, rows[:1]
-print(len(rows) - 1, "result rows;", rows[0][:6])
+book = openpyxl.load_workbook(sys.argv[1], read_only=True)
+rows = list(book["Результаты"].iter_rows(values_only=True))
+assert "Фамилия обследуемого" in rows[0], rows[0]
+assert len(rows) - 1 == int(sys.argv[2]), (len(rows) - 1, sys.argv[2])
+for row in rows[1:]:
+    record = dict(zip(rows[0], row))
+    assert record["Фамилия обследуемого"], record
+print(len(rows) - 1, "results:", rows[1][:8] if len(rows) > 1 else "none")
 EOF
     check "ustoyan-bd export to «Результаты.csv»" wine "$tool" export "$(win_of "$folder")" "$(win_of "$out/Результаты.csv")"
+    if [ "$folder" = "$PORTABLE/Bd" ]; then
+        local pdf="$out/Заключения.pdf"
+        check "ustoyan-bd conclusions to «Заключения.pdf»" wine "$tool" conclusions "$(win_of "$folder")" "$(win_of "$pdf")"
+        check "the conclusions PDF is A4" bash -c "pdfinfo '$pdf' | grep -q 'Page size:.*(A4)'"
+        check "the conclusions PDF has its text as text (the examinee's surname)" \
+            bash -c "pdftotext '$pdf' - | grep -q 'Иванов'"
+    fi
     check "ustoyan-bd backup to «копия базы.sqlite»" wine "$tool" backup "$(win_of "$folder")" "$(win_of "$out/копия базы.sqlite")"
     check "the backup is a sound SQLite database" bash -c "sqlite3 '$out/копия базы.sqlite' 'PRAGMA integrity_check' | grep -qx ok"
+}
+
+# ---------------------------------------------------------------------------------------------
+# The examination by real clicks. Coordinates are the windows' own layout (ui/Unit1.cpp: start
+# window 640x296, "Обследуемый" at 280,188 121x29, "Старт" at 484,264 153x29; Unit3 "Инструкция"
+# its button at 108,404 129x37; Unit2 questions «Нет» at 400,120 120x29; Unit5 the results
+# window's "Заключение" the third tool button of 159x36 at 0,204).
+
+# The offset of the client area inside the X window Wine made for it (its own frame, if any).
+client_click() {
+    local id=$1 client_w=$2 client_h=$3 x=$4 y=$5 w h border
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    w=$WIDTH
+    h=$HEIGHT
+    border=$(( (w - client_w) / 2 ))
+    xdotool mousemove --window "$id" $((x + border)) $((y + h - client_h - border)) click 1
+}
+
+# A key pressed in a window given the focus (there is no window manager to give it).
+press() {
+    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+    sleep 0.3
+    xdotool key "$2"
+}
+
+choose_person_and_start() {
+    local start=$1 chooser instruction
+    client_click "$start" 640 296 340 202
+    chooser=$(wait_window 'Обследуемые лица' 30) || return 1
+    sleep 1
+    press "$chooser" Escape
+    sleep 1
+    client_click "$start" 640 296 560 278
+    instruction=$(wait_window 'Инструкция' 30) || return 1
+    sleep 1
+    screenshot instruction
+    client_click "$instruction" 328 453 172 422
+}
+
+# Answers «Нет» COUNT times in the question window.
+answer_no() {
+    local count=$1 questions i
+    questions=$(wait_window 'Выберите наиболее' 30) || return 1
+    for i in $(seq "$count"); do
+        client_click "$questions" 531 155 460 134
+        [ "$i" -eq 1 ] && screenshot question
+        sleep 0.15
+    done
+}
+
+expected_scores() { # LOG PR KP MN Leg4 PRSten KPSten MNSten Leg4Sten Leg4Grup for all «Нет»
+    echo "13|23|11|6|40|6|7|9|7|1"
+}
+
+stored_scores() { # the scores stored for surname $2 in database $1
+    sqlite3 "$1" "SELECT LOG, PR, KP, MN, Leg4, PRSten, KPSten, MNSten, Leg4Sten, Leg4Grup FROM Result WHERE F = '$2'"
+}
+
+test_examination() {
+    local db="$PORTABLE/Bd/ustoyan.sqlite" start
+    sqlite3 "$db" "INSERT INTO FIO (F, I, O, CH, Prim) VALUES ('Иванов', 'Пётр', 'Сергеевич', '54321', 'проверка под Wine')"
+    start=$(start_program "$PORTABLE/ustoyan.exe" exam-start) || { bad "the program started for the examination"; return; }
+    if ! choose_person_and_start "$start" || ! answer_no 165; then
+        bad "the examination was walked through by clicks"
+        screenshot exam-failed
+        stop_programs
+        return
+    fi
+    sleep 3
+    screenshot after-examination
+    check "one result stored for all «Нет» with the key's scores ($(expected_scores))" \
+        test "$(stored_scores "$db" 'Иванов')" = "$(expected_scores)"
+    if results=$(wait_window 'Обработка результатов' 5) || { client_click "$start" 640 296 340 154 && results=$(wait_window 'Обработка результатов' 20); }; then
+        sleep 1
+        screenshot results
+        client_click "$results" 806 248 399 224
+        if wait_window 'Предварительный просмотр' 30 >/dev/null; then
+            sleep 2
+            screenshot conclusion-preview
+            ok "the conclusion's preview opened"
+        else
+            bad "the conclusion's preview opened"
+        fi
+    else
+        bad "the results window opened"
+    fi
+    stop_programs
+}
+
+# Killed at answer 100, started again: the offer to continue, accepted, and one result.
+test_interrupted_examination() {
+    local db="$PORTABLE/Bd/ustoyan.sqlite" start offer
+    sqlite3 "$db" "DELETE FROM FIO; INSERT INTO FIO (F, I, O, CH, Prim) VALUES ('Петров', 'Илья', 'Андреевич', '54321', '')"
+    start=$(start_program "$PORTABLE/ustoyan.exe" resume-start) || { bad "the program started for the interrupted examination"; return; }
+    if ! choose_person_and_start "$start" || ! answer_no 100; then
+        bad "the interrupted examination reached answer 100"
+        stop_programs
+        return
+    fi
+    stop_programs
+    wine "$PORTABLE/ustoyan.exe" >"$WORK/resume.log" 2>&1 &
+    if offer=$(wait_window '^Устоянь$' 60); then
+        sleep 2
+        screenshot resume-offer
+        press "$offer" Return # the offer's default answer is to continue
+        answer_no 65 || true
+        sleep 3
+    fi
+    check "the interrupted examination was continued and stored once with the key's scores" \
+        test "$(stored_scores "$db" 'Петров')" = "$(expected_scores)"
+    stop_programs
+}
+
+# A PostgreSQL cluster of the test's own on loopback (TLS on, a self-signed certificate), reached
+# by the Windows tool through the kit's libpq: the tables made by init-server, the portable
+# folder's results carried there by copy-to-server and counted by psql.
+test_server() {
+    local bin=/usr/lib/postgresql/15/bin port=$((40000 + RANDOM % 20000)) tool="$PORTABLE/ustoyan-bd.exe"
+    local folder="$WORK/Мои документы/Сервер" sslmode=require run=()
+    [ -x "$bin/initdb" ] || { bad "PostgreSQL 15 is installed for the server test"; return; }
+    pg_data=$WORK/pg
+    mkdir -p "$pg_data" "$folder"
+    if [ "$(id -u)" -eq 0 ]; then
+        chown postgres: "$pg_data"
+        run=(runuser -u postgres --)
+    fi
+    "${run[@]}" "$bin/initdb" -D "$pg_data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 --no-sync >/dev/null
+    (cd "$pg_data" && openssl req -new -x509 -days 2 -nodes -subj /CN=127.0.0.1 -keyout server.key -out server.crt \
+        >/dev/null 2>&1 && chmod 600 server.key && { [ -z "${run[*]}" ] || chown postgres: server.key server.crt; })
+    printf "listen_addresses='127.0.0.1'\nport=%s\nssl=on\nunix_socket_directories='%s'\n" "$port" "$pg_data" \
+        >>"$pg_data/postgresql.conf"
+    # TCP only with TLS: a connection that works was encrypted.
+    printf 'hostssl all all 127.0.0.1/32 trust\nlocal all all trust\n' >"$pg_data/pg_hba.conf"
+    "${run[@]}" "$bin/pg_ctl" -D "$pg_data" -l "$pg_data/log" -w start >/dev/null || { bad "the test's PostgreSQL cluster started"; return; }
+    "${run[@]}" "$bin/psql" -h "$pg_data" -p "$port" -U postgres -qc 'CREATE DATABASE ustoyan' postgres
+    printf '[server]\nhost=127.0.0.1\nport=%s\ndatabase=ustoyan\nuser=postgres\nsslmode=%s\nconnect_timeout=5\n' \
+        "$port" "$sslmode" >"$folder/server.ini"
+    check "ustoyan-bd init-server over TLS from Windows" wine "$tool" init-server "$(win_of "$folder")"
+    check "ustoyan-bd copy-to-server carries the portable folder's results to the server" \
+        wine "$tool" copy-to-server "$(win_of "$PORTABLE/Bd")" "$(win_of "$folder")"
+    local there here
+    there=$("${run[@]}" "$bin/psql" -h "$pg_data" -p "$port" -U postgres -d ustoyan -Atc 'SELECT count(*) FROM "Result"' 2>/dev/null)
+    here=$(sqlite3 "$PORTABLE/Bd/ustoyan.sqlite" 'SELECT count(*) FROM Result')
+    check "the server holds the results the seat had ($here)" test "${there:-x}" = "$here"
+}
+
+# Start-up until the start window is mapped, against a bare Qt window built with the same kit
+# (bench/floor/BareWindow.cpp), alternately, in the same folder and run.
+test_startup_ratio() {
+    local rounds=${ROUNDS:-5} i ours=() floor=() t0 id
+    [ -f "$OUT/build/bare-window.exe" ] || { bad "the bare Qt window is built"; return; }
+    cp "$OUT/build/bare-window.exe" "$PORTABLE/"
+    for i in $(seq "$rounds"); do
+        t0=$(date +%s.%N)
+        wine "$PORTABLE/bare-window.exe" >/dev/null 2>&1 &
+        wait_window 'Bare Qt window' 60 >/dev/null && floor+=("$(echo "$(date +%s.%N) - $t0" | bc)")
+        wine taskkill /F /IM bare-window.exe >/dev/null 2>&1; wineserver -w
+        t0=$(date +%s.%N)
+        wine "$PORTABLE/ustoyan.exe" >/dev/null 2>&1 &
+        wait_window "$TITLE" 60 >/dev/null && ours+=("$(echo "$(date +%s.%N) - $t0" | bc)")
+        stop_programs
+    done
+    rm -f "$PORTABLE/bare-window.exe"
+    local median_ours median_floor
+    median_ours=$(printf '%s\n' "${ours[@]}" | sort -n | sed -n "$(( (${#ours[@]} + 1) / 2 ))p")
+    median_floor=$(printf '%s\n' "${floor[@]}" | sort -n | sed -n "$(( (${#floor[@]} + 1) / 2 ))p")
+    say "start-up under Wine, median of $rounds: ustoyan.exe $median_ours s, bare Qt window $median_floor s, ratio $(echo "scale=2; $median_ours / $median_floor" | bc)"
+}
+
+# The widget-free test programs of the cross build, each under Wine with the kit's DLLs.
+test_programs() {
+    local program name
+    for program in "$OUT"/build/tests/tst_*.exe; do
+        [ -f "$program" ] || { bad "the test programs are built (build-windows.sh builds them)"; return; }
+        name=$(basename "$program" .exe)
+        if (cd "$OUT/build/tests" && QT_QPA_PLATFORM=offscreen USTOYAN_MINGW_KIT=$KIT \
+                timeout 900 "$TREE/packaging/windows/wine-run.sh" "$program" >"$WORK/$name.log" 2>&1); then
+            ok "$name passes under Wine ($(grep -a '^Totals' "$WORK/$name.log" | tail -n 1))"
+        else
+            bad "$name under Wine:"
+            grep -a -E '^(FAIL|Totals)|Loc:' "$WORK/$name.log" | head -n 20
+        fi
+    done
+}
+
+test_uninstall() {
+    local local_data
+    local_data="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/ustoyan"
+    wine 'C:\Program Files\Ustoyan\uninstall.exe' /S
+    wineserver -w
+    sleep 2
+    wineserver -w
+    check "the silent uninstall removed the program" test ! -e "$WINEPREFIX/drive_c/Program Files/Ustoyan/bin/ustoyan.exe"
+    check "the silent uninstall removed the Start-menu entry" \
+        test ! -e "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Устоянь.lnk"
+    check "the uninstall kept the user's data" test -f "$local_data/Bd/ustoyan.sqlite"
 }
 
 summary() {
@@ -191,7 +399,13 @@ main() {
     test_install
     test_installed_start
     test_portable_start
+    test_startup_ratio
+    test_examination
+    test_interrupted_examination
     test_tool
+    test_server
+    test_programs
+    test_uninstall
     summary
 }
 

@@ -4,6 +4,8 @@
 ; template), a Start-menu entry and an uninstaller listed in "Programs and Features"; /S installs
 ; and uninstalls silently. Each user's data (%LOCALAPPDATA%\ustoyan) is never touched.
 Unicode true
+; A 64-bit installer: it runs where the program runs, a 32-bit one would need WoW64 (wine32).
+Target amd64-unicode
 !include "MUI2.nsh"
 !include "x64.nsh"
 
@@ -23,6 +25,7 @@ VIAddVersionKey /LANG=1049 "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=1049 "FileDescription" "Установка программы ${PRODUCT}"
 VIAddVersionKey /LANG=1049 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1049 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1049 "LegalCopyright" "Ustoyan"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
