@@ -283,7 +283,7 @@ build_qt() {
         -DFEATURE_sql_sqlite=ON -DFEATURE_system_sqlite=ON \
         -DSQLite3_INCLUDE_DIR="$PREFIX/include" -DSQLite3_LIBRARY="$PREFIX/lib/libsqlite3.dll.a" \
         -DFEATURE_sql_psql=ON -DPostgreSQL_INCLUDE_DIR="$PREFIX/include" \
-        -DPostgreSQL_TYPE_INCLUDE_DIR="$PREFIX/include/postgresql/server" \
+        -DPostgreSQL_TYPE_INCLUDE_DIR="$PREFIX/include" \
         -DPostgreSQL_LIBRARY="$PREFIX/lib/libpq.a" \
         -DFEATURE_sql_odbc=OFF -DFEATURE_sql_mysql=OFF -DFEATURE_sql_ibase=OFF \
         -DFEATURE_sql_oci=OFF -DFEATURE_sql_db2=OFF
