@@ -34,6 +34,7 @@ failed=0
 xvfb_pid=""
 
 say() { echo "[$(date +%H:%M:%S)] $*"; }
+since() { awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }'; }
 ok() { passed=$((passed + 1)); say "ok   $*"; }
 bad() { failed=$((failed + 1)); say "FAIL $*"; }
 check() { # check DESCRIPTION COMMAND...
@@ -109,7 +110,7 @@ start_program() {
     started=$(date +%s.%N)
     wine "$program" >"$WORK/$name.log" 2>&1 &
     if id=$(wait_window "$TITLE" 90); then
-        echo "$(echo "$(date +%s.%N) - $started" | bc)" >"$WORK/$name.seconds"
+        since "$started" >"$WORK/$name.seconds"
         sleep 1
         screenshot "$name"
         echo "$id"
@@ -341,18 +342,18 @@ test_startup_ratio() {
     for i in $(seq "$rounds"); do
         t0=$(date +%s.%N)
         wine "$PORTABLE/bare-window.exe" >/dev/null 2>&1 &
-        wait_window 'Bare Qt window' 60 >/dev/null && floor+=("$(echo "$(date +%s.%N) - $t0" | bc)")
+        wait_window 'Bare Qt window' 60 >/dev/null && floor+=("$(since "$t0")")
         wine taskkill /F /IM bare-window.exe >/dev/null 2>&1; wineserver -w
         t0=$(date +%s.%N)
         wine "$PORTABLE/ustoyan.exe" >/dev/null 2>&1 &
-        wait_window "$TITLE" 60 >/dev/null && ours+=("$(echo "$(date +%s.%N) - $t0" | bc)")
+        wait_window "$TITLE" 60 >/dev/null && ours+=("$(since "$t0")")
         stop_programs
     done
     rm -f "$PORTABLE/bare-window.exe"
     local median_ours median_floor
     median_ours=$(printf '%s\n' "${ours[@]}" | sort -n | sed -n "$(( (${#ours[@]} + 1) / 2 ))p")
     median_floor=$(printf '%s\n' "${floor[@]}" | sort -n | sed -n "$(( (${#floor[@]} + 1) / 2 ))p")
-    say "start-up under Wine, median of $rounds: ustoyan.exe $median_ours s, bare Qt window $median_floor s, ratio $(echo "scale=2; $median_ours / $median_floor" | bc)"
+    say "start-up under Wine, median of $rounds: ustoyan.exe $median_ours s, bare Qt window $median_floor s, ratio $(awk -v a="$median_ours" -v b="$median_floor" 'BEGIN { printf "%.2f", a / b }')"
 }
 
 # The widget-free test programs of the cross build, each under Wine with the kit's DLLs.
