@@ -34,12 +34,13 @@ PACKAGING="$RUNNING
 # (dpkg-dev for apt-get source, Tcl for SQLite's amalgamation, Perl for OpenSSL and Qt), NSIS and
 # zip for the installer and the portable folder, and for the Wine test Wine (64-bit; Debian's
 # "wine" runs it) in an X server of its own with xdotool and ImageMagick's screenshots, the
-# document readers, a Russian locale and the PostgreSQL server the seat test starts a cluster of.
+# document readers and the sqlite3 shell, a Russian locale, and the PostgreSQL server the seat
+# test starts a cluster of (with a certificate made by openssl).
 WINDOWS="$RUNNING
     g++-mingw-w64-x86-64-posix ninja-build dpkg-dev tcl perl qt6-base-dev-tools
     nsis zip unzip
-    wine wine64 xvfb xauth xdotool imagemagick poppler-utils python3-openpyxl locales
-    postgresql"
+    wine wine64 xvfb xauth xdotool imagemagick poppler-utils python3-openpyxl sqlite3 locales
+    postgresql openssl"
 
 usage() { echo "usage: $0 run|test|package|windows" >&2; exit 2; }
 
