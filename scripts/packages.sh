@@ -4,6 +4,8 @@
 #   scripts/packages.sh run       build and run the program (./run.sh)
 #   scripts/packages.sh test      build and run the test suite and the benchmark (./test.sh)
 #   scripts/packages.sh package   build the Debian package (packaging/build-deb.sh)
+#   scripts/packages.sh windows   build the Windows program and prove it under Wine
+#                                 (packaging/windows/build-windows.sh, test-wine.sh)
 #
 # Only what is missing is installed, without recommended packages; apt-get runs through sudo
 # when not run as root. The running list holds no database server and starts no service.
@@ -29,13 +31,26 @@ TESTING="$RUNNING
 PACKAGING="$RUNNING
     dpkg-dev file"
 
-usage() { echo "usage: $0 run|test|package" >&2; exit 2; }
+# Windows adds the MinGW-w64 cross compiler, Ninja and the tools the cross kit's sources need
+# (dpkg-dev for apt-get source, Tcl for SQLite's amalgamation, Perl for OpenSSL and Qt), NSIS and
+# zip for the installer and the portable folder, and for the Wine test Wine (64-bit; Debian's
+# "wine" runs it) in an X server of its own with xdotool and ImageMagick's screenshots, the
+# document readers and the sqlite3 shell, a Russian locale, and the PostgreSQL server the seat
+# test starts a cluster of (with a certificate made by openssl).
+WINDOWS="$RUNNING
+    g++-mingw-w64-x86-64-posix ninja-build dpkg-dev tcl perl qt6-base-dev-tools
+    nsis zip unzip
+    wine wine64 xvfb xauth xdotool imagemagick poppler-utils python3-openpyxl sqlite3 locales
+    postgresql openssl"
+
+usage() { echo "usage: $0 run|test|package|windows" >&2; exit 2; }
 
 [ "$#" -eq 1 ] || usage
 case "$1" in
     run) wanted=$RUNNING ;;
     test) wanted=$TESTING ;;
     package) wanted=$PACKAGING ;;
+    windows) wanted=$WINDOWS ;;
     *) usage ;;
 esac
 

@@ -1,9 +1,8 @@
 #include "tools/TerminalProgress.h"
 
-#include <QTextStream>
+#include "tools/Console.h"
 
-#include <cstdio>
-#include <unistd.h>
+#include <QTextStream>
 
 namespace {
 constexpr qint64 RedrawMilliseconds = 200;
@@ -11,7 +10,7 @@ constexpr qint64 RedrawMilliseconds = 200;
 
 TerminalProgress::TerminalProgress(const QString &verb)
     : m_verb(verb)
-    , m_onTerminal(isatty(fileno(stderr)) == 1)
+    , m_onTerminal(Console::isTerminal(stderr))
 {
 }
 

@@ -2,15 +2,12 @@
 
 #include "store/base/Plural.h"
 #include "store/base/StoreError.h"
+#include "store/platform/FileSystem.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace BoundedFile {
 namespace {
@@ -20,17 +17,20 @@ bool isResource(const QString &path)
     return path.startsWith(QLatin1String(":/")) || path.startsWith(QLatin1String("qrc:"));
 }
 
-QString kindOf(mode_t mode)
+QString kindOf(FileSystem::Kind kind)
 {
-    if (S_ISDIR(mode))
+    switch (kind) {
+    case FileSystem::Kind::Folder:
         return QStringLiteral("это папка, а не файл");
-    if (S_ISFIFO(mode))
+    case FileSystem::Kind::Fifo:
         return QStringLiteral("это канал (FIFO), а не обычный файл");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
+    case FileSystem::Kind::Device:
         return QStringLiteral("это устройство, а не обычный файл");
-    if (S_ISSOCK(mode))
+    case FileSystem::Kind::Socket:
         return QStringLiteral("это сокет, а не обычный файл");
-    return QStringLiteral("это не обычный файл");
+    default:
+        return QStringLiteral("это не обычный файл");
+    }
 }
 
 // A cap in the unit it was set in, after "больше допустимых": "16 МиБ", "64 КиБ", "1000 байт".
@@ -55,19 +55,17 @@ Check tooLarge(qint64 size, qint64 cap)
     throw StoreError(refusal(path, found.reason));
 }
 
-// Reads at most cap + 1 bytes from an open descriptor, so that a file grown since its check is
-// still caught.
-QByteArray readUpTo(int fd, qint64 cap, const QString &path)
+// Reads at most cap + 1 bytes from an open file, so that a file grown since its check is still
+// caught.
+QByteArray readUpTo(FileSystem::ReadOnlyFile &file, qint64 cap, const QString &path)
 {
     QByteArray content;
     char block[65536];
     for (;;) {
-        const ssize_t got = ::read(fd, block, sizeof block);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            raise(path, {Problem::Unreadable, systemReason(errno)});
-        }
+        int error = 0;
+        const qint64 got = file.read(block, sizeof block, error);
+        if (got < 0)
+            raise(path, {Problem::Unreadable, systemReason(error)});
         if (got == 0)
             return content;
         content.append(block, got);
@@ -123,14 +121,14 @@ Check check(const QString &path, qint64 cap)
             return {Problem::Missing, systemReason(ENOENT)};
         return resource.size() > cap ? tooLarge(resource.size(), cap) : Check{};
     }
-    // stat follows a link, so a link to a device or a FIFO is judged by what it reaches.
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return {errno == ENOENT ? Problem::Missing : Problem::Unreadable, systemReason(errno)};
-    if (!S_ISREG(status.st_mode))
-        return {Problem::NotRegular, kindOf(status.st_mode)};
-    if (status.st_size > cap)
-        return tooLarge(status.st_size, cap);
+    // A link to a device or a FIFO is judged by what it reaches.
+    const FileSystem::Status status = FileSystem::status(path);
+    if (status.error != 0)
+        return {status.error == ENOENT ? Problem::Missing : Problem::Unreadable, systemReason(status.error)};
+    if (status.kind != FileSystem::Kind::Regular)
+        return {Problem::NotRegular, kindOf(status.kind)};
+    if (status.size > cap)
+        return tooLarge(status.size, cap);
     return {};
 }
 
@@ -150,26 +148,19 @@ QByteArray read(const QString &path, qint64 cap)
             raise(path, {Problem::Unreadable, resource.errorString()});
         return resource.readAll();
     }
-    // O_NONBLOCK: should the file have been swapped for a FIFO since its check, opening it does
-    // not wait for a writer; fstat then sees what was really opened.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        raise(path, {Problem::Unreadable, systemReason(errno)});
-    struct Closer
-    {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat status {};
-    if (::fstat(fd, &status) != 0)
-        raise(path, {Problem::Unreadable, systemReason(errno)});
-    if (!S_ISREG(status.st_mode))
-        raise(path, {Problem::NotRegular, kindOf(status.st_mode)});
-    if (status.st_size > cap)
-        raise(path, tooLarge(status.st_size, cap));
-    // A regular file reads the same with or without O_NONBLOCK; clear it for plain blocking reads.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return readUpTo(fd, cap, path);
+    // Should the file have been swapped for a FIFO since its check, opening it does not wait for
+    // a writer; the status of what was really opened decides.
+    FileSystem::ReadOnlyFile file(path);
+    if (file.openError() != 0)
+        raise(path, {Problem::Unreadable, systemReason(file.openError())});
+    const FileSystem::Status status = file.status();
+    if (status.error != 0)
+        raise(path, {Problem::Unreadable, systemReason(status.error)});
+    if (status.kind != FileSystem::Kind::Regular)
+        raise(path, {Problem::NotRegular, kindOf(status.kind)});
+    if (status.size > cap)
+        raise(path, tooLarge(status.size, cap));
+    return readUpTo(file, cap, path);
 }
 
 } // namespace BoundedFile

@@ -4,6 +4,7 @@
 #include "store/files/LocalSqliteFile.h"
 #include "store/files/PrivateFiles.h"
 #include "store/files/UserDataFolder.h"
+#include "store/platform/FileSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,9 +12,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -41,16 +39,6 @@ const QStringList CreateStatements{
 {
     throw StoreError(QStringLiteral("Не удалось сохранить ход обследования в файл «%1»: %2")
                          .arg(QDir::toNativeSeparators(filePath), detail));
-}
-
-// A directory's new or removed entries reach the disk only when the directory itself is synchronised.
-void syncFolder(const QString &folder)
-{
-    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (descriptor < 0)
-        return;
-    ::fsync(descriptor);
-    ::close(descriptor);
 }
 
 void makePrivateFolder(const QString &folder)
@@ -181,7 +169,7 @@ std::unique_ptr<ExamJournal> ExamJournal::begin(const JournalHead &head)
     }
     if (!QFile::rename(newPath, filePath))
         fail(filePath, QStringLiteral("не удалось переименовать файл"));
-    syncFolder(dir);
+    FileSystem::syncFolder(dir); // the renamed file's entry reaches the disk
     std::unique_ptr<ExamJournal> journal(new ExamJournal(filePath, head));
     journal->open();
     return journal;
@@ -241,7 +229,7 @@ void ExamJournal::discard()
 void ExamJournal::remove(const QString &filePath)
 {
     LocalSqliteFile::remove(filePath);
-    syncFolder(QFileInfo(filePath).absolutePath());
+    FileSystem::syncFolder(QFileInfo(filePath).absolutePath());
 }
 
 JournalContents ExamJournal::read(const QString &filePath)

@@ -3,6 +3,7 @@
 #include "store/base/StoreError.h"
 #include "store/files/BoundedFile.h"
 #include "store/files/PrivateFiles.h"
+#include "store/platform/FileSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QUuid>
 
 #include <cerrno>
-#include <cstdio>
 
 namespace {
 
@@ -64,9 +64,9 @@ TargetFile::~TargetFile()
 
 void TargetFile::commit()
 {
-    // rename() replaces an existing target in one step, so readers see the old or the new file.
-    if (std::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_path).constData()) != 0)
-        throw StoreError(cannotWrite(m_path, reasonFor(errno)));
+    // Replaces an existing target in one step, so readers see the old or the new file.
+    if (const int error = FileSystem::replaceFile(m_temporary, m_path); error != 0)
+        throw StoreError(cannotWrite(m_path, reasonFor(error)));
     m_committed = true;
 }
 

@@ -1,0 +1,413 @@
+#!/bin/bash
+# Proves the Windows artefacts of build-windows.sh under Wine, in a fresh Wine prefix under an X
+# server of its own, as a person would use them:
+#   - the installer installs silently, the Start-menu entry and the uninstaller's entry exist;
+#   - the program starts from the installed place (making the user's data folder under
+#     %LOCALAPPDATA%) and from the portable zip unpacked into a folder with a Cyrillic name;
+#   - a whole examination by real clicks (xdotool) stores the scores the key gives for all «Нет»;
+#     killed at answer 100 and started again, the program offers to continue and stores one result;
+#   - ustoyan-bd.exe checks, exports (XLSX read back by openpyxl, CSV), backs up and prints
+#     conclusions (an A4 PDF whose text pdftotext reads) with Cyrillic paths;
+#   - a result reaches a PostgreSQL cluster of the test's own on loopback through the Windows libpq;
+#   - the widget-free test programs of the cross build pass under Wine.
+# Screenshots of the windows are left in build-windows/screens/ to be looked at.
+#
+#   packaging/windows/test-wine.sh          (after packaging/windows/build-windows.sh)
+#
+# Needs the packages of scripts/packages.sh windows. Runs as any user; the kit is only read.
+set -uo pipefail
+
+TREE=$(cd "$(dirname "$0")/../.." && pwd)
+OUT=$TREE/build-windows
+KIT=${USTOYAN_MINGW_KIT:-/var/cache/ustoyan-mingw}
+VERSION=$(sed -n 's/^project(Ustoyan VERSION \([0-9.]*\).*/\1/p' "$TREE/CMakeLists.txt")
+SETUP=$OUT/ustoyan-$VERSION-setup.exe
+ZIP=$OUT/ustoyan-$VERSION-portable.zip
+SCREENS=$OUT/screens
+TITLE='УСТОЯНЬ'
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/ustoyan-wine.XXXXXX")
+export WINEPREFIX=$WORK/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEQT_FORCE_STDERR_LOGGING=1
+export LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8
+passed=0
+failed=0
+xvfb_pid=""
+
+say() { echo "[$(date +%H:%M:%S)] $*"; }
+since() { awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }'; }
+ok() { passed=$((passed + 1)); say "ok   $*"; }
+bad() { failed=$((failed + 1)); say "FAIL $*"; }
+check() { # check DESCRIPTION COMMAND...
+    local what=$1
+    shift
+    if "$@"; then ok "$what"; else bad "$what"; fi
+}
+
+cleanup() {
+    wineserver -k 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -n "${pg_data:-}" ] && /usr/lib/postgresql/15/bin/pg_ctl -D "$pg_data" -m immediate stop >/dev/null 2>&1
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+start_x() {
+    local display
+    for display in $(seq 91 120); do
+        [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] && continue
+        Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        xvfb_pid=$!
+        export DISPLAY=":$display"
+        for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && return 0; sleep 0.1; done
+    done
+    echo "no X server could be started" >&2
+    exit 1
+}
+
+screenshot() { import -window root "$SCREENS/$1.png" 2>/dev/null; }
+
+# The id of the first visible window whose title contains $1, waiting up to $2 seconds.
+wait_window() {
+    local name=$1 seconds=${2:-60} id
+    for _ in $(seq $((seconds * 5))); do
+        id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.2
+    done
+    return 1
+}
+
+# Clicks at a point of a window given in the window's client coordinates (Wine draws no frame
+# of its own under a bare X server, so the X window is the client area).
+click_at() {
+    local id=$1 x=$2 y=$3
+    xdotool mousemove --window "$id" "$x" "$y" click 1
+}
+
+unix_of() { winepath -u "$1" 2>/dev/null; }
+# A Unix path as a Windows program is given it by a person: through Wine's drive Z:.
+win_of() { local p=$1; echo "Z:${p//\//\\}"; }
+
+# ---------------------------------------------------------------------------------------------
+
+test_install() {
+    say "installing silently: $SETUP"
+    wine "$SETUP" /S
+    wineserver -w
+    local programs="$WINEPREFIX/drive_c/Program Files/Ustoyan"
+    check "the installer put ustoyan.exe under Program Files" test -f "$programs/bin/ustoyan.exe"
+    check "the installer put the data folder template beside it" test -f "$programs/share/ustoyan/Bd/ustoyan.sqlite"
+    check "the uninstaller is in place" test -f "$programs/uninstall.exe"
+    check "the Start-menu entry exists" test -f "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Устоянь.lnk"
+    check "Programs and Features lists the program" \
+        bash -c "wine reg query 'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ustoyan' /v UninstallString 2>/dev/null | grep -q uninstall.exe"
+}
+
+# Starts PROGRAM (a Windows or Unix path), waits for the start window, takes a screenshot NAME;
+# prints the seconds until the window was mapped.
+start_program() {
+    local program=$1 name=$2 started id
+    started=$(date +%s.%N)
+    wine "$program" >"$WORK/$name.log" 2>&1 &
+    if id=$(wait_window "$TITLE" 90); then
+        since "$started" >"$WORK/$name.seconds"
+        sleep 1
+        screenshot "$name"
+        echo "$id"
+        return 0
+    fi
+    screenshot "$name-failed"
+    cat "$WORK/$name.log" >&2
+    return 1
+}
+
+stop_programs() {
+    wine taskkill /F /IM ustoyan.exe >/dev/null 2>&1
+    wineserver -w
+}
+
+test_installed_start() {
+    local local_data
+    if start_program 'C:\Program Files\Ustoyan\bin\ustoyan.exe' start-installed >/dev/null; then
+        ok "the installed program opened its start window in $(cat "$WORK/start-installed.seconds") s"
+    else
+        bad "the installed program opened its start window"
+    fi
+    local_data="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local"
+    check "the installed program made the user's data folder %LOCALAPPDATA%\\ustoyan\\Bd" \
+        test -f "$local_data/ustoyan/Bd/ustoyan.sqlite"
+    stop_programs
+}
+
+PORTABLE_PARENT=""
+PORTABLE=""
+test_portable_start() {
+    PORTABLE_PARENT="$WORK/Мои документы/Устоянь"
+    mkdir -p "$PORTABLE_PARENT"
+    unzip -q "$ZIP" -d "$PORTABLE_PARENT"
+    PORTABLE="$PORTABLE_PARENT/ustoyan-$VERSION"
+    if start_program "$PORTABLE/ustoyan.exe" start-portable >/dev/null; then
+        ok "the portable program opened from «Мои документы/Устоянь» in $(cat "$WORK/start-portable.seconds") s"
+    else
+        bad "the portable program opened from «Мои документы/Устоянь»"
+    fi
+    stop_programs
+}
+
+# The data folder tool with Cyrillic paths and spaces: a folder of its own, a result in it,
+# check, export to XLSX and CSV, backup, conclusions.
+test_tool() {
+    local tool="$PORTABLE/ustoyan-bd.exe" folder="$WORK/Мои документы/Данные Пётр" out="$WORK/Мои документы/Выгрузка"
+    mkdir -p "$out"
+    check "ustoyan-bd init «Данные Пётр»" wine "$tool" init "$(win_of "$folder")"
+    check "ustoyan-bd check «Данные Пётр»" wine "$tool" check "$(win_of "$folder")"
+    if [ -f "$PORTABLE/Bd/ustoyan.sqlite" ] && sqlite3 "$PORTABLE/Bd/ustoyan.sqlite" 'SELECT count(*) FROM Result' | grep -qv '^0$'; then
+        folder="$PORTABLE/Bd" # the examination's result
+    fi
+    check "ustoyan-bd export to «Результаты обследований.xlsx»" wine "$tool" export "$(win_of "$folder")" "$(win_of "$out/Результаты обследований.xlsx")"
+    check "the XLSX is read cell for cell by openpyxl (sheet «Результаты», the header, every result)" \
+        python3 - "$out/Результаты обследований.xlsx" "$(sqlite3 "$folder/ustoyan.sqlite" 'SELECT count(*) FROM Result')" <<'EOF'
+import sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1], read_only=True)
+rows = list(book["Результаты"].iter_rows(values_only=True))
+assert "Фамилия обследуемого" in rows[0], rows[0]
+assert len(rows) - 1 == int(sys.argv[2]), (len(rows) - 1, sys.argv[2])
+for row in rows[1:]:
+    record = dict(zip(rows[0], row))
+    assert record["Фамилия обследуемого"], record
+print(len(rows) - 1, "results:", rows[1][:8] if len(rows) > 1 else "none")
+EOF
+    check "ustoyan-bd export to «Результаты.csv»" wine "$tool" export "$(win_of "$folder")" "$(win_of "$out/Результаты.csv")"
+    if [ "$folder" = "$PORTABLE/Bd" ]; then
+        local pdf="$out/Заключения.pdf"
+        check "ustoyan-bd conclusions to «Заключения.pdf»" wine "$tool" conclusions "$(win_of "$folder")" "$(win_of "$pdf")"
+        check "the conclusions PDF is A4" bash -c "pdfinfo '$pdf' | grep -q 'Page size:.*(A4)'"
+        check "the conclusions PDF has its text as text (the examinee's surname)" \
+            bash -c "pdftotext '$pdf' - | grep -q 'Иванов'"
+    fi
+    check "ustoyan-bd backup to «копия базы.sqlite»" wine "$tool" backup "$(win_of "$folder")" "$(win_of "$out/копия базы.sqlite")"
+    check "the backup is a sound SQLite database" bash -c "sqlite3 '$out/копия базы.sqlite' 'PRAGMA integrity_check' | grep -qx ok"
+}
+
+# ---------------------------------------------------------------------------------------------
+# The examination by real clicks. Coordinates are the windows' own layout (ui/Unit1.cpp: start
+# window 640x296, "Обследуемый" at 280,188 121x29, "Старт" at 484,264 153x29; Unit3 "Инструкция"
+# its button at 108,404 129x37; Unit2 questions «Нет» at 400,120 120x29; Unit5 the results
+# window's "Заключение" the third tool button of 159x36 at 0,204).
+
+# The offset of the client area inside the X window Wine made for it (its own frame, if any).
+client_click() {
+    local id=$1 client_w=$2 client_h=$3 x=$4 y=$5 w h border
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    w=$WIDTH
+    h=$HEIGHT
+    border=$(( (w - client_w) / 2 ))
+    xdotool mousemove --window "$id" $((x + border)) $((y + h - client_h - border)) click 1
+}
+
+# A key pressed in a window given the focus (there is no window manager to give it).
+press() {
+    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+    sleep 0.3
+    xdotool key "$2"
+}
+
+choose_person_and_start() {
+    local start=$1 chooser instruction
+    client_click "$start" 640 296 340 202
+    chooser=$(wait_window 'Обследуемые лица' 30) || return 1
+    sleep 1
+    press "$chooser" Escape
+    sleep 1
+    client_click "$start" 640 296 560 278
+    instruction=$(wait_window 'Инструкция' 30) || return 1
+    sleep 1
+    screenshot instruction
+    client_click "$instruction" 328 453 172 422
+}
+
+# Answers «Нет» COUNT times in the question window.
+answer_no() {
+    local count=$1 questions i
+    questions=$(wait_window 'Выберите наиболее' 30) || return 1
+    for i in $(seq "$count"); do
+        client_click "$questions" 531 155 460 134
+        [ "$i" -eq 1 ] && screenshot question
+        sleep 0.15
+    done
+}
+
+expected_scores() { # LOG PR KP MN Leg4 PRSten KPSten MNSten Leg4Sten Leg4Grup for all «Нет»
+    echo "13|23|11|6|40|6|7|9|7|1"
+}
+
+stored_scores() { # the scores stored for surname $2 in database $1
+    sqlite3 "$1" "SELECT LOG, PR, KP, MN, Leg4, PRSten, KPSten, MNSten, Leg4Sten, Leg4Grup FROM Result WHERE F = '$2'"
+}
+
+test_examination() {
+    local db="$PORTABLE/Bd/ustoyan.sqlite" start
+    sqlite3 "$db" "INSERT INTO FIO (F, I, O, CH, Prim) VALUES ('Иванов', 'Пётр', 'Сергеевич', '54321', 'проверка под Wine')"
+    start=$(start_program "$PORTABLE/ustoyan.exe" exam-start) || { bad "the program started for the examination"; return; }
+    if ! choose_person_and_start "$start" || ! answer_no 165; then
+        bad "the examination was walked through by clicks"
+        screenshot exam-failed
+        stop_programs
+        return
+    fi
+    sleep 3
+    screenshot after-examination
+    check "one result stored for all «Нет» with the key's scores ($(expected_scores))" \
+        test "$(stored_scores "$db" 'Иванов')" = "$(expected_scores)"
+    if results=$(wait_window 'Обработка результатов' 5) || { client_click "$start" 640 296 340 154 && results=$(wait_window 'Обработка результатов' 20); }; then
+        sleep 1
+        screenshot results
+        client_click "$results" 806 248 399 224
+        if wait_window 'Предварительный просмотр' 30 >/dev/null; then
+            sleep 2
+            screenshot conclusion-preview
+            ok "the conclusion's preview opened"
+        else
+            bad "the conclusion's preview opened"
+        fi
+    else
+        bad "the results window opened"
+    fi
+    stop_programs
+}
+
+# Killed at answer 100, started again: the offer to continue, accepted, and one result.
+test_interrupted_examination() {
+    local db="$PORTABLE/Bd/ustoyan.sqlite" start offer
+    sqlite3 "$db" "DELETE FROM FIO; INSERT INTO FIO (F, I, O, CH, Prim) VALUES ('Петров', 'Илья', 'Андреевич', '54321', '')"
+    start=$(start_program "$PORTABLE/ustoyan.exe" resume-start) || { bad "the program started for the interrupted examination"; return; }
+    if ! choose_person_and_start "$start" || ! answer_no 100; then
+        bad "the interrupted examination reached answer 100"
+        stop_programs
+        return
+    fi
+    stop_programs
+    wine "$PORTABLE/ustoyan.exe" >"$WORK/resume.log" 2>&1 &
+    if offer=$(wait_window '^Устоянь$' 60); then
+        sleep 2
+        screenshot resume-offer
+        press "$offer" Return # the offer's default answer is to continue
+        answer_no 65 || true
+        sleep 3
+    fi
+    check "the interrupted examination was continued and stored once with the key's scores" \
+        test "$(stored_scores "$db" 'Петров')" = "$(expected_scores)"
+    stop_programs
+}
+
+# A PostgreSQL cluster of the test's own on loopback (TLS on, a self-signed certificate), reached
+# by the Windows tool through the kit's libpq: the tables made by init-server, the portable
+# folder's results carried there by copy-to-server and counted by psql.
+test_server() {
+    local bin=/usr/lib/postgresql/15/bin port=$((40000 + RANDOM % 20000)) tool="$PORTABLE/ustoyan-bd.exe"
+    local folder="$WORK/Мои документы/Сервер" sslmode=require run=()
+    [ -x "$bin/initdb" ] || { bad "PostgreSQL 15 is installed for the server test"; return; }
+    pg_data=$WORK/pg
+    mkdir -p "$pg_data" "$folder"
+    if [ "$(id -u)" -eq 0 ]; then
+        chown postgres: "$pg_data"
+        run=(runuser -u postgres --)
+    fi
+    "${run[@]}" "$bin/initdb" -D "$pg_data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 --no-sync >/dev/null
+    (cd "$pg_data" && openssl req -new -x509 -days 2 -nodes -subj /CN=127.0.0.1 -keyout server.key -out server.crt \
+        >/dev/null 2>&1 && chmod 600 server.key && { [ -z "${run[*]}" ] || chown postgres: server.key server.crt; })
+    printf "listen_addresses='127.0.0.1'\nport=%s\nssl=on\nunix_socket_directories='%s'\n" "$port" "$pg_data" \
+        >>"$pg_data/postgresql.conf"
+    # TCP only with TLS: a connection that works was encrypted.
+    printf 'hostssl all all 127.0.0.1/32 trust\nlocal all all trust\n' >"$pg_data/pg_hba.conf"
+    "${run[@]}" "$bin/pg_ctl" -D "$pg_data" -l "$pg_data/log" -w start >/dev/null || { bad "the test's PostgreSQL cluster started"; return; }
+    "${run[@]}" "$bin/psql" -h "$pg_data" -p "$port" -U postgres -qc 'CREATE DATABASE ustoyan' postgres
+    printf '[server]\nhost=127.0.0.1\nport=%s\ndatabase=ustoyan\nuser=postgres\nsslmode=%s\nconnect_timeout=5\n' \
+        "$port" "$sslmode" >"$folder/server.ini"
+    check "ustoyan-bd init-server over TLS from Windows" wine "$tool" init-server "$(win_of "$folder")"
+    check "ustoyan-bd copy-to-server carries the portable folder's results to the server" \
+        wine "$tool" copy-to-server "$(win_of "$PORTABLE/Bd")" "$(win_of "$folder")"
+    local there here
+    there=$("${run[@]}" "$bin/psql" -h "$pg_data" -p "$port" -U postgres -d ustoyan -Atc 'SELECT count(*) FROM "Result"' 2>/dev/null)
+    here=$(sqlite3 "$PORTABLE/Bd/ustoyan.sqlite" 'SELECT count(*) FROM Result')
+    check "the server holds the results the seat had ($here)" test "${there:-x}" = "$here"
+}
+
+# Start-up until the start window is mapped, against a bare Qt window built with the same kit
+# (bench/floor/BareWindow.cpp), alternately, in the same folder and run.
+test_startup_ratio() {
+    local rounds=${ROUNDS:-5} i ours=() floor=() t0 id
+    [ -f "$OUT/build/bare-window.exe" ] || { bad "the bare Qt window is built"; return; }
+    cp "$OUT/build/bare-window.exe" "$PORTABLE/"
+    for i in $(seq "$rounds"); do
+        t0=$(date +%s.%N)
+        wine "$PORTABLE/bare-window.exe" >/dev/null 2>&1 &
+        wait_window 'Bare Qt window' 60 >/dev/null && floor+=("$(since "$t0")")
+        wine taskkill /F /IM bare-window.exe >/dev/null 2>&1; wineserver -w
+        t0=$(date +%s.%N)
+        wine "$PORTABLE/ustoyan.exe" >/dev/null 2>&1 &
+        wait_window "$TITLE" 60 >/dev/null && ours+=("$(since "$t0")")
+        stop_programs
+    done
+    rm -f "$PORTABLE/bare-window.exe"
+    local median_ours median_floor
+    median_ours=$(printf '%s\n' "${ours[@]}" | sort -n | sed -n "$(( (${#ours[@]} + 1) / 2 ))p")
+    median_floor=$(printf '%s\n' "${floor[@]}" | sort -n | sed -n "$(( (${#floor[@]} + 1) / 2 ))p")
+    say "start-up under Wine, median of $rounds: ustoyan.exe $median_ours s, bare Qt window $median_floor s, ratio $(awk -v a="$median_ours" -v b="$median_floor" 'BEGIN { printf "%.2f", a / b }')"
+}
+
+# The widget-free test programs of the cross build, each under Wine with the kit's DLLs.
+test_programs() {
+    local program name
+    for program in "$OUT"/build/tests/tst_*.exe; do
+        [ -f "$program" ] || { bad "the test programs are built (build-windows.sh builds them)"; return; }
+        name=$(basename "$program" .exe)
+        if (cd "$OUT/build/tests" && QT_QPA_PLATFORM=offscreen USTOYAN_MINGW_KIT=$KIT \
+                timeout 900 "$TREE/packaging/windows/wine-run.sh" "$program" >"$WORK/$name.log" 2>&1); then
+            ok "$name passes under Wine ($(grep -a '^Totals' "$WORK/$name.log" | tail -n 1))"
+        else
+            bad "$name under Wine:"
+            grep -a -E '^(FAIL|Totals)|Loc:' "$WORK/$name.log" | head -n 20
+        fi
+    done
+}
+
+test_uninstall() {
+    local local_data
+    local_data="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/ustoyan"
+    wine 'C:\Program Files\Ustoyan\uninstall.exe' /S
+    wineserver -w
+    sleep 2
+    wineserver -w
+    check "the silent uninstall removed the program" test ! -e "$WINEPREFIX/drive_c/Program Files/Ustoyan/bin/ustoyan.exe"
+    check "the silent uninstall removed the Start-menu entry" \
+        test ! -e "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Устоянь.lnk"
+    check "the uninstall kept the user's data" test -f "$local_data/Bd/ustoyan.sqlite"
+}
+
+summary() {
+    say "passed $passed, failed $failed; screenshots in $SCREENS"
+    [ "$failed" -eq 0 ]
+}
+
+main() {
+    [ -f "$SETUP" ] && [ -f "$ZIP" ] || { echo "build the artefacts first: packaging/windows/build-windows.sh" >&2; exit 2; }
+    mkdir -p "$SCREENS"
+    start_x
+    say "a fresh Wine prefix in $WINEPREFIX"
+    wine wineboot --init >/dev/null 2>&1
+    wineserver -w
+    test_install
+    test_installed_start
+    test_portable_start
+    test_startup_ratio
+    test_examination
+    test_interrupted_examination
+    test_tool
+    test_server
+    test_programs
+    test_uninstall
+    summary
+}
+
+main "$@"

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdio>
+
+// The tool's console, one source per operating system (ConsolePosix.cpp, ConsoleWindows.cpp).
+namespace Console {
+
+// Makes the console show the tool's UTF-8 output as it is (a Windows console's code page is
+// 866 or 1251 otherwise); nothing to do elsewhere.
+void useUtf8();
+
+// Whether `stream` is a terminal (a console window), not a file or a pipe.
+bool isTerminal(FILE *stream);
+
+} // namespace Console
