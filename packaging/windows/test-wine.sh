@@ -316,11 +316,12 @@ test_server() {
     "${run[@]}" "$bin/initdb" -D "$pg_data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 --no-sync >/dev/null
     (cd "$pg_data" && openssl req -new -x509 -days 2 -nodes -subj /CN=127.0.0.1 -keyout server.key -out server.crt \
         >/dev/null 2>&1 && chmod 600 server.key && { [ -z "${run[*]}" ] || chown postgres: server.key server.crt; })
-    printf "listen_addresses='127.0.0.1'\nport=%s\nssl=on\nunix_socket_directories='%s'\n" "$port" "$pg_data" \
+    printf "listen_addresses='127.0.0.1'\nport=%s\nssl=on\nlog_connections=on\nunix_socket_directories='%s'\n" "$port" "$pg_data" \
         >>"$pg_data/postgresql.conf"
     # TCP only with TLS: a connection that works was encrypted.
     printf 'hostssl all all 127.0.0.1/32 trust\nlocal all all trust\n' >"$pg_data/pg_hba.conf"
     "${run[@]}" "$bin/pg_ctl" -D "$pg_data" -l "$pg_data/log" -w start >/dev/null || { bad "the test's PostgreSQL cluster started"; return; }
+    pg_port=$port
     "${run[@]}" "$bin/psql" -h "$pg_data" -p "$port" -U postgres -qc 'CREATE DATABASE ustoyan' postgres
     printf '[server]\nhost=127.0.0.1\nport=%s\ndatabase=ustoyan\nuser=postgres\nsslmode=%s\nconnect_timeout=5\n' \
         "$port" "$sslmode" >"$folder/server.ini"
@@ -328,9 +329,56 @@ test_server() {
     check "ustoyan-bd copy-to-server carries the portable folder's results to the server" \
         wine "$tool" copy-to-server "$(win_of "$PORTABLE/Bd")" "$(win_of "$folder")"
     local there here
-    there=$("${run[@]}" "$bin/psql" -h "$pg_data" -p "$port" -U postgres -d ustoyan -Atc 'SELECT count(*) FROM "Result"' 2>/dev/null)
+    there=$(server_sql "SELECT count(*) FROM \"Result\"")
     here=$(sqlite3 "$PORTABLE/Bd/ustoyan.sqlite" 'SELECT count(*) FROM Result')
     check "the server holds the results the seat had ($here)" test "${there:-x}" = "$here"
+    test_seat_examination "$port" "$sslmode"
+}
+
+# Runs one statement on the test's server as its superuser and prints the rows (fields by |).
+server_sql() {
+    "${run[@]}" /usr/lib/postgresql/15/bin/psql -h "$pg_data" -p "$pg_port" -U postgres -d ustoyan -Atc "$1" 2>/dev/null
+}
+
+# A seat's own program folder: the portable folder unpacked once more, its Bd\server.ini naming
+# the test's server and the seat's login. Prints the folder.
+seat_folder() {
+    local login=$1 port=$2 sslmode=$3 parent="$WORK/Рабочее место $1"
+    mkdir -p "$parent"
+    unzip -q "$ZIP" -d "$parent"
+    printf '[server]\nhost=127.0.0.1\nport=%s\ndatabase=ustoyan\nuser=%s\nsslmode=%s\nconnect_timeout=5\n' \
+        "$port" "$login" "$sslmode" >"$parent/ustoyan-$VERSION/Bd/server.ini"
+    echo "$parent/ustoyan-$VERSION"
+}
+
+# A whole examination by clicks at a Windows seat whose results go to the server over TLS: the
+# result is there once with the key's scores and the seat's login, and a second seat reading the
+# results (ustoyan-bd.exe export from its own folder) does not see it.
+test_seat_examination() {
+    local port=$1 sslmode=$2 seat other start
+    server_sql 'CREATE ROLE seat01 LOGIN IN ROLE ustoyan_seat; CREATE ROLE seat02 LOGIN IN ROLE ustoyan_seat' >/dev/null
+    server_sql "INSERT INTO \"FIO\" (\"F\", \"I\", \"O\", \"CH\", \"Prim\") VALUES ('Сидоров', 'Олег', 'Ильич', '54321', 'место 1')" >/dev/null
+    seat=$(seat_folder seat01 "$port" "$sslmode")
+    other=$(seat_folder seat02 "$port" "$sslmode")
+    start=$(start_program "$seat/ustoyan.exe" seat-start) || { bad "the seat's program opened on the server"; return; }
+    if ! choose_person_and_start "$start" || ! answer_no 165; then
+        bad "the seat's examination was walked through by clicks"
+        screenshot seat-failed
+        stop_programs
+        return
+    fi
+    sleep 3
+    screenshot seat-after-examination
+    stop_programs
+    check "the seat's result is on the server once, with the key's scores and the seat's login" \
+        test "$(server_sql "SELECT \"LOG\", \"PR\", \"KP\", \"MN\", \"Leg4\", \"PRSten\", \"KPSten\", \"MNSten\", \"Leg4Sten\", \"Leg4Grup\", \"StoredBy\" FROM \"Result\" WHERE \"F\" = 'Сидоров'")" \
+        = "$(expected_scores)|seat01"
+    check "ssl was used by the seat's connection" \
+        bash -c "grep -q 'connection authorized: user=seat01.*SSL enabled' '$pg_data/log'"
+    local csv="$WORK/второе место.csv"
+    check "the second seat's export from the server" wine "$other/ustoyan-bd.exe" export "$(win_of "$other/Bd")" "$(win_of "$csv")"
+    check "the second seat does not see the first seat's result" \
+        bash -c "[ -f '$csv' ] && ! grep -q 'Сидоров' '$csv' && [ \"\$(wc -l <'$csv')\" -eq 1 ]"
 }
 
 # Start-up until the start window is mapped, against a bare Qt window built with the same kit
