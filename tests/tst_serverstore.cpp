@@ -3,6 +3,7 @@
 // reached at all.
 #include "engine/ResultRecorder.h"
 #include "EngineFolder.h"
+#include "PoolerFront.h"
 #include "PostgresCluster.h"
 #include "store/base/StoreError.h"
 #include "store/cursor/TableCursor.h"
@@ -63,6 +64,7 @@ private slots:
     void resultIsKeptWhileTheServerIsDownAndDeliveredOnce_data();
     void resultIsKeptWhileTheServerIsDownAndDeliveredOnce();
     void cursorComesBackAfterTheServerRestarts();
+    void seatBehindAPoolerThatRefusesOptionsStillSeesItsOwnResults();
     void firstMessageAfterTheServerStopsNamesTheCause();
     void unreachableServerIsNamedAndTheProgramGoesOn_data();
     void unreachableServerIsNamedAndTheProgramGoesOn();
@@ -222,6 +224,35 @@ void ServerStoreTest::cursorComesBackAfterTheServerRestarts()
     people->setFieldText("F", "После");
     people->post();
     QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "FIO")").toInt(), 3);
+}
+
+// A pooler before the server refuses the session settings sent with the connection (pgbouncer
+// refuses libpq's "options"): the program connects once more without them and sends them itself,
+// again after the server restarts, so each result carries the run and the seat sees it.
+void ServerStoreTest::seatBehindAPoolerThatRefusesOptionsStillSeesItsOwnResults()
+{
+    PostgresCluster &server = *EngineRows::server();
+    EngineFolder folder(EngineFolder::Postgres, &server, "seat01");
+    PoolerFront front(server.socketDir() + QStringLiteral("/.s.PGSQL.%1").arg(server.port()), server.port());
+    QVERIFY(front.isListening());
+    {
+        QSettings ini(QDir(folder.path()).filePath("server.ini"), QSettings::IniFormat);
+        ini.setValue("server/host", front.socketDir());
+    }
+    auto results = openCursor(folder, "Result");
+    QCOMPARE(front.refused(), 1);
+    QVERIFY(recordOne(*results, folder).stored);
+    results->refresh();
+    QCOMPARE(results->recordCount(), 1);
+
+    QVERIFY(server.stop());
+    QVERIFY(server.start());
+    QVERIFY(recordOne(*results, folder, {"Петров", "Пётр", "Петрович", "54321", ""}).stored);
+    results->refresh();
+    QCOMPARE(results->recordCount(), 2);
+    QCOMPARE(front.refused(), 1);
+    QCOMPARE(folder.scalar(R"(SELECT count(DISTINCT "SeatRun") FROM "Result" WHERE "SeatRun" IS NOT NULL)").toInt(), 1);
+    QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "Result")").toInt(), 2);
 }
 
 // The server stops in the middle of a session: the very first message says, in Russian, that the

@@ -161,8 +161,8 @@ Database openServer(const ServerSettings &settings, const QString &tableName)
     return checked(connection, settings.displayName(), [&](Database &db) {
         if (!connection.isValid())
             throw StoreError(settings.connectionFailure(QStringLiteral("нет драйвера QPSQL")));
-        if (!connection.open())
-            throw StoreError(settings.connectionFailure(connection.lastError().text()));
+        if (const QString failure = settings.open(connection, db.session().settingsAfterOpening); !failure.isEmpty())
+            throw StoreError(failure);
         // The session's settings came with the connection; the version read is the read probe.
         const std::optional<ServerSchema::Facts> usual = ServerSchema::openAtOnce(db);
         const ServerSchema::Facts facts = usual ? *usual : ServerSchema::facts(connection);

@@ -49,7 +49,9 @@ bool Database::reconnect() const
     for (const Dialect::Setting &setting : m_dialect->durabilitySettings())
         if (!query.exec(setting.set))
             return false;
-    return true;
+    QSqlError error;
+    return m_session->settingsAfterOpening.isEmpty()
+           || attempt(connection, query, error, m_session->settingsAfterOpening, {});
 }
 
 QSqlQuery Database::run(const QString &sql, const QVariantList &values, const QString &table, StoreError::Moment moment) const

@@ -39,6 +39,7 @@ public:
         bool reconnects = false;
         int snapshots = 0; // snapshots open now
         DatabaseIdentity identity; // read when the connection opened
+        QString settingsAfterOpening; // sent after every opening, where the settings could not come with it
         // Every table with its columns by lower-case name, where the engine reads them at once;
         // read at the first cursor's opening, after any upgrade.
         std::optional<QHash<QString, StoredTable>> catalogue;

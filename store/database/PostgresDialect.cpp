@@ -85,9 +85,31 @@ PostgresDialect::PostgresDialect()
 // Every commit waits for the server's write-ahead log to reach its disk. The run's identifier
 // is a setting of the session too, so the server stamps each stored result with it. The
 // server's notices ("already exists, skipping") are not for the user.
+namespace {
+
+QList<std::pair<QString, QString>> sessionSettings()
+{
+    return {{QStringLiteral("synchronous_commit"), QStringLiteral("on")},
+            {RunSetting, PostgresDialect::runId()},
+            {QStringLiteral("client_min_messages"), QStringLiteral("warning")}};
+}
+
+} // namespace
+
 QString PostgresDialect::sessionOptions()
 {
-    return QStringLiteral("-c synchronous_commit=on -c %1=%2 -c client_min_messages=warning").arg(RunSetting, runId());
+    QStringList options;
+    for (const auto &[name, value] : sessionSettings())
+        options << QStringLiteral("-c %1=%2").arg(name, value);
+    return options.join(QLatin1Char(' '));
+}
+
+QString PostgresDialect::sessionSettingsSql()
+{
+    QStringList statements;
+    for (const auto &[name, value] : sessionSettings())
+        statements << QStringLiteral("SET %1 = %2").arg(name, Dialect::literal(value));
+    return statements.join(QStringLiteral("; "));
 }
 
 QString PostgresDialect::typeName(FieldKind kind)

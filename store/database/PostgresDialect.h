@@ -17,6 +17,8 @@ public:
     // the connection itself (and again with every reconnection), not as statements after it. A
     // server that refuses one refuses the connection.
     static QString sessionOptions();
+    // The same settings as statements, for a connection that could not take them with it.
+    static QString sessionSettingsSql();
     // The server's type of a field of the given kind.
     static QString typeName(FieldKind kind);
     // Creates (or mends) the function that keeps the row counts, owned by the connected role.
