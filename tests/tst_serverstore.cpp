@@ -65,6 +65,7 @@ private slots:
     void resultIsKeptWhileTheServerIsDownAndDeliveredOnce();
     void cursorComesBackAfterTheServerRestarts();
     void seatBehindAPoolerThatRefusesOptionsStillSeesItsOwnResults();
+    void tablesOpenedTogetherStopAtTheOneThatCannotBeRead();
     void firstMessageAfterTheServerStopsNamesTheCause();
     void unreachableServerIsNamedAndTheProgramGoesOn_data();
     void unreachableServerIsNamedAndTheProgramGoesOn();
@@ -253,6 +254,26 @@ void ServerStoreTest::seatBehindAPoolerThatRefusesOptionsStillSeesItsOwnResults(
     QCOMPARE(front.refused(), 1);
     QCOMPARE(folder.scalar(R"(SELECT count(DISTINCT "SeatRun") FROM "Result" WHERE "SeatRun" IS NOT NULL)").toInt(), 1);
     QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "Result")").toInt(), 2);
+}
+
+// The first window's tables are read together; when one of them cannot be read, the message
+// names it, the tables before it are open and those after it are not, as when each is opened alone.
+void ServerStoreTest::tablesOpenedTogetherStopAtTheOneThatCannotBeRead()
+{
+    EngineFolder folder(EngineFolder::Postgres, EngineRows::server(), "seat02");
+    QCOMPARE(folder.exec(R"(REVOKE SELECT ON "Vopros" FROM ustoyan_seat)"), QString());
+    TableCursor people("FIO"), questions("Vopros"), results("Result");
+    const QList<TableCursor *> tables{&people, &questions, &results};
+    for (TableCursor *table : tables)
+        table->setLocation(folder.path());
+    try {
+        TableCursor::openTogether(tables);
+        QFAIL("a table that cannot be read was opened");
+    } catch (const StoreError &error) {
+        QVERIFY2(error.text().contains(QStringLiteral("«Vopros»")), qPrintable(error.text()));
+    }
+    QVERIFY(people.isOpen());
+    QVERIFY(!results.isOpen());
 }
 
 // The server stops in the middle of a session: the very first message says, in Russian, that the
