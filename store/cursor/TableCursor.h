@@ -17,7 +17,6 @@
 #include <optional>
 #include <utility>
 
-
 // A cursor over one table of the data folder, in the table's natural order (its key order).
 // It has one current record that every view bound to it follows. The current record is held by
 // its key: after a post, a delete, a filter or a refresh the cursor stands on the record it means,

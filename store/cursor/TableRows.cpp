@@ -92,7 +92,8 @@ QString TableRows::countSql(QVariantList &values) const
     const QString counted = QStringLiteral("(SELECT count(*) FROM %1%2)").arg(m_stored, all.sql);
     if (!countIsKept())
         return counted;
-    // The table's own name, not a value: written in, the first read of a table has no values.
+    // The table's own name is written in, as it is no value: a table's first read then has no values
+    // and can go together with others.
     QString kept = m_db.dialect().keptCountSql();
     kept.replace(m_db.dialect().placeholder(1), Dialect::literal(m_table));
     return QStringLiteral("coalesce((%1), %2)").arg(kept, counted);
