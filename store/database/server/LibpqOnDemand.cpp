@@ -18,6 +18,13 @@ LibraryOnDemand &libpq()
 ConnStatusType PQstatus(const PGconn *conn) { USTOYAN_CALL_ON_DEMAND(libpq(), PQstatus, conn); }
 char *PQerrorMessage(const PGconn *conn) { USTOYAN_CALL_ON_DEMAND(libpq(), PQerrorMessage, conn); }
 PGresult *PQexec(PGconn *conn, const char *query) { USTOYAN_CALL_ON_DEMAND(libpq(), PQexec, conn, query); }
+int PQsendQuery(PGconn *conn, const char *query) { USTOYAN_CALL_ON_DEMAND(libpq(), PQsendQuery, conn, query); }
+PGresult *PQgetResult(PGconn *conn) { USTOYAN_CALL_ON_DEMAND(libpq(), PQgetResult, conn); }
+
+PGTransactionStatusType PQtransactionStatus(const PGconn *conn)
+{
+    USTOYAN_CALL_ON_DEMAND(libpq(), PQtransactionStatus, conn);
+}
 
 PGresult *PQexecParams(PGconn *conn, const char *command, int nParams, const Oid *paramTypes,
                        const char *const *paramValues, const int *paramLengths, const int *paramFormats,
