@@ -14,6 +14,8 @@
 #
 #   packaging/windows/test-wine.sh          (after packaging/windows/build-windows.sh)
 #
+# USTOYAN_WINE_KEEP=1 keeps the test's folder (its Wine prefix, data folders and files) to look at.
+#
 # Needs the packages of scripts/packages.sh windows. Runs as any user; the kit is only read.
 set -uo pipefail
 
@@ -27,6 +29,7 @@ SCREENS=$OUT/screens
 TITLE='УСТОЯНЬ'
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/ustoyan-wine.XXXXXX")
+chmod 711 "$WORK" # the server test's cluster belongs to the user postgres when run as root
 export WINEPREFIX=$WORK/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEQT_FORCE_STDERR_LOGGING=1
 export LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8
 passed=0
@@ -34,7 +37,7 @@ failed=0
 xvfb_pid=""
 
 say() { echo "[$(date +%H:%M:%S)] $*"; }
-since() { awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }'; }
+since() { LC_ALL=C awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }'; }
 ok() { passed=$((passed + 1)); say "ok   $*"; }
 bad() { failed=$((failed + 1)); say "FAIL $*"; }
 check() { # check DESCRIPTION COMMAND...
@@ -47,6 +50,7 @@ cleanup() {
     wineserver -k 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     [ -n "${pg_data:-}" ] && /usr/lib/postgresql/15/bin/pg_ctl -D "$pg_data" -m immediate stop >/dev/null 2>&1
+    [ -n "${USTOYAN_WINE_KEEP:-}" ] && { echo "kept $WORK"; return; }
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -165,17 +169,25 @@ test_tool() {
         folder="$PORTABLE/Bd" # the examination's result
     fi
     check "ustoyan-bd export to «Результаты обследований.xlsx»" wine "$tool" export "$(win_of "$folder")" "$(win_of "$out/Результаты обследований.xlsx")"
-    check "the XLSX is read cell for cell by openpyxl (sheet «Результаты», the header, every result)" \
-        python3 - "$out/Результаты обследований.xlsx" "$(sqlite3 "$folder/ustoyan.sqlite" 'SELECT count(*) FROM Result')" <<'EOF'
+    sqlite3 -separator '|' "$folder/ustoyan.sqlite" \
+        'SELECT NN, F, I, O, CH, LOG, PRSten, KPSten, MNSten, Leg4Sten, Leg4Grup FROM Result ORDER BY NN' >"$WORK/stored.txt"
+    check "the XLSX is read cell for cell by openpyxl (sheet «Результаты»: every stored result, its card and scores, 165 answers)" \
+        /usr/bin/python3 - "$out/Результаты обследований.xlsx" "$WORK/stored.txt" <<'EOF'
 import sys, openpyxl
 book = openpyxl.load_workbook(sys.argv[1], read_only=True)
 rows = list(book["Результаты"].iter_rows(values_only=True))
-assert "Фамилия обследуемого" in rows[0], rows[0]
-assert len(rows) - 1 == int(sys.argv[2]), (len(rows) - 1, sys.argv[2])
-for row in rows[1:]:
-    record = dict(zip(rows[0], row))
-    assert record["Фамилия обследуемого"], record
-print(len(rows) - 1, "results:", rows[1][:8] if len(rows) > 1 else "none")
+header = rows[0]
+columns = ["№ записи", "Фамилия", "Имя", "Отчество", "№ В/Ч", "Бал лжи", "Повед. регуляция",
+           "Коммуникативный потенциал", "М-н нормативность", "Балы 4-ого уровня", "Уровень боеготовности"]
+stored = [line.rstrip("\n").split("|") for line in open(sys.argv[2], encoding="utf-8")]
+assert len(rows) - 1 == len(stored), (len(rows) - 1, len(stored))
+for row, expected in zip(rows[1:], stored):
+    record = dict(zip(header, row))
+    got = ["" if record[c] is None else str(record[c]) for c in columns]
+    assert got == expected, (got, expected)
+    answers = [record["Q%d" % n] for n in range(1, 166)]
+    assert all(a not in (None, "") for a in answers), answers
+print(len(stored), "results read back:", stored)
 EOF
     check "ustoyan-bd export to «Результаты.csv»" wine "$tool" export "$(win_of "$folder")" "$(win_of "$out/Результаты.csv")"
     if [ "$folder" = "$PORTABLE/Bd" ]; then
@@ -357,7 +369,8 @@ seat_folder() {
 test_seat_examination() {
     local port=$1 sslmode=$2 seat other start
     server_sql 'CREATE ROLE seat01 LOGIN IN ROLE ustoyan_seat; CREATE ROLE seat02 LOGIN IN ROLE ustoyan_seat' >/dev/null
-    server_sql "INSERT INTO \"FIO\" (\"F\", \"I\", \"O\", \"CH\", \"Prim\") VALUES ('Сидоров', 'Олег', 'Ильич', '54321', 'место 1')" >/dev/null
+    # The register holds the seat's examinee alone, so the start window's first person is theirs.
+    server_sql "DELETE FROM \"FIO\"; INSERT INTO \"FIO\" (\"F\", \"I\", \"O\", \"CH\", \"Prim\") VALUES ('Сидоров', 'Олег', 'Ильич', '54321', 'место 1')" >/dev/null
     seat=$(seat_folder seat01 "$port" "$sslmode")
     other=$(seat_folder seat02 "$port" "$sslmode")
     start=$(start_program "$seat/ustoyan.exe" seat-start) || { bad "the seat's program opened on the server"; return; }
@@ -401,15 +414,15 @@ test_startup_ratio() {
     local median_ours median_floor
     median_ours=$(printf '%s\n' "${ours[@]}" | sort -n | sed -n "$(( (${#ours[@]} + 1) / 2 ))p")
     median_floor=$(printf '%s\n' "${floor[@]}" | sort -n | sed -n "$(( (${#floor[@]} + 1) / 2 ))p")
-    say "start-up under Wine, median of $rounds: ustoyan.exe $median_ours s, bare Qt window $median_floor s, ratio $(awk -v a="$median_ours" -v b="$median_floor" 'BEGIN { printf "%.2f", a / b }')"
+    say "start-up under Wine, median of $rounds: ustoyan.exe $median_ours s, bare Qt window $median_floor s, ratio $(LC_ALL=C awk -v a="$median_ours" -v b="$median_floor" 'BEGIN { printf "%.2f", a / b }')"
 }
 
 # The widget-free test programs of the cross build, each under Wine with the kit's DLLs.
 test_programs() {
     local program name
-    for program in "$OUT"/build/tests/tst_*.exe; do
-        [ -f "$program" ] || { bad "the test programs are built (build-windows.sh builds them)"; return; }
-        name=$(basename "$program" .exe)
+    for name in $(sed -n '/^set(WINDOWS_TESTS/,/)/p' "$TREE/tests/CMakeLists.txt" | tr -d '()' | sed 's/set//; s/WINDOWS_TESTS//'); do
+        program=$OUT/build/tests/$name.exe
+        [ -f "$program" ] || { bad "$name is built (build-windows.sh builds the test programs)"; continue; }
         if (cd "$OUT/build/tests" && QT_QPA_PLATFORM=offscreen USTOYAN_MINGW_KIT=$KIT \
                 timeout 900 "$TREE/packaging/windows/wine-run.sh" "$program" >"$WORK/$name.log" 2>&1); then
             ok "$name passes under Wine ($(grep -a '^Totals' "$WORK/$name.log" | tail -n 1))"

@@ -76,6 +76,20 @@ bool withoutAccessLists(DWORD code)
     return code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION;
 }
 
+// Sets the list on what is at `path` and marks it protected, which not every system keeps from
+// the list given at creation.
+int setOwnerOnly(const QString &path, bool folder)
+{
+    OwnerOnly owner(folder);
+    if (!owner.valid())
+        return EACCES;
+    std::wstring name = native(path);
+    const DWORD code = SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
+                                             DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                             nullptr, nullptr, owner.list(), nullptr);
+    return code == ERROR_SUCCESS || withoutAccessLists(code) ? 0 : errnoOf(code);
+}
+
 } // namespace
 
 int makeFolder(const QString &path)
@@ -83,7 +97,9 @@ int makeFolder(const QString &path)
     OwnerOnly owner(true);
     if (!owner.valid())
         return EACCES;
-    return CreateDirectoryW(native(path).c_str(), owner.attributes()) ? 0 : errnoOf(GetLastError());
+    if (!CreateDirectoryW(native(path).c_str(), owner.attributes()))
+        return errnoOf(GetLastError());
+    return setOwnerOnly(path, true);
 }
 
 int createFile(const QString &path)
@@ -96,19 +112,15 @@ int createFile(const QString &path)
     if (handle == INVALID_HANDLE_VALUE)
         return errnoOf(GetLastError());
     CloseHandle(handle);
-    return 0;
+    const int error = setOwnerOnly(path, false);
+    if (error != 0)
+        DeleteFileW(native(path).c_str());
+    return error;
 }
 
 int restrict(const QString &path)
 {
-    OwnerOnly owner(false);
-    if (!owner.valid())
-        return EACCES;
-    std::wstring name = native(path);
-    const DWORD code = SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
-                                             DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                                             nullptr, nullptr, owner.list(), nullptr);
-    return code == ERROR_SUCCESS || withoutAccessLists(code) ? 0 : errnoOf(code);
+    return setOwnerOnly(path, false);
 }
 
 int writeDurably(const QString &path, const QByteArray &content)
