@@ -184,7 +184,7 @@ void DataFolderTest::firstStartCopiesTheTemplateOnce()
 
     QCOMPARE(DataFolderLocation::resolve(layout.places), user + "/");
     QCOMPARE(entries(user), QStringList({"TextIn.rtf", "TextIn2.rtf", "ustoyan.sqlite"}));
-    for (const QString &name : {"TextIn.rtf", "TextIn2.rtf"})
+    for (const char *name : {"TextIn.rtf", "TextIn2.rtf"})
         QCOMPARE(digest(user + "/" + name), digest(layout.places.templateFolder + "/" + name));
     // The database is the template's, with an identifier of its own: results kept for one
     // user's database never go into another's.
