@@ -14,6 +14,13 @@
 
 namespace {
 
+// The file libpq reads a password from when none is given, by its own name on each system.
+#ifdef Q_OS_WIN
+constexpr char PasswordFile[] = "%APPDATA%\\postgresql\\pgpass.conf";
+#else
+constexpr char PasswordFile[] = "~/.pgpass";
+#endif
+
 const QStringList SslModes{QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"),
                            QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
 
@@ -45,7 +52,7 @@ std::optional<ServerSettings> ServerSettings::read(const QString &dataFolder)
     ini.beginGroup(QStringLiteral("server"));
     for (const QString &key : ini.childKeys())
         if (key.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0)
-            refuse(file, QStringLiteral("пароль в нём не хранится; укажите его в файле ~/.pgpass."));
+            refuse(file, QStringLiteral("пароль в нём не хранится; укажите его в файле %1.").arg(QLatin1String(PasswordFile)));
     ServerSettings settings;
     settings.host = ini.value(QStringLiteral("host")).toString().trimmed();
     settings.database = ini.value(QStringLiteral("database")).toString().trimmed();
