@@ -7,7 +7,7 @@
 # - the same steps through a relay that delays every byte by 0 and 20 ms one way (bench/relay.py),
 #   as multiples of one round trip over the relay (20 ms one way: a round trip of 40 ms).
 SERVER_CASES='server.post|10  One result posted to a server, vs a bare INSERT on the same server|none|
-server.statements.startup|10  Statements of a seat's start-up|count|8
+server.statements.startup|10  Statements of the start-up at a seat|count|8
 server.statements.post|10  Statements of one stored result (to the insert)|count|1
 server.statements.results|10  Statements of the results window after an examination|count|2
 server.statements.conclusion|10  Statements of "Заключение" (narrowed and back)|count|2
