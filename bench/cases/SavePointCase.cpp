@@ -37,7 +37,7 @@ void measureSavePoint(const CaseSetting &setting, const SampleLog &log)
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     std::unique_ptr<ExamJournal> journal = ExamJournal::begin(
         {{QStringLiteral("Фамилия"), QStringLiteral("Имя"), QStringLiteral("Отчество"), QStringLiteral("1234"), QString()},
-         QStringLiteral("bench"), QStringLiteral("bench"), QDateTime::currentDateTime(), uuid, 0});
+         QStringLiteral("bench"), QStringLiteral("bench"), QStringLiteral("bench"), QDateTime::currentDateTime(), uuid, 0});
     {
         const QString floorFile = QDir(folder).filePath(QStringLiteral("floor.sqlite"));
         QFile::remove(floorFile);
