@@ -157,15 +157,14 @@ TableRows::Loaded TableRows::load(std::optional<qint64> key, int blockSize)
     return loaded;
 }
 
-QVector<Row> TableRows::readRows(QSqlQuery &query) const
+// Rows of the select list: the key, then the columns.
+QVector<Row> TableRows::readRows(const QString &sql, const QVariantList &values) const
 {
     QVector<Row> rows;
-    const int columns = m_columns.size();
-    while (query.next()) {
-        Row row{query.value(0).toLongLong(), QVector<QVariant>(columns)};
-        for (int c = 0; c < columns; ++c)
-            row.values[c] = query.value(c + 1);
-        rows << row;
+    for (QVector<QVariant> &read : m_db.rows(sql, values, m_table)) {
+        const qint64 key = read.front().toLongLong();
+        read.removeFirst();
+        rows << Row{key, std::move(read)};
     }
     return rows;
 }
@@ -173,19 +172,15 @@ QVector<Row> TableRows::readRows(QSqlQuery &query) const
 QVector<Row> TableRows::after(std::optional<qint64> key, int limit) const
 {
     const Where w = where(QStringLiteral(" >"), key);
-    QSqlQuery query = m_db.runRepeatable(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5")
-                                   .arg(selectList(), m_stored, w.sql, m_key).arg(limit),
-                               w.values, m_table);
-    return readRows(query);
+    return readRows(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5").arg(selectList(), m_stored, w.sql, m_key).arg(limit),
+                    w.values);
 }
 
 QVector<Row> TableRows::before(std::optional<qint64> key, int limit) const
 {
     const Where w = where(QStringLiteral(" <"), key);
-    QSqlQuery query = m_db.runRepeatable(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 DESC LIMIT %5")
-                                   .arg(selectList(), m_stored, w.sql, m_key).arg(limit),
-                               w.values, m_table);
-    QVector<Row> rows = readRows(query);
+    QVector<Row> rows = readRows(
+        QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 DESC LIMIT %5").arg(selectList(), m_stored, w.sql, m_key).arg(limit), w.values);
     std::reverse(rows.begin(), rows.end());
     return rows;
 }
@@ -215,8 +210,7 @@ std::optional<qint64> TableRows::keyBefore(std::optional<qint64> key, int steps)
 std::optional<Row> TableRows::byKey(qint64 key) const
 {
     const Where w = where(QStringLiteral(" ="), key, false);
-    QSqlQuery query = m_db.runRepeatable(QStringLiteral("SELECT %1 FROM %2%3").arg(selectList(), m_stored, w.sql), w.values, m_table);
-    const QVector<Row> rows = readRows(query);
+    const QVector<Row> rows = readRows(QStringLiteral("SELECT %1 FROM %2%3").arg(selectList(), m_stored, w.sql), w.values);
     return rows.isEmpty() ? std::nullopt : std::optional<Row>(rows.first());
 }
 

@@ -64,7 +64,7 @@ private:
     bool countIsKept() const;
     QString countSql(QVariantList &values) const;
     QString selectList() const;
-    QVector<Row> readRows(QSqlQuery &query) const;
+    QVector<Row> readRows(const QString &sql, const QVariantList &values) const;
     std::optional<qint64> walk(std::optional<qint64> key, int steps, bool forward) const;
 
     Database m_db;

@@ -1,8 +1,10 @@
 #include "store/database/Database.h"
 
+#include "store/database/SqliteRows.h"
 #include "store/database/server/ServerStatement.h"
 
 #include <QSqlError>
+#include <QSqlRecord>
 
 #include <algorithm>
 
@@ -86,10 +88,30 @@ QSqlQuery Database::execute(const QString &sql, const QVariantList &values, cons
     return query;
 }
 
+Database::Rows Database::rows(const QString &sql, const QVariantList &values, const QString &table) const
+{
+    Rows rows;
+    if (SqliteRows::applies(m_connection)) {
+        QSqlError error;
+        if (!SqliteRows::read(m_connection, sql, values, rows, error))
+            fail(error, table);
+        return rows;
+    }
+    QSqlQuery query = runRepeatable(sql, values, table);
+    const int columns = query.record().count();
+    while (query.next()) {
+        QVector<QVariant> row(columns);
+        for (int c = 0; c < columns; ++c)
+            row[c] = query.value(c);
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
 QVariant Database::scalar(const QString &sql, const QVariantList &values, const QString &table) const
 {
-    QSqlQuery query = runRepeatable(sql, values, table);
-    return query.next() ? query.value(0) : QVariant();
+    const Rows read = rows(sql, values, table);
+    return read.isEmpty() || read.front().isEmpty() ? QVariant() : read.front().front();
 }
 
 std::optional<Database::StoredTable> Database::describe(const QString &table) const
