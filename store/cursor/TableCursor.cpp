@@ -167,7 +167,7 @@ void TableCursor::reloadAt(std::optional<qint64> key, Missing missing)
         m_rows->takeBounds();
         if (key) {
             found = m_rows->byKey(*key);
-            position = m_rows->positionOf(*key);
+            position = m_rows->positionOf(*key, key == m_currentKey ? m_currentRow : -1);
         }
         if (!found && (missing == Missing::FirstRow || !key))
             position = 0;

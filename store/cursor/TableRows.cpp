@@ -214,17 +214,24 @@ std::optional<Row> TableRows::byKey(qint64 key) const
     return rows.isEmpty() ? std::nullopt : std::optional<Row>(rows.first());
 }
 
-int TableRows::positionOf(qint64 key) const
+// Rows are counted from the nearer end, reading at most NearEnd keys there: from the start when
+// the record stood near it before, else from the end (a new record is last).
+int TableRows::positionOf(qint64 key, int formerPosition) const
 {
-    const Where fromKey = where(QStringLiteral(" >="), key);
-    const int atOrAfter = m_db.scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1%2 LIMIT %3) AS tail")
-                                          .arg(m_stored, fromKey.sql)
-                                          .arg(NearEnd),
-                                      fromKey.values, m_table)
-                              .toInt();
-    if (atOrAfter < NearEnd)
-        return m_count - atOrAfter;
     const Where beforeKey = where(QStringLiteral(" <"), key);
+    const auto countedUpTo = [&](const Where &rows) {
+        return m_db.scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1%2 LIMIT %3) AS counted")
+                               .arg(m_stored, rows.sql)
+                               .arg(NearEnd),
+                           rows.values, m_table)
+            .toInt();
+    };
+    if (formerPosition >= 0 && formerPosition < NearEnd) {
+        if (const int before = countedUpTo(beforeKey); before < NearEnd)
+            return before;
+    }
+    if (const int atOrAfter = countedUpTo(where(QStringLiteral(" >="), key)); atOrAfter < NearEnd)
+        return m_count - atOrAfter;
     return m_db.scalar(QStringLiteral("SELECT count(*) FROM %1%2").arg(m_stored, beforeKey.sql), beforeKey.values, m_table).toInt();
 }
 

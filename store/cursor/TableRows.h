@@ -42,7 +42,9 @@ public:
     std::optional<qint64> keyBefore(std::optional<qint64> key, int steps) const override;
 
     std::optional<Row> byKey(qint64 key) const;  // the record, when it exists and passes the filter
-    int positionOf(qint64 key) const;            // position of the first row whose key is >= key
+    // The position of the first row whose key is >= key; `formerPosition`, where the record stood
+    // before (-1: unknown), tells which end it is likely nearer.
+    int positionOf(qint64 key, int formerPosition = -1) const;
 
     // Changes by key; each returns how many records it reached (0 or 1).
     qint64 insert(const QStringList &columns, const QVariantList &values);
