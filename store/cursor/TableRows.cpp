@@ -15,6 +15,7 @@ TableRows::TableRows(Database db, QString table, QString storedName, QString key
     , m_stored(Dialect::quoted(storedName))
     , m_key(Dialect::quoted(keyColumn))
     , m_columns(std::move(columns))
+    , m_selectList(selectList(m_key, m_columns))
 {
 }
 
@@ -47,10 +48,10 @@ TableRows::Where TableRows::where(const QString &keyCondition, std::optional<qin
     return result;
 }
 
-QString TableRows::selectList() const
+QString TableRows::selectList(const QString &key, const QStringList &columns)
 {
-    QStringList list{m_key};
-    for (const QString &column : m_columns)
+    QStringList list{key};
+    for (const QString &column : columns)
         list << Dialect::quoted(column);
     return list.join(QLatin1Char(','));
 }
@@ -125,11 +126,11 @@ TableRows::Loaded TableRows::load(std::optional<qint64> key, int blockSize)
                               "shown AS ((SELECT %2 FROM %3%4 ORDER BY %5 DESC LIMIT (SELECT pos - first FROM block)) UNION ALL "
                               "(SELECT %2 FROM %3%6 ORDER BY %5 LIMIT (SELECT least(first + %1, n) - pos FROM block))) ")
                    .arg(blockSize)
-                   .arg(selectList(), m_stored, below.sql, m_key, from.sql);
+                   .arg(m_selectList, m_stored, below.sql, m_key, from.sql);
     } else {
         sql += QStringLiteral("block AS (SELECT n, up, 0 AS pos, 0 AS first FROM bounds), "
                               "shown AS (SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5) ")
-                   .arg(selectList(), m_stored, all.sql, m_key)
+                   .arg(m_selectList, m_stored, all.sql, m_key)
                    .arg(blockSize);
     }
     // The key leads the rows' columns (the fifth of the result); a key that is a field too comes twice.
@@ -172,7 +173,7 @@ QVector<Row> TableRows::readRows(const QString &sql, const QVariantList &values)
 QVector<Row> TableRows::after(std::optional<qint64> key, int limit) const
 {
     const Where w = where(QStringLiteral(" >"), key);
-    return readRows(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5").arg(selectList(), m_stored, w.sql, m_key).arg(limit),
+    return readRows(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5").arg(m_selectList, m_stored, w.sql, m_key).arg(limit),
                     w.values);
 }
 
@@ -180,7 +181,7 @@ QVector<Row> TableRows::before(std::optional<qint64> key, int limit) const
 {
     const Where w = where(QStringLiteral(" <"), key);
     QVector<Row> rows = readRows(
-        QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 DESC LIMIT %5").arg(selectList(), m_stored, w.sql, m_key).arg(limit), w.values);
+        QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 DESC LIMIT %5").arg(m_selectList, m_stored, w.sql, m_key).arg(limit), w.values);
     std::reverse(rows.begin(), rows.end());
     return rows;
 }
@@ -210,7 +211,7 @@ std::optional<qint64> TableRows::keyBefore(std::optional<qint64> key, int steps)
 std::optional<Row> TableRows::byKey(qint64 key) const
 {
     const Where w = where(QStringLiteral(" ="), key, false);
-    const QVector<Row> rows = readRows(QStringLiteral("SELECT %1 FROM %2%3").arg(selectList(), m_stored, w.sql), w.values);
+    const QVector<Row> rows = readRows(QStringLiteral("SELECT %1 FROM %2%3").arg(m_selectList, m_stored, w.sql), w.values);
     return rows.isEmpty() ? std::nullopt : std::optional<Row>(rows.first());
 }
 

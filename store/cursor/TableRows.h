@@ -65,7 +65,7 @@ private:
                 QVariantList bound = {}) const;
     bool countIsKept() const;
     QString countSql(QVariantList &values) const;
-    QString selectList() const;
+    static QString selectList(const QString &key, const QStringList &columns);
     QVector<Row> readRows(const QString &sql, const QVariantList &values) const;
     std::optional<qint64> walk(std::optional<qint64> key, int steps, bool forward) const;
 
@@ -76,6 +76,7 @@ private:
     QString m_stored;     // the two above, quoted
     QString m_key;
     QStringList m_columns;
+    QString m_selectList; // the key, then the columns
     std::optional<std::pair<QString, QVariant>> m_filter;
     QString m_restriction;
     int m_count = 0;

@@ -1,12 +1,14 @@
 #include "store/database/SqliteRows.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QMutex>
 #include <QSqlDriver>
 #include <QTime>
 
 #include <sqlite3.h>
 
-#include <memory>
+#include <map>
 
 namespace {
 
@@ -74,9 +76,110 @@ QVariant columnValue(sqlite3_stmt *statement, int column)
     }
 }
 
-struct Finalize
+// The statements kept prepared, by connection and text. Parsing a cursor's reads took as long as
+// running them. A connection keeps only so many; more, and it starts again.
+class KeptStatements
 {
-    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
+public:
+    static KeptStatements &instance()
+    {
+        static KeptStatements kept;
+        return kept;
+    }
+
+    void keepFor(sqlite3 *connection)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_kept.try_emplace(connection);
+    }
+
+    void forget(sqlite3 *connection)
+    {
+        const QMutexLocker lock(&m_mutex);
+        const auto found = m_kept.find(connection);
+        if (found == m_kept.end())
+            return;
+        finalizeAll(found->second);
+        m_kept.erase(found);
+    }
+
+    // The kept statement for `sql`, taken out while it is in use; null when none is kept.
+    sqlite3_stmt *take(sqlite3 *connection, const QString &sql, bool &kept)
+    {
+        const QMutexLocker lock(&m_mutex);
+        const auto found = m_kept.find(connection);
+        kept = found != m_kept.end();
+        return kept ? found->second.take(sql) : nullptr;
+    }
+
+    // Gives a statement back after use (reset, its values unbound), or finalizes it when its
+    // connection keeps none.
+    void giveBack(sqlite3 *connection, const QString &sql, sqlite3_stmt *statement)
+    {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        const QMutexLocker lock(&m_mutex);
+        const auto found = m_kept.find(connection);
+        if (found == m_kept.end()) {
+            sqlite3_finalize(statement);
+            return;
+        }
+        if (found->second.size() >= MostKept)
+            finalizeAll(found->second);
+        if (sqlite3_stmt *other = found->second.value(sql))
+            sqlite3_finalize(other);
+        found->second.insert(sql, statement);
+    }
+
+private:
+    static constexpr int MostKept = 64;
+    using Statements = QHash<QString, sqlite3_stmt *>;
+
+    static void finalizeAll(Statements &statements)
+    {
+        for (sqlite3_stmt *statement : std::as_const(statements))
+            sqlite3_finalize(statement);
+        statements.clear();
+    }
+
+    QMutex m_mutex;
+    std::map<sqlite3 *, Statements> m_kept;
+};
+
+// A statement prepared for one read, kept afterwards where its connection keeps them.
+class Statement
+{
+public:
+    Statement(sqlite3 *connection, const QString &sql)
+        : m_connection(connection)
+        , m_sql(sql)
+        , m_statement(KeptStatements::instance().take(connection, sql, m_kept))
+    {
+    }
+    ~Statement()
+    {
+        if (m_statement && m_kept)
+            KeptStatements::instance().giveBack(m_connection, m_sql, m_statement);
+        else
+            sqlite3_finalize(m_statement);
+    }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    int prepare()
+    {
+        if (m_statement)
+            return SQLITE_OK;
+        const QByteArray text = m_sql.toUtf8();
+        return sqlite3_prepare_v2(m_connection, text.constData(), int(text.size()), &m_statement, nullptr);
+    }
+    sqlite3_stmt *get() const { return m_statement; }
+
+private:
+    sqlite3 *m_connection;
+    QString m_sql;
+    bool m_kept = false;
+    sqlite3_stmt *m_statement = nullptr;
 };
 
 } // namespace
@@ -88,6 +191,18 @@ bool applies(const QSqlDatabase &db)
     return connectionOf(db) != nullptr;
 }
 
+void keepStatements(const QSqlDatabase &db)
+{
+    if (sqlite3 *connection = connectionOf(db))
+        KeptStatements::instance().keepFor(connection);
+}
+
+void forget(const QSqlDatabase &db)
+{
+    if (sqlite3 *connection = connectionOf(db))
+        KeptStatements::instance().forget(connection);
+}
+
 bool read(const QSqlDatabase &db, const QString &sql, const QVariantList &values, QList<QVector<QVariant>> &rows,
           QSqlError &error)
 {
@@ -97,10 +212,9 @@ bool read(const QSqlDatabase &db, const QString &sql, const QVariantList &values
                           QSqlError::ConnectionError);
         return false;
     }
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt *prepared = nullptr;
-    int code = sqlite3_prepare_v2(connection, text.constData(), int(text.size()), &prepared, nullptr);
-    std::unique_ptr<sqlite3_stmt, Finalize> statement(prepared);
+    Statement statement(connection, sql);
+    int code = statement.prepare();
+    sqlite3_stmt *const prepared = statement.get();
     if (code != SQLITE_OK) {
         error = errorOf(connection, QStringLiteral("Unable to execute statement"), code);
         return false;

@@ -18,6 +18,12 @@ namespace SqliteRows {
 // True when `db`'s driver hands out SQLite's connection.
 bool applies(const QSqlDatabase &db);
 
+// Keeps the statements read on `db` prepared for the next read of the same text, until forget():
+// for a connection that is closed only after forget() (SQLite closes no connection that still has
+// statements), as Connection closes those it opens.
+void keepStatements(const QSqlDatabase &db);
+void forget(const QSqlDatabase &db);
+
 // Runs `sql` with `values` at its "?" to its end and appends its rows to `rows`; false with
 // `error` as Qt's driver would report it (SQLite's text and its result code).
 bool read(const QSqlDatabase &db, const QString &sql, const QVariantList &values, QList<QVector<QVariant>> &rows,
