@@ -249,17 +249,13 @@ qint64 TableRows::insert(const QStringList &columns, const QVariantList &values)
 std::optional<qint64> TableRows::insertIfAbsent(const QStringList &columns, const QVariantList &values,
                                                 const QString &uniqueColumn)
 {
-    // One statement, one round trip; sent again after a reconnection it still stores the record once.
-    const Dialect &dialect = m_db.dialect();
-    QString sql = dialect.insertIfAbsentSql(m_storedName, columns, uniqueColumn);
-    if (dialect.insertYieldsKey())
-        sql += QStringLiteral(" RETURNING ") + m_key;
-    QSqlQuery query = m_db.runRepeatable(sql, values, m_table);
-    if (dialect.insertYieldsKey())
-        return query.next() ? std::optional<qint64>(query.value(0).toLongLong()) : std::nullopt;
-    if (query.numRowsAffected() <= 0)
+    // One statement, one round trip, giving the new key; sent again after a reconnection it still
+    // stores the record once.
+    const QString sql = m_db.dialect().insertIfAbsentSql(m_storedName, columns, uniqueColumn) + QStringLiteral(" RETURNING ") + m_key;
+    const Database::Rows inserted = m_db.rows(sql, values, m_table);
+    if (inserted.isEmpty() || inserted.front().isEmpty())
         return std::nullopt;
-    return query.lastInsertId().toLongLong();
+    return inserted.front().front().toLongLong();
 }
 
 int TableRows::update(qint64 key, const QStringList &columns, const QVariantList &values)

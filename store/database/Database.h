@@ -60,7 +60,8 @@ public:
     // skips a record already there): it is sent again after a reconnection outside a snapshot.
     QSqlQuery runRepeatable(const QString &sql, const QVariantList &values = {}, const QString &table = {},
                             StoreError::Moment moment = StoreError::Moment::Using) const;
-    // Every row of a bounded read (a cursor's block, a count), each as its column values, read at once.
+    // Every row of a statement giving few (a cursor's block, a count, the key an insert gives back),
+    // each as its column values, read at once.
     using Rows = QList<QVector<QVariant>>;
     Rows rows(const QString &sql, const QVariantList &values = {}, const QString &table = {}) const;
     // The first column of the first row of a read, or a null value when there is no row.
