@@ -1,7 +1,7 @@
 // Program entry: the help, the version and the display settled first; then the desktop identity
-// (name, desktop file, icon), Qt's Russian translation for its own dialogs, the nine windows in
-// their fixed order, the main window (then the offer to continue an interrupted examination), and
-// the event loop until the main window closes.
+// (name, desktop file, icon), Qt's Russian translation for its own dialogs, the windows (the
+// seldom used ones made at their first use), the main window (then the offer to continue an
+// interrupted examination), and the event loop until the main window closes.
 #include "app/DesktopIdentity.h"
 #include "app/ErrorReporting.h"
 #include "app/ExamRecovery.h"

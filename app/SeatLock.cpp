@@ -71,8 +71,9 @@ void SeatLock::unlockFromClosingWindow()
 // preview, a file dialog or a menu) belongs to the operator.
 bool SeatLock::examineeMaySee(const QWidget *window) const
 {
-    const QList<const QWidget *> examinees{m_windows.form1, m_windows.form2, m_windows.form3, m_windows.form7,
-                                           m_windows.closing};
+    // A window not made yet is none of them (and is not made for the question).
+    const QList<const QWidget *> examinees{m_windows.form1, m_windows.form2, m_windows.form3.ifMade(),
+                                           m_windows.form7.ifMade(), m_windows.closing.ifMade()};
     return examinees.contains(window) || qobject_cast<const QMessageBox *>(window)
            || qobject_cast<const PasswordDialog *>(window) || window->windowType() == Qt::ToolTip;
 }
@@ -86,12 +87,14 @@ bool SeatLock::operatorWindowShown() const
 
 void SeatLock::closeOperatorWindows()
 {
-    m_windows.form6->QuickRep1->closePreview();
+    if (Form6 *conclusion = m_windows.form6.ifMade())
+        conclusion->QuickRep1->closePreview();
     for (QWidget *window : QApplication::topLevelWidgets())
         if (window->isVisible() && !examineeMaySee(window))
             window->hide(); // hidden, not closed: closing the results window would end the run
-    const QList<const QWidget *> places{m_windows.form1, m_windows.form2, m_windows.form3, m_windows.closing};
-    if (std::none_of(places.begin(), places.end(), [](const QWidget *window) { return window->isVisible(); }))
+    const QList<const QWidget *> places{m_windows.form1, m_windows.form2, m_windows.form3.ifMade(),
+                                        m_windows.closing.ifMade()};
+    if (std::none_of(places.begin(), places.end(), [](const QWidget *window) { return window && window->isVisible(); }))
         m_windows.form1->show();
 }
 

@@ -15,6 +15,7 @@
 #include "ui/ProtocolWindow.h"
 #include "ui/ResultsExportMenu.h"
 #include "ui/ResultViewWindows.h"
+#include "ui/RichTextLoader.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -61,6 +62,20 @@ std::unique_ptr<SeatLock> &seatLock()
     return lock;
 }
 
+// The two reference documents, read at start-up (so that a failure shows then) and shown when
+// their windows are made.
+struct ReferenceDocuments
+{
+    std::optional<QByteArray> explanation;
+    std::optional<QByteArray> instruction;
+};
+
+std::unique_ptr<ReferenceDocuments> &documents()
+{
+    static std::unique_ptr<ReferenceDocuments> read;
+    return read;
+}
+
 template <typename Form, typename... Arguments>
 Form *createForm(Arguments &&...arguments)
 {
@@ -70,81 +85,119 @@ Form *createForm(Arguments &&...arguments)
 }
 
 // The window `from` is left for `to`: hidden, and `to` shown.
-template <typename From, typename Signal>
-void leadsTo(From *from, Signal request, QWidget *to)
+template <typename From, typename Signal, typename To>
+void leadsTo(From *from, Signal request, To to)
 {
-    QObject::connect(from, request, to, [from, to] {
+    QObject::connect(from, request, from, [from, to] {
         from->hide();
         to->show();
     });
 }
 
 // `to` is shown (the window that asked is closing or stays as it is).
-template <typename From, typename Signal>
-void showsAgain(From *from, Signal request, QWidget *to)
+template <typename From, typename Signal, typename To>
+void showsAgain(From *from, Signal request, To to)
 {
-    QObject::connect(from, request, to, [to] { to->show(); });
+    QObject::connect(from, request, from, [to] { to->show(); });
 }
 
 // Every route between the windows, in one place. Each request is sent from inside the handler
 // of the window that received the user's action, so its effect runs under that handler's guard.
-void connectRoutes(const Windows &w, ProgramTables &t, SeatLock &lock)
+// A window's routes are connected when it is made; a window it leads to is made when reached.
+
+// The start window. The register and the results open for the operator only (the password, when
+// one is set); an examination starts in examinee mode.
+void connectStartRoutes(const Windows &w, ProgramTables &t, SeatLock &lock)
 {
-    // The start window. The register and the results open for the operator only (the password,
-    // when one is set); an examination starts in examinee mode.
-    w.form1->setOperatorGate([&lock] { return lock.admitsOperator(); });
-    QObject::connect(w.form1, &Form1::examineeChoiceRequested, w.form4, &Form4::ShowForSelection);
-    QObject::connect(w.form1, &Form1::testRequested, w.form3, [&lock, from = w.form1, to = w.form3] {
+    Form1 *start = w.form1;
+    start->setOperatorGate([&lock] { return lock.admitsOperator(); });
+    QObject::connect(start, &Form1::examineeChoiceRequested, start, [to = w.form4] { to->ShowForSelection(); });
+    QObject::connect(start, &Form1::testRequested, start, [&lock, start, to = w.form3] {
         lock.examinationStarted();
-        from->hide();
+        start->hide();
         to->show();
     });
-    leadsTo(w.form1, &Form1::resultsRequested, w.form5);
-    QObject::connect(w.form1, &Form1::aboutRequested, w.form7, [form7 = w.form7] { form7->exec(); });
-    QObject::connect(w.form1, &Form1::closed, w.form1, [&t] { t.closeAll(); });
+    leadsTo(start, &Form1::resultsRequested, w.form5);
+    QObject::connect(start, &Form1::aboutRequested, start, [to = w.form7] { to->exec(); });
+    QObject::connect(start, &Form1::closed, start, [&t] { t.closeAll(); });
+}
 
-    // The instruction and the questions.
-    leadsTo(w.form3, &Form3::testStartRequested, w.form2);
-    showsAgain(w.form3, &Form3::closed, w.form1);
-    QObject::connect(w.form2, &Form2::examinationNotStored, w.form5, &Form5::showUnsavedResult);
-    QObject::connect(w.form2, &Form2::examinationStoredAndRead, w.form5, &Form5::resultsJustRead);
-    // After the last answer the results window, or while locked the closing window, which leads
-    // on to the results with the password alone.
-    QObject::connect(w.form2, &Form2::examinationFinished, w.form5, [&lock] { lock.showAfterExamination(); });
-    QObject::connect(w.closing, &ClosingWindow::unlockRequested, w.form5, [&lock] { lock.unlockFromClosingWindow(); });
-    showsAgain(w.form2, &Form2::closed, w.form1);
+// The questions. After the last answer the results window, or while locked the closing window,
+// which leads on to the results with the password alone.
+void connectQuestionRoutes(const Windows &w, SeatLock &lock)
+{
+    Form2 *questions = w.form2;
+    QObject::connect(questions, &Form2::examinationNotStored, questions,
+                     [to = w.form5](const PendingResult &result, UnsavedResultPanel::Fate fate) {
+                         to->showUnsavedResult(result, fate);
+                     });
+    QObject::connect(questions, &Form2::examinationStoredAndRead, questions, [to = w.form5] { to->resultsJustRead(); });
+    QObject::connect(questions, &Form2::examinationFinished, questions, [&lock] { lock.showAfterExamination(); });
+    showsAgain(questions, &Form2::closed, w.form1);
+}
 
-    // The results window.
-    leadsTo(w.form5, &Form5::testRequested, w.form1);
-    QObject::connect(w.form5, &Form5::registerRequested, w.form4, &Form4::ShowForAdding);
-    QObject::connect(w.form5, &Form5::conclusionRequested, w.form6, &Form6::showConclusion);
-    QObject::connect(w.form5, &Form5::unsavedConclusionRequested, w.form6, &Form6::showConclusionOf);
-    leadsTo(w.form5, &Form5::explanationRequested, w.form8);
-    leadsTo(w.form5, &Form5::instructionRequested, w.form9);
-    QObject::connect(w.form5, &Form5::protocolRequested, w.form5, [&t] {
+Form3 *makeInstruction(const Windows &w)
+{
+    auto *instruction = createForm<Form3>();
+    leadsTo(instruction, &Form3::testStartRequested, w.form2);
+    showsAgain(instruction, &Form3::closed, w.form1);
+    return instruction;
+}
+
+ClosingWindow *makeClosingWindow(SeatLock &lock)
+{
+    auto *closing = new ClosingWindow();
+    QObject::connect(closing, &ClosingWindow::unlockRequested, closing, [&lock] { lock.unlockFromClosingWindow(); });
+    return closing;
+}
+
+Form5 *makeResults(const Windows &w, ProgramTables &t, SeatLock &lock)
+{
+    auto *results = createForm<Form5>(t.results);
+    leadsTo(results, &Form5::testRequested, w.form1);
+    QObject::connect(results, &Form5::registerRequested, results, [to = w.form4] { to->ShowForAdding(); });
+    QObject::connect(results, &Form5::conclusionRequested, results, [to = w.form6] { to->showConclusion(); });
+    QObject::connect(results, &Form5::unsavedConclusionRequested, results,
+                     [to = w.form6](const PendingResult &result) { to->showConclusionOf(result); });
+    leadsTo(results, &Form5::explanationRequested, w.form8);
+    leadsTo(results, &Form5::instructionRequested, w.form9);
+    QObject::connect(results, &Form5::protocolRequested, results, [&t] {
         Windows &all = windows();
         if (!all.protocol)
             all.protocol = new ProtocolWindow(t.results);
         all.protocol->showCurrentResult();
     });
-    QObject::connect(w.form5, &Form5::closed, w.form1, &QWidget::close);
+    QObject::connect(results, &Form5::closed, w.form1, &QWidget::close);
     // The profile and the unit's summary: their windows are made at the first request.
-    auto *views = new ResultViewWindows(t.results, w.form5);
-    QObject::connect(w.form5->ExportMenu, &ResultsExportMenu::profileRequested, views, &ResultViewWindows::showProfile);
-    QObject::connect(w.form5->ExportMenu, &ResultsExportMenu::summaryRequested, views, &ResultViewWindows::showSummary);
-    new OperatorPasswordMenu(*w.form5->ExportMenu->menu(), lock.lock());
+    auto *views = new ResultViewWindows(t.results, results);
+    QObject::connect(results->ExportMenu, &ResultsExportMenu::profileRequested, views, &ResultViewWindows::showProfile);
+    QObject::connect(results->ExportMenu, &ResultsExportMenu::summaryRequested, views, &ResultViewWindows::showSummary);
+    new OperatorPasswordMenu(*results->ExportMenu->menu(), lock.lock());
+    return results;
+}
 
-    // The reference texts.
-    showsAgain(w.form8, &Form8::closed, w.form5);
-    showsAgain(w.form9, &Form9::closed, w.form5);
-
-    // A conclusion preview stops waiting when the run ends: the results window closing, the
-    // start window ending the run, or the windows going away.
-    BandReport *report = w.form6->QuickRep1;
-    QObject::connect(w.form5, &Form5::closed, report, &BandReport::closePreview);
-    QObject::connect(w.form5, &QObject::destroyed, report, &BandReport::closePreview);
+// A conclusion preview stops waiting when the run ends: the results window closing, the start
+// window ending the run, or the windows going away.
+Form6 *makeConclusion(const Windows &w, ProgramTables &t)
+{
+    auto *conclusion = createForm<Form6>(t.results);
+    BandReport *report = conclusion->QuickRep1;
+    Form5 *results = w.form5;
+    QObject::connect(results, &Form5::closed, report, &BandReport::closePreview);
+    QObject::connect(results, &QObject::destroyed, report, &BandReport::closePreview);
     QObject::connect(w.form1, &Form1::runEnded, report, &BandReport::closePreview);
     QObject::connect(w.form1, &QObject::destroyed, report, &BandReport::closePreview);
+    return conclusion;
+}
+
+// The reference texts, which lead back to the results.
+template <typename Form>
+Form *makeReferenceText(const Windows &w, const std::optional<QByteArray> &document)
+{
+    auto *form = createForm<Form>();
+    form->showDocument(document);
+    showsAgain(form, &Form::closed, w.form5);
+    return form;
 }
 
 // Results kept in the outbox (the database or the server could not take them) go on to the
@@ -190,22 +243,33 @@ void create()
 {
     Fonts::installSubstitutes();
     tables() = std::make_unique<ProgramTables>();
+    documents() = std::make_unique<ReferenceDocuments>();
     ProgramTables &t = *tables();
     Windows &all = windows();
     all.form1 = createForm<Form1>(t.registerCursor);
     Form1 *start = all.form1;
     all.form2 = createForm<Form2>(t.registerCursor, t.questions, t.results, [start] { return start->card(); });
-    all.form3 = createForm<Form3>();
-    all.form4 = createForm<Form4>(t.registerCursor);
-    all.form5 = createForm<Form5>(t.results);
-    all.form6 = createForm<Form6>(t.results);
-    all.form7 = createForm<Form7>();
-    all.form8 = createForm<Form8>();
-    all.form9 = createForm<Form9>();
-    all.closing = new ClosingWindow();
+    ReferenceDocuments &read = *documents();
+    Guard::guarded([&read] {
+        read.explanation = RichTextLoader::read(QStringLiteral("TextIn.rtf"), QStringLiteral("Ошибка звгрузки инструкйии"));
+    });
+    Guard::guarded([&read] {
+        read.instruction =
+            RichTextLoader::read(QStringLiteral("TextIn2.rtf"), QStringLiteral("Ошибка звгрузки инструкйии №2"));
+    });
     seatLock() = std::make_unique<SeatLock>(t.results.location(), all);
-    all.lock = &seatLock()->lock();
-    connectRoutes(all, t, *seatLock());
+    SeatLock &lock = *seatLock();
+    all.lock = &lock.lock();
+    all.form3 = MadeOnFirstUse<Form3>([&all] { return makeInstruction(all); });
+    all.form4 = MadeOnFirstUse<Form4>([&t] { return createForm<Form4>(t.registerCursor); });
+    all.form5 = MadeOnFirstUse<Form5>([&all, &t, &lock] { return makeResults(all, t, lock); });
+    all.form6 = MadeOnFirstUse<Form6>([&all, &t] { return makeConclusion(all, t); });
+    all.form7 = MadeOnFirstUse<Form7>([] { return createForm<Form7>(); });
+    all.form8 = MadeOnFirstUse<Form8>([&all, &read] { return makeReferenceText<Form8>(all, read.explanation); });
+    all.form9 = MadeOnFirstUse<Form9>([&all, &read] { return makeReferenceText<Form9>(all, read.instruction); });
+    all.closing = MadeOnFirstUse<ClosingWindow>([&lock] { return makeClosingWindow(lock); });
+    connectStartRoutes(all, t, lock);
+    connectQuestionRoutes(all, lock);
     nameResultsWaitingElsewhere(t.results);
     deliverKeptResultsRegularly(all.form2, t.results);
 }
@@ -214,18 +278,19 @@ void destroy()
 {
     Windows &all = windows();
     seatLock().reset();
-    delete all.closing;
+    delete all.closing.ifMade();
     delete all.protocol;
-    delete all.form9;
-    delete all.form8;
-    delete all.form7;
-    delete all.form6;
-    delete all.form5;
-    delete all.form4;
-    delete all.form3;
+    delete all.form9.ifMade();
+    delete all.form8.ifMade();
+    delete all.form7.ifMade();
+    delete all.form6.ifMade();
+    delete all.form5.ifMade();
+    delete all.form4.ifMade();
+    delete all.form3.ifMade();
     delete all.form2;
     delete all.form1;
     all = Windows{};
+    documents().reset();
     tables().reset();
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
 // The program's nine windows and the three table cursors they work on. create() makes the
-// cursors, then the windows in their fixed order (each creation handler under the guard, so a
-// failing one is reported and start-up goes on), hands every window the cursors and the state it
-// reads, and connects what each window asks for to the windows that answer it: the route table.
-// destroy() takes it all down again.
+// cursors, the start and question windows (each creation handler under the guard, so a failing
+// one is reported and start-up goes on), reads the reference documents, and sets up the other
+// windows to be made at their first use, each then handed the cursors and the state it reads and
+// connected to the windows that answer what it asks for: the route table. destroy() takes it all
+// down again.
 namespace WindowSet {
 
 void create();

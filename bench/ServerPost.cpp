@@ -4,16 +4,13 @@
 // of its own for the run.
 //   bench-server-post ROUNDS
 // prints "server.post ours MS" and "server.post floor MS" lines, one pair per round.
-#include "EngineFolder.h"
-#include "PostgresCluster.h"
+#include "ServerBench.h"
 
 #include "store/cursor/TableCursor.h"
 #include "store/keeping/ResultWriter.h"
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QElapsedTimer>
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -22,14 +19,7 @@
 
 namespace {
 
-template <typename Work>
-double elapsedMs(Work work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
+using ServerBench::elapsedMs;
 
 QString protocol()
 {
@@ -67,24 +57,17 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 51;
-    PostgresCluster *cluster = EngineRows::server();
-    if (!cluster->isRunning()) {
-        std::fprintf(stderr, "no server: %s\n", qPrintable(cluster->reason()));
+    PostgresCluster *cluster = ServerBench::startedServer();
+    if (!cluster)
         return 1;
-    }
     int status = 0;
     {
         EngineFolder folder(EngineFolder::Postgres, cluster);
         auto results = openCursor(folder, QStringLiteral("Result"));
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench-floor"));
-        db.setHostName(cluster->socketDir());
-        db.setPort(cluster->port());
-        db.setDatabaseName(folder.serverDatabase());
-        db.setUserName(PostgresCluster::superuser());
-        if (!db.open()) {
-            std::fprintf(stderr, "server floor: %s\n", qPrintable(db.lastError().text()));
+        QSqlDatabase db = ServerBench::openDirectly(QStringLiteral("bench-floor"), cluster->socketDir(), cluster->port(),
+                                                    folder.serverDatabase(), PostgresCluster::superuser());
+        if (!db.isOpen())
             return 1;
-        }
         QSqlQuery(db).exec(QStringLiteral("SET synchronous_commit = on"));
         const QString answers = protocol();
         for (int round = 0; round < rounds; ++round) {

@@ -11,8 +11,7 @@
 // shown again (one refresh); "Заключение" (the result cursor narrowed to the record and back).
 // Prints "KEY ours VALUE" lines: server.statements.STEP (counts), then for each delay
 // server.delayDMS.STEP (ratios to one round trip) and server.delayDMS.rtt (milliseconds).
-#include "EngineFolder.h"
-#include "PostgresCluster.h"
+#include "ServerBench.h"
 
 #include "app/ErrorReporting.h"
 #include "app/ExamRecovery.h"
@@ -26,7 +25,6 @@
 #include "ui/Unit5.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -86,14 +84,7 @@ void settle()
     }
 }
 
-template <typename Work>
-double elapsedMs(Work work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
+using ServerBench::elapsedMs;
 
 // The four steps of a seat, each timed and its statements counted.
 struct Steps
@@ -167,12 +158,8 @@ double roundTripMs(const QString &host, int port, const QString &database)
 {
     double best = 1e9;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench-rtt"));
-        db.setHostName(host);
-        db.setPort(port);
-        db.setDatabaseName(database);
-        db.setUserName(Seat);
-        if (db.open()) {
+        QSqlDatabase db = ServerBench::openDirectly(QStringLiteral("bench-rtt"), host, port, database, Seat);
+        if (db.isOpen()) {
             QSqlQuery query(db);
             for (int i = 0; i < 7; ++i)
                 best = std::min(best, elapsedMs([&] { query.exec(QStringLiteral(";")); }));
@@ -204,11 +191,9 @@ int main(int argc, char *argv[])
         return request.yesNo ? MessageBoxes::Answer::No : MessageBoxes::Answer::Ok;
     });
     ErrorReporting::install();
-    PostgresCluster *cluster = EngineRows::server();
-    if (!cluster->isRunning()) {
-        std::fprintf(stderr, "no server: %s\n", qPrintable(cluster->reason()));
+    PostgresCluster *cluster = ServerBench::startedServer();
+    if (!cluster)
         return 1;
-    }
     for (const char *sql : {"ALTER SYSTEM SET log_statement = 'all'", "ALTER SYSTEM SET log_line_prefix = '%a|'",
                             "SELECT pg_reload_conf()"})
         cluster->execute(QStringLiteral("postgres"), QString::fromLatin1(sql));

@@ -32,13 +32,14 @@ PACKAGING="$RUNNING
     dpkg-dev file"
 
 # Windows adds the MinGW-w64 cross compiler, Ninja and the tools the cross kit's sources need
-# (dpkg-dev for apt-get source, Tcl for SQLite's amalgamation, Perl for OpenSSL and Qt), NSIS and
+# (dpkg-dev for apt-get source, Tcl for SQLite's amalgamation, Perl for OpenSSL and Qt, the
+# autotools for libsodium, whose source package has no configure script), NSIS and
 # zip for the installer and the portable folder, and for the Wine test Wine (64-bit; Debian's
 # "wine" runs it) in an X server of its own with xdotool and ImageMagick's screenshots, the
 # document readers and the sqlite3 shell, a Russian locale, and the PostgreSQL server the seat
 # test starts a cluster of (with a certificate made by openssl).
 WINDOWS="$RUNNING
-    g++-mingw-w64-x86-64-posix ninja-build dpkg-dev tcl perl qt6-base-dev-tools
+    g++-mingw-w64-x86-64-posix ninja-build dpkg-dev tcl perl autoconf automake libtool qt6-base-dev-tools
     nsis zip unzip
     wine wine64 xvfb xauth xdotool imagemagick poppler-utils python3-openpyxl sqlite3 locales
     postgresql openssl"

@@ -1,5 +1,6 @@
 // Where the data folder is: beside a portable program, or the user's own folder made once from
 // the installed template.
+#include "OwnerOnly.h"
 #include "SqlHelpers.h"
 #include "store/base/StoreError.h"
 #include "store/folder/DataFolderLocation.h"
@@ -12,6 +13,11 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -58,6 +64,38 @@ QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
+
+// A file that cannot be read while this lives: a link to nowhere; on Windows, where a link is
+// not at hand, a file held open without sharing.
+class UnreadableFile
+{
+public:
+    UnreadableFile(const QString &path, const QString &nowhere)
+    {
+#ifdef Q_OS_WIN
+        Q_UNUSED(nowhere);
+        QFile(path).open(QIODevice::WriteOnly);
+        m_handle = CreateFileW(QDir::toNativeSeparators(path).toStdWString().c_str(), GENERIC_READ, 0, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        QVERIFY(m_handle != INVALID_HANDLE_VALUE);
+#else
+        QVERIFY(QFile::link(nowhere, path));
+#endif
+    }
+    ~UnreadableFile()
+    {
+#ifdef Q_OS_WIN
+        CloseHandle(m_handle);
+#endif
+    }
+    UnreadableFile(const UnreadableFile &) = delete;
+    UnreadableFile &operator=(const UnreadableFile &) = delete;
+
+private:
+#ifdef Q_OS_WIN
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
+#endif
+};
 
 void addPerson(const QString &folder, const QString &surname)
 {
@@ -146,7 +184,7 @@ void DataFolderTest::firstStartCopiesTheTemplateOnce()
 
     QCOMPARE(DataFolderLocation::resolve(layout.places), user + "/");
     QCOMPARE(entries(user), QStringList({"TextIn.rtf", "TextIn2.rtf", "ustoyan.sqlite"}));
-    for (const QString &name : {"TextIn.rtf", "TextIn2.rtf"})
+    for (const char *name : {"TextIn.rtf", "TextIn2.rtf"})
         QCOMPARE(digest(user + "/" + name), digest(layout.places.templateFolder + "/" + name));
     // The database is the template's, with an identifier of its own: results kept for one
     // user's database never go into another's.
@@ -160,15 +198,13 @@ void DataFolderTest::firstStartCopiesTheTemplateOnce()
     QCOMPARE(SqlHelpers::rows(user + "/ustoyan.sqlite", questions),
              SqlHelpers::rows(layout.places.templateFolder + "/ustoyan.sqlite", questions));
     QCOMPARE(entries(QFileInfo(user).absolutePath()), QStringList({"Bd"})); // no temporary left
-    // The user's folders and files are readable by their owner only, whatever the template's modes.
-    const auto modes = [](const QString &path) {
-        return QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
-    };
-    const QFileDevice::Permissions privateFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    QCOMPARE(modes(QFileInfo(user).absolutePath()), privateFolder);
-    QCOMPARE(modes(user), privateFolder);
+    // The user's folders and files are their owner's alone, whatever the template's modes.
+    QString why;
+    QStringList made{QFileInfo(user).absolutePath(), user};
     for (const QString &name : entries(user))
-        QCOMPARE(modes(user + "/" + name), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        made << user + "/" + name;
+    for (const QString &path : made)
+        QVERIFY2(isOwnerOnly(path, &why), qPrintable(path + ": " + why));
 
     // The user's work, then a changed template (a newer package): the second start keeps the work.
     addPerson(user, "Иванов");
@@ -208,7 +244,8 @@ void DataFolderTest::failedCopyLeavesNoFolder()
     Layout layout;
     Layout::makeDataFolder(layout.places.templateFolder);
     const QString broken = layout.places.templateFolder + "/TextIn3.rtf";
-    QVERIFY(QFile::link(layout.root() + "/nowhere.rtf", broken)); // a file that cannot be read
+    std::optional<UnreadableFile> unreadable;
+    unreadable.emplace(broken, layout.root() + "/nowhere.rtf");
     const QString user = layout.places.userFolder;
 
     QString message;
@@ -222,6 +259,7 @@ void DataFolderTest::failedCopyLeavesNoFolder()
     QCOMPARE(entries(QFileInfo(user).absolutePath()), QStringList()); // no half-made copy left
 
     // Once the template is sound, the next start makes the folder.
+    unreadable.reset();
     QVERIFY(QFile::remove(broken));
     QCOMPARE(DataFolderLocation::resolve(layout.places), user + "/");
     QCOMPARE(surnames(user), QStringList());
@@ -244,15 +282,22 @@ void DataFolderTest::copiesAreWritableForTheirOwner()
 
 void DataFolderTest::runningProgramLooksBesideItselfAndInTheUsersDataDirectory()
 {
+#ifdef Q_OS_WIN
+    // The user's own application data, which Windows names in LOCALAPPDATA.
+    const QString userData = QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA"));
+    const DataFolderLocation::Places places = DataFolderLocation::forRunningProgram();
+#else
     QTemporaryDir dataHome;
+    const QString userData = dataHome.path();
     qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
     const DataFolderLocation::Places places = DataFolderLocation::forRunningProgram();
     qunsetenv("XDG_DATA_HOME");
+#endif
 
     const QString program = QCoreApplication::applicationDirPath();
     QCOMPARE(places.programFolder, program);
     QCOMPARE(places.templateFolder, QFileInfo(program).absolutePath() + "/share/ustoyan/Bd");
-    QCOMPARE(places.userFolder, dataHome.path() + "/ustoyan/Bd");
+    QCOMPARE(places.userFolder, userData + "/ustoyan/Bd");
 }
 
 QTEST_GUILESS_MAIN(DataFolderTest)

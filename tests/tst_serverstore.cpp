@@ -3,6 +3,7 @@
 // reached at all.
 #include "engine/ResultRecorder.h"
 #include "EngineFolder.h"
+#include "PoolerFront.h"
 #include "PostgresCluster.h"
 #include "store/base/StoreError.h"
 #include "store/cursor/TableCursor.h"
@@ -63,6 +64,8 @@ private slots:
     void resultIsKeptWhileTheServerIsDownAndDeliveredOnce_data();
     void resultIsKeptWhileTheServerIsDownAndDeliveredOnce();
     void cursorComesBackAfterTheServerRestarts();
+    void seatBehindAPoolerThatRefusesOptionsStillSeesItsOwnResults();
+    void tablesOpenedTogetherStopAtTheOneThatCannotBeRead();
     void firstMessageAfterTheServerStopsNamesTheCause();
     void unreachableServerIsNamedAndTheProgramGoesOn_data();
     void unreachableServerIsNamedAndTheProgramGoesOn();
@@ -222,6 +225,55 @@ void ServerStoreTest::cursorComesBackAfterTheServerRestarts()
     people->setFieldText("F", "После");
     people->post();
     QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "FIO")").toInt(), 3);
+}
+
+// A pooler before the server refuses the session settings sent with the connection (pgbouncer
+// refuses libpq's "options"): the program connects once more without them and sends them itself,
+// again after the server restarts, so each result carries the run and the seat sees it.
+void ServerStoreTest::seatBehindAPoolerThatRefusesOptionsStillSeesItsOwnResults()
+{
+    PostgresCluster &server = *EngineRows::server();
+    EngineFolder folder(EngineFolder::Postgres, &server, "seat01");
+    PoolerFront front(server.socketDir() + QStringLiteral("/.s.PGSQL.%1").arg(server.port()), server.port());
+    QVERIFY(front.isListening());
+    {
+        QSettings ini(QDir(folder.path()).filePath("server.ini"), QSettings::IniFormat);
+        ini.setValue("server/host", front.socketDir());
+    }
+    auto results = openCursor(folder, "Result");
+    QCOMPARE(front.refused(), 1);
+    QVERIFY(recordOne(*results, folder).stored);
+    results->refresh();
+    QCOMPARE(results->recordCount(), 1);
+
+    QVERIFY(server.stop());
+    QVERIFY(server.start());
+    QVERIFY(recordOne(*results, folder, {"Петров", "Пётр", "Петрович", "54321", ""}).stored);
+    results->refresh();
+    QCOMPARE(results->recordCount(), 2);
+    QCOMPARE(front.refused(), 1);
+    QCOMPARE(folder.scalar(R"(SELECT count(DISTINCT "SeatRun") FROM "Result" WHERE "SeatRun" IS NOT NULL)").toInt(), 1);
+    QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "Result")").toInt(), 2);
+}
+
+// The first window's tables are read together; when one of them cannot be read, the message
+// names it, the tables before it are open and those after it are not, as when each is opened alone.
+void ServerStoreTest::tablesOpenedTogetherStopAtTheOneThatCannotBeRead()
+{
+    EngineFolder folder(EngineFolder::Postgres, EngineRows::server(), "seat02");
+    QCOMPARE(folder.exec(R"(REVOKE SELECT ON "Vopros" FROM ustoyan_seat)"), QString());
+    TableCursor people("FIO"), questions("Vopros"), results("Result");
+    const QList<TableCursor *> tables{&people, &questions, &results};
+    for (TableCursor *table : tables)
+        table->setLocation(folder.path());
+    try {
+        TableCursor::openTogether(tables);
+        QFAIL("a table that cannot be read was opened");
+    } catch (const StoreError &error) {
+        QVERIFY2(error.text().contains(QStringLiteral("«Vopros»")), qPrintable(error.text()));
+    }
+    QVERIFY(people.isOpen());
+    QVERIFY(!results.isOpen());
 }
 
 // The server stops in the middle of a session: the very first message says, in Russian, that the

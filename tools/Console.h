@@ -12,4 +12,19 @@ void useUtf8();
 // Whether `stream` is a terminal (a console window), not a file or a pipe.
 bool isTerminal(FILE *stream);
 
+// The standard input's console stops showing what is typed (a password) for as long as this
+// lives; nothing changes when the input is not a console.
+class EchoOff
+{
+public:
+    EchoOff();
+    ~EchoOff();
+    EchoOff(const EchoOff &) = delete;
+    EchoOff &operator=(const EchoOff &) = delete;
+
+private:
+    unsigned char m_saved[64]{}; // the console's own settings, as the system keeps them
+    bool m_active = false;
+};
+
 } // namespace Console

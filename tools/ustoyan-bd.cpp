@@ -137,14 +137,17 @@ void onlySeriousQtMessages(QtMsgType type, const QMessageLogContext &, const QSt
 }
 
 // Drawing pages needs fonts, so conclusions run in a GUI application, with no screen unless
-// the caller chose a platform.
+// the caller chose a platform. On Windows the system's own platform serves: it draws in the
+// system's fonts and needs no screen (Qt's offscreen one would find no fonts there).
 std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
 {
     qInstallMessageHandler(onlySeriousQtMessages);
 #ifdef USTOYAN_CONCLUSIONS
     if (argc > 1 && (QString::fromLocal8Bit(argv[1]) == Conclusions || drawsPages(QString::fromLocal8Bit(argv[1])))) {
+#ifndef Q_OS_WIN
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
         return std::make_unique<QGuiApplication>(argc, argv);
     }
 #endif

@@ -22,24 +22,29 @@ QString decodePlainText(const QByteArray &bytes)
     return Rtf::decodeWindows1251(bytes);
 }
 
-void load(QTextEdit &view, const QString &fileName, const QString &failureMessage)
+std::optional<QByteArray> read(const QString &fileName, const QString &failureMessage)
 {
-    view.clear();
     const QString path = DataFolder::path() + fileName;
     // A missing document gets the window's own message alone; any other refusal adds why.
     if (BoundedFile::check(path, BoundedFile::DocumentCap).problem == BoundedFile::Problem::Missing) {
         MessageBoxes::showPlain(failureMessage);
-        return;
+        return std::nullopt;
     }
-    QByteArray bytes;
     try {
-        bytes = BoundedFile::read(path, BoundedFile::DocumentCap);
+        return BoundedFile::read(path, BoundedFile::DocumentCap);
     } catch (const StoreError &error) {
         MessageBoxes::showPlain(failureMessage + QStringLiteral("\n\n") + error.text());
-        return;
+        return std::nullopt;
     }
-    if (!Rtf::readInto(bytes, *view.document()))
-        view.setPlainText(Rtf::displayablePlainText(decodePlainText(bytes)));
+}
+
+void show(QTextEdit &view, const std::optional<QByteArray> &document)
+{
+    view.clear();
+    if (!document)
+        return;
+    if (!Rtf::readInto(*document, *view.document()))
+        view.setPlainText(Rtf::displayablePlainText(decodePlainText(*document)));
     view.moveCursor(QTextCursor::Start);
 }
 

@@ -115,13 +115,10 @@ Form2::~Form2() = default;
 void Form2::FormCreate()
 {
     const QString folder = DataFolder::path();
-    TableCursor *registerCursor = &m_registerCursor;
-    registerCursor->setLocation(folder);
-    registerCursor->open();
-    Table1->setLocation(folder);
-    Table1->open();
-    Table2->setLocation(folder);
-    Table2->open();
+    const QList<TableCursor *> tables{&m_registerCursor, Table1, Table2};
+    for (TableCursor *table : tables)
+        table->setLocation(folder);
+    TableCursor::openTogether(tables);
     QStringList notices; // results kept for this database when they could not be stored
     ResultOutbox::standard().deliverTo(*Table2, &notices);
     for (const QString &notice : notices)

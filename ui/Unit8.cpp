@@ -21,8 +21,8 @@ Form8::Form8(QWidget *parent)
     WindowLook::centreOnScreen(this);
 }
 
-// Created at start-up: load the explanation of the conclusion.
-void Form8::FormCreate()
+// The document TextIn.rtf, read at start-up (RichTextLoader::read).
+void Form8::showDocument(const std::optional<QByteArray> &document)
 {
-    RichTextLoader::load(*RichEdit1, QStringLiteral("TextIn.rtf"), QStringLiteral("Ошибка звгрузки инструкйии"));
+    RichTextLoader::show(*RichEdit1, document);
 }

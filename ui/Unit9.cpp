@@ -21,10 +21,10 @@ Form9::Form9(QWidget *parent)
     WindowLook::centreOnScreen(this);
 }
 
-// Created at start-up: load the instruction on correction methods.
-void Form9::FormCreate()
+// The document TextIn2.rtf, read at start-up (RichTextLoader::read).
+void Form9::showDocument(const std::optional<QByteArray> &document)
 {
-    RichTextLoader::load(*RichEdit1, QStringLiteral("TextIn2.rtf"), QStringLiteral("Ошибка звгрузки инструкйии №2"));
+    RichTextLoader::show(*RichEdit1, document);
 }
 
 // The text fills the whole client area, maximised or not.

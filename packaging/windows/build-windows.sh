@@ -256,6 +256,9 @@ EOF
 }
 
 build_sodium() {
+    # Debian's tarball is the repository's, without a generated configure script (Debian's own
+    # build runs autoreconf as well).
+    [ -x configure ] || autoreconf -fi
     ./configure --host=$TRIPLET --prefix="$PREFIX" CC=$CC_W --disable-shared --enable-static \
         --disable-dependency-tracking
     make -j"$JOBS"
@@ -265,8 +268,12 @@ build_sodium() {
 build_qt() {
     # Debian's +dfsg tarball has no bundled SQLite (the kit's sqlite3.dll serves) and no
     # tablet (wintab) headers, so tablet events are off. pkg-config is off so that no library
-    # of the build machine is found; the image and text libraries are Qt's bundled ones.
+    # of the build machine is found; the image and text libraries are Qt's bundled ones (FreeType
+    # among them, which the offscreen platform of the test programs draws its fonts with).
     # Debian's Qt 6.4.2 is the host Qt: its moc, rcc and uic serve the cross build.
+    # Without Direct2D, Qt 6.4's Gui builds no DirectWrite font engine while the windows platform
+    # and the print engine would still call one: DirectWrite is off too, and GDI draws the fonts,
+    # as it does by default.
     rm -rf bld
     cmake -G Ninja -S . -B bld \
         -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DUSTOYAN_MINGW_PREFIX="$PREFIX" \
@@ -276,7 +283,8 @@ build_qt() {
         -DFEATURE_pkg_config=OFF -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_dbus=OFF \
         -DFEATURE_icu=OFF -DFEATURE_network=OFF -DFEATURE_xml=OFF -DFEATURE_concurrent=OFF \
         -DFEATURE_tabletevent=OFF -DFEATURE_vulkan=OFF -DFEATURE_direct2d=OFF \
-        -DFEATURE_freetype=OFF -DFEATURE_openssl=OFF \
+        -DFEATURE_directwrite=OFF -DFEATURE_directwrite3=OFF \
+        -DFEATURE_freetype=ON -DFEATURE_system_freetype=OFF -DFEATURE_openssl=OFF \
         -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF \
         -DFEATURE_system_jpeg=OFF -DFEATURE_system_harfbuzz=OFF \
         -DFEATURE_system_doubleconversion=OFF \
@@ -301,7 +309,7 @@ build_kit() {
     part zlib build_zlib zlib
     part sqlite build_sqlite sqlite3
     part libpq-plain build_libpq_plain postgresql-15
-    part qtbase build_qt qt6-base
+    part qtbase build_qt qt6-base 2
     part openssl build_openssl openssl
     part libpq build_libpq postgresql-15
     part libxlsxwriter build_xlsxwriter libxlsxwriter 2

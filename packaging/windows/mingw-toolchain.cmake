@@ -31,3 +31,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Cross-built programs (the data folder tool at build time, the test programs) run under Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
+
+# The kit's Qt reads no zstd-compressed resources; the build machine's rcc would write them.
+set(CMAKE_AUTORCC_OPTIONS --no-zstd)

@@ -14,6 +14,8 @@
 #
 #   packaging/windows/test-wine.sh          (after packaging/windows/build-windows.sh)
 #
+# USTOYAN_WINE_KEEP=1 keeps the test's folder (its Wine prefix, data folders and files) to look at.
+#
 # Needs the packages of scripts/packages.sh windows. Runs as any user; the kit is only read.
 set -uo pipefail
 
@@ -27,6 +29,7 @@ SCREENS=$OUT/screens
 TITLE='УСТОЯНЬ'
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/ustoyan-wine.XXXXXX")
+chmod 711 "$WORK" # the server test's cluster belongs to the user postgres when run as root
 export WINEPREFIX=$WORK/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEQT_FORCE_STDERR_LOGGING=1
 export LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8
 passed=0
@@ -34,7 +37,7 @@ failed=0
 xvfb_pid=""
 
 say() { echo "[$(date +%H:%M:%S)] $*"; }
-since() { awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }'; }
+since() { LC_ALL=C awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }'; }
 ok() { passed=$((passed + 1)); say "ok   $*"; }
 bad() { failed=$((failed + 1)); say "FAIL $*"; }
 check() { # check DESCRIPTION COMMAND...
@@ -47,6 +50,7 @@ cleanup() {
     wineserver -k 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     [ -n "${pg_data:-}" ] && /usr/lib/postgresql/15/bin/pg_ctl -D "$pg_data" -m immediate stop >/dev/null 2>&1
+    [ -n "${USTOYAN_WINE_KEEP:-}" ] && { echo "kept $WORK"; return; }
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -165,17 +169,25 @@ test_tool() {
         folder="$PORTABLE/Bd" # the examination's result
     fi
     check "ustoyan-bd export to «Результаты обследований.xlsx»" wine "$tool" export "$(win_of "$folder")" "$(win_of "$out/Результаты обследований.xlsx")"
-    check "the XLSX is read cell for cell by openpyxl (sheet «Результаты», the header, every result)" \
-        python3 - "$out/Результаты обследований.xlsx" "$(sqlite3 "$folder/ustoyan.sqlite" 'SELECT count(*) FROM Result')" <<'EOF'
+    sqlite3 -separator '|' "$folder/ustoyan.sqlite" \
+        'SELECT NN, F, I, O, CH, LOG, PRSten, KPSten, MNSten, Leg4Sten, Leg4Grup FROM Result ORDER BY NN' >"$WORK/stored.txt"
+    check "the XLSX is read cell for cell by openpyxl (sheet «Результаты»: every stored result, its card and scores, 165 answers)" \
+        /usr/bin/python3 - "$out/Результаты обследований.xlsx" "$WORK/stored.txt" <<'EOF'
 import sys, openpyxl
 book = openpyxl.load_workbook(sys.argv[1], read_only=True)
 rows = list(book["Результаты"].iter_rows(values_only=True))
-assert "Фамилия обследуемого" in rows[0], rows[0]
-assert len(rows) - 1 == int(sys.argv[2]), (len(rows) - 1, sys.argv[2])
-for row in rows[1:]:
-    record = dict(zip(rows[0], row))
-    assert record["Фамилия обследуемого"], record
-print(len(rows) - 1, "results:", rows[1][:8] if len(rows) > 1 else "none")
+header = rows[0]
+columns = ["№ записи", "Фамилия", "Имя", "Отчество", "№ В/Ч", "Бал лжи", "Повед. регуляция",
+           "Коммуникативный потенциал", "М-н нормативность", "Балы 4-ого уровня", "Уровень боеготовности"]
+stored = [line.rstrip("\n").split("|") for line in open(sys.argv[2], encoding="utf-8")]
+assert len(rows) - 1 == len(stored), (len(rows) - 1, len(stored))
+for row, expected in zip(rows[1:], stored):
+    record = dict(zip(header, row))
+    got = ["" if record[c] is None else str(record[c]) for c in columns]
+    assert got == expected, (got, expected)
+    answers = [record["Q%d" % n] for n in range(1, 166)]
+    assert all(a not in (None, "") for a in answers), answers
+print(len(stored), "results read back:", stored)
 EOF
     check "ustoyan-bd export to «Результаты.csv»" wine "$tool" export "$(win_of "$folder")" "$(win_of "$out/Результаты.csv")"
     if [ "$folder" = "$PORTABLE/Bd" ]; then
@@ -316,11 +328,12 @@ test_server() {
     "${run[@]}" "$bin/initdb" -D "$pg_data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 --no-sync >/dev/null
     (cd "$pg_data" && openssl req -new -x509 -days 2 -nodes -subj /CN=127.0.0.1 -keyout server.key -out server.crt \
         >/dev/null 2>&1 && chmod 600 server.key && { [ -z "${run[*]}" ] || chown postgres: server.key server.crt; })
-    printf "listen_addresses='127.0.0.1'\nport=%s\nssl=on\nunix_socket_directories='%s'\n" "$port" "$pg_data" \
+    printf "listen_addresses='127.0.0.1'\nport=%s\nssl=on\nlog_connections=on\nunix_socket_directories='%s'\n" "$port" "$pg_data" \
         >>"$pg_data/postgresql.conf"
     # TCP only with TLS: a connection that works was encrypted.
     printf 'hostssl all all 127.0.0.1/32 trust\nlocal all all trust\n' >"$pg_data/pg_hba.conf"
     "${run[@]}" "$bin/pg_ctl" -D "$pg_data" -l "$pg_data/log" -w start >/dev/null || { bad "the test's PostgreSQL cluster started"; return; }
+    pg_port=$port
     "${run[@]}" "$bin/psql" -h "$pg_data" -p "$port" -U postgres -qc 'CREATE DATABASE ustoyan' postgres
     printf '[server]\nhost=127.0.0.1\nport=%s\ndatabase=ustoyan\nuser=postgres\nsslmode=%s\nconnect_timeout=5\n' \
         "$port" "$sslmode" >"$folder/server.ini"
@@ -328,9 +341,57 @@ test_server() {
     check "ustoyan-bd copy-to-server carries the portable folder's results to the server" \
         wine "$tool" copy-to-server "$(win_of "$PORTABLE/Bd")" "$(win_of "$folder")"
     local there here
-    there=$("${run[@]}" "$bin/psql" -h "$pg_data" -p "$port" -U postgres -d ustoyan -Atc 'SELECT count(*) FROM "Result"' 2>/dev/null)
+    there=$(server_sql "SELECT count(*) FROM \"Result\"")
     here=$(sqlite3 "$PORTABLE/Bd/ustoyan.sqlite" 'SELECT count(*) FROM Result')
     check "the server holds the results the seat had ($here)" test "${there:-x}" = "$here"
+    test_seat_examination "$port" "$sslmode"
+}
+
+# Runs one statement on the test's server as its superuser and prints the rows (fields by |).
+server_sql() {
+    "${run[@]}" /usr/lib/postgresql/15/bin/psql -h "$pg_data" -p "$pg_port" -U postgres -d ustoyan -Atc "$1" 2>/dev/null
+}
+
+# A seat's own program folder: the portable folder unpacked once more, its Bd\server.ini naming
+# the test's server and the seat's login. Prints the folder.
+seat_folder() {
+    local login=$1 port=$2 sslmode=$3 parent="$WORK/Рабочее место $1"
+    mkdir -p "$parent"
+    unzip -q "$ZIP" -d "$parent"
+    printf '[server]\nhost=127.0.0.1\nport=%s\ndatabase=ustoyan\nuser=%s\nsslmode=%s\nconnect_timeout=5\n' \
+        "$port" "$login" "$sslmode" >"$parent/ustoyan-$VERSION/Bd/server.ini"
+    echo "$parent/ustoyan-$VERSION"
+}
+
+# A whole examination by clicks at a Windows seat whose results go to the server over TLS: the
+# result is there once with the key's scores and the seat's login, and a second seat reading the
+# results (ustoyan-bd.exe export from its own folder) does not see it.
+test_seat_examination() {
+    local port=$1 sslmode=$2 seat other start
+    server_sql 'CREATE ROLE seat01 LOGIN IN ROLE ustoyan_seat; CREATE ROLE seat02 LOGIN IN ROLE ustoyan_seat' >/dev/null
+    # The register holds the seat's examinee alone, so the start window's first person is theirs.
+    server_sql "DELETE FROM \"FIO\"; INSERT INTO \"FIO\" (\"F\", \"I\", \"O\", \"CH\", \"Prim\") VALUES ('Сидоров', 'Олег', 'Ильич', '54321', 'место 1')" >/dev/null
+    seat=$(seat_folder seat01 "$port" "$sslmode")
+    other=$(seat_folder seat02 "$port" "$sslmode")
+    start=$(start_program "$seat/ustoyan.exe" seat-start) || { bad "the seat's program opened on the server"; return; }
+    if ! choose_person_and_start "$start" || ! answer_no 165; then
+        bad "the seat's examination was walked through by clicks"
+        screenshot seat-failed
+        stop_programs
+        return
+    fi
+    sleep 3
+    screenshot seat-after-examination
+    stop_programs
+    check "the seat's result is on the server once, with the key's scores and the seat's login" \
+        test "$(server_sql "SELECT \"LOG\", \"PR\", \"KP\", \"MN\", \"Leg4\", \"PRSten\", \"KPSten\", \"MNSten\", \"Leg4Sten\", \"Leg4Grup\", \"StoredBy\" FROM \"Result\" WHERE \"F\" = 'Сидоров'")" \
+        = "$(expected_scores)|seat01"
+    check "ssl was used by the seat's connection" \
+        bash -c "grep -q 'connection authorized: user=seat01.*SSL enabled' '$pg_data/log'"
+    local csv="$WORK/второе место.csv"
+    check "the second seat's export from the server" wine "$other/ustoyan-bd.exe" export "$(win_of "$other/Bd")" "$(win_of "$csv")"
+    check "the second seat does not see the first seat's result" \
+        bash -c "[ -f '$csv' ] && ! grep -q 'Сидоров' '$csv' && [ \"\$(wc -l <'$csv')\" -eq 1 ]"
 }
 
 # Start-up until the start window is mapped, against a bare Qt window built with the same kit
@@ -353,15 +414,15 @@ test_startup_ratio() {
     local median_ours median_floor
     median_ours=$(printf '%s\n' "${ours[@]}" | sort -n | sed -n "$(( (${#ours[@]} + 1) / 2 ))p")
     median_floor=$(printf '%s\n' "${floor[@]}" | sort -n | sed -n "$(( (${#floor[@]} + 1) / 2 ))p")
-    say "start-up under Wine, median of $rounds: ustoyan.exe $median_ours s, bare Qt window $median_floor s, ratio $(awk -v a="$median_ours" -v b="$median_floor" 'BEGIN { printf "%.2f", a / b }')"
+    say "start-up under Wine, median of $rounds: ustoyan.exe $median_ours s, bare Qt window $median_floor s, ratio $(LC_ALL=C awk -v a="$median_ours" -v b="$median_floor" 'BEGIN { printf "%.2f", a / b }')"
 }
 
 # The widget-free test programs of the cross build, each under Wine with the kit's DLLs.
 test_programs() {
     local program name
-    for program in "$OUT"/build/tests/tst_*.exe; do
-        [ -f "$program" ] || { bad "the test programs are built (build-windows.sh builds them)"; return; }
-        name=$(basename "$program" .exe)
+    for name in $(sed -n '/^set(WINDOWS_TESTS/,/)/p' "$TREE/tests/CMakeLists.txt" | tr -d '()' | sed 's/set//; s/WINDOWS_TESTS//'); do
+        program=$OUT/build/tests/$name.exe
+        [ -f "$program" ] || { bad "$name is built (build-windows.sh builds the test programs)"; continue; }
         if (cd "$OUT/build/tests" && QT_QPA_PLATFORM=offscreen USTOYAN_MINGW_KIT=$KIT \
                 timeout 900 "$TREE/packaging/windows/wine-run.sh" "$program" >"$WORK/$name.log" 2>&1); then
             ok "$name passes under Wine ($(grep -a '^Totals' "$WORK/$name.log" | tail -n 1))"

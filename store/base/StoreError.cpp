@@ -89,6 +89,11 @@ StoreError StoreError::upgradeFailed(const QString &file, const QString &detail)
     return StoreError(QStringLiteral("Базу данных «%1» не удалось обновить: %2").arg(native(file), detail));
 }
 
+StoreError StoreError::libraryMissing(const QString &library, const QString &detail)
+{
+    return StoreError(QStringLiteral("Библиотека «%1» не загружена: %2. Установите программу заново.").arg(library, detail));
+}
+
 StoreError StoreError::fault(Cause cause, Moment moment, const QString &table, const QString &file, const QString &detail)
 {
     const QString action = moment == Moment::Opening ? QStringLiteral("Не удалось открыть таблицу «%1»")

@@ -22,6 +22,8 @@ public:
     static StoreError missingTable(const QString &table, const QString &file);
     static StoreError newerVersion(const QString &table, const QString &file, int version);
     static StoreError upgradeFailed(const QString &file, const QString &detail);
+    // A library the program opens when first needed is not there (an incomplete installation).
+    static StoreError libraryMissing(const QString &library, const QString &detail);
 
     // What went wrong on a table, while opening it or later.
     enum class Cause {

@@ -49,6 +49,29 @@ void TableCursor::open()
 {
     if (isOpen())
         return;
+    attach();
+    reloadAt(std::nullopt, Missing::FirstRow);
+}
+
+void TableCursor::openTogether(const QList<TableCursor *> &cursors)
+{
+    QList<TableCursor *> attached;
+    try {
+        for (TableCursor *cursor : cursors)
+            if (!cursor->isOpen()) {
+                cursor->attach();
+                attached << cursor;
+            }
+    } catch (...) {
+        readFirstRows(attached); // those before the failure open as open() would have opened them
+        throw;
+    }
+    readFirstRows(attached);
+}
+
+// The database and the columns, all of the opening but the first rows.
+void TableCursor::attach()
+{
     const QString folder = m_location.isEmpty() ? DataFolder::path() : m_location;
     if (!QDir(folder).exists())
         throw StoreError::missingFolder(m_tableName, folder);
@@ -63,7 +86,42 @@ void TableCursor::open()
     m_cache = std::make_unique<RowCache>(*m_rows);
     m_state = State::Browse;
     m_filtered = false;
-    reloadAt(std::nullopt, Missing::FirstRow);
+}
+
+void TableCursor::detach()
+{
+    m_state = State::Inactive;
+    m_cache.reset();
+    m_rows.reset();
+    Connection::release(m_db);
+}
+
+// The first rows of cursors just attached, read together where their database takes that; else
+// each alone in their order, and those after a failure are not opened.
+void TableCursor::readFirstRows(const QList<TableCursor *> &cursors)
+{
+    QStringList reads;
+    for (TableCursor *cursor : cursors) {
+        const TableRows::Read read = cursor->m_rows->loadRead(std::nullopt, RowCache::BlockSize);
+        if (read.values.isEmpty() && cursor->m_db.dialect().readsAtOnce()
+            && cursor->m_db.connection().connectionName() == cursors.front()->m_db.connection().connectionName())
+            reads << read.sql;
+    }
+    if (cursors.size() > 1 && reads.size() == cursors.size())
+        if (std::optional<QList<QSqlQuery>> rows = cursors.front()->m_db.readTogether(reads)) {
+            for (int i = 0; i < cursors.size(); ++i)
+                cursors[i]->showLoaded(cursors[i]->m_rows->takeLoaded((*rows)[i]), std::nullopt, Missing::FirstRow);
+            return;
+        }
+    for (int i = 0; i < cursors.size(); ++i) {
+        try {
+            cursors[i]->reloadAt(std::nullopt, Missing::FirstRow);
+        } catch (...) {
+            for (int after = i + 1; after < cursors.size(); ++after)
+                cursors[after]->detach();
+            throw;
+        }
+    }
 }
 
 // The table's columns, less its own key where that is not one of the program's fields.
@@ -101,15 +159,12 @@ void TableCursor::close()
     if (!isOpen())
         return;
     dropPending();
-    m_state = State::Inactive;
-    m_cache.reset();
-    m_rows.reset();
+    detach();
     m_currentRow = -1;
     m_currentKey.reset();
     m_current.clear();
     m_eof = true;
     m_filtered = false;
-    Connection::release(m_db);
     emit contentReset();
     emit currentChanged();
 }
@@ -188,7 +243,11 @@ void TableCursor::reloadAt(std::optional<qint64> key, Missing missing)
 // the data by themselves.
 void TableCursor::loadAt(std::optional<qint64> key, Missing missing)
 {
-    TableRows::Loaded loaded = m_rows->load(key, RowCache::BlockSize);
+    showLoaded(m_rows->load(key, RowCache::BlockSize), key, missing);
+}
+
+void TableCursor::showLoaded(TableRows::Loaded loaded, std::optional<qint64> key, Missing missing)
+{
     const int at = loaded.position - loaded.blockStart;
     const bool found = key && at >= 0 && at < loaded.block.size() && loaded.block[at].key == *key;
     if (key && !found && missing == Missing::FirstRow)

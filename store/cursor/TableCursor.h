@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/base/StoreError.h"
+#include "store/cursor/TableRows.h"
 #include "store/database/Database.h"
 #include "store/database/Schema.h"
 
@@ -15,10 +16,6 @@
 #include <memory>
 #include <optional>
 #include <utility>
-
-class RowCache;
-struct Row;
-class TableRows;
 
 // A cursor over one table of the data folder, in the table's natural order (its key order).
 // It has one current record that every view bound to it follows. The current record is held by
@@ -43,6 +40,10 @@ public:
     // does not stop the opening: it fails where it is used.
     void open();
     void close(); // a pending change is dropped, not saved
+    // Opens each of `cursors` that is closed, in their order, as open() does (the first failure
+    // stops the rest). On a server the first rows of all of them are read by one statement, in
+    // one state of the data.
+    static void openTogether(const QList<TableCursor *> &cursors);
     bool isOpen() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
 
@@ -119,9 +120,13 @@ private:
     void requireOpen() const;
     void requireRecord() const;
     int requireField(const QString &field) const;
+    void attach();
+    void detach();
+    static void readFirstRows(const QList<TableCursor *> &cursors);
     void loadColumns(Database &db);
     void reloadAt(std::optional<qint64> key, Missing missing);
     void loadAt(std::optional<qint64> key, Missing missing);
+    void showLoaded(TableRows::Loaded loaded, std::optional<qint64> key, Missing missing);
     void setCurrent(int row);
     void showRow(int row, const Row *stored);
     void beginChange();

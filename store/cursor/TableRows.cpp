@@ -93,9 +93,10 @@ QString TableRows::countSql(QVariantList &values) const
     const QString counted = QStringLiteral("(SELECT count(*) FROM %1%2)").arg(m_stored, all.sql);
     if (!countIsKept())
         return counted;
-    values << m_table;
+    // The table's own name is written in, as it is no value: a table's first read then has no values
+    // and can go together with others.
     QString kept = m_db.dialect().keptCountSql();
-    kept.replace(m_db.dialect().placeholder(1), m_db.dialect().placeholder(int(values.size())));
+    kept.replace(m_db.dialect().placeholder(1), Dialect::literal(m_table));
     return QStringLiteral("coalesce((%1), %2)").arg(kept, counted);
 }
 
@@ -103,7 +104,13 @@ QString TableRows::countSql(QVariantList &values) const
 // rows of its block. Rows are placed by counting from the key, never by skipping rows.
 TableRows::Loaded TableRows::load(std::optional<qint64> key, int blockSize)
 {
-    m_upper.reset();
+    const Read read = loadRead(key, blockSize);
+    QSqlQuery query = m_db.runRepeatable(read.sql, read.values, m_table);
+    return takeLoaded(query);
+}
+
+TableRows::Read TableRows::loadRead(std::optional<qint64> key, int blockSize) const
+{
     QVariantList values;
     const QString count = countSql(values);
     const Where all = where({}, {}, false, values);
@@ -135,7 +142,12 @@ TableRows::Loaded TableRows::load(std::optional<qint64> key, int blockSize)
     }
     // The key leads the rows' columns (the fifth of the result); a key that is a field too comes twice.
     sql += QStringLiteral("SELECT block.n, block.up, block.pos, block.first, shown.* FROM block LEFT JOIN shown ON true ORDER BY 5");
-    QSqlQuery query = m_db.runRepeatable(sql, values, m_table);
+    return {sql, values};
+}
+
+TableRows::Loaded TableRows::takeLoaded(QSqlQuery &query)
+{
+    m_upper.reset();
     Loaded loaded;
     const int columns = m_columns.size();
     bool first = true;

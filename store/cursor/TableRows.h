@@ -35,6 +35,14 @@ public:
         QVector<Row> block;
     };
     Loaded load(std::optional<qint64> key, int blockSize);
+    // The same in two halves, for reads sent together with others: the statement, then its rows.
+    struct Read // SQL with the values of its places
+    {
+        QString sql;
+        QVariantList values;
+    };
+    Read loadRead(std::optional<qint64> key, int blockSize) const;
+    Loaded takeLoaded(QSqlQuery &query);
 
     QVector<Row> after(std::optional<qint64> key, int limit) const override;
     QVector<Row> before(std::optional<qint64> key, int limit) const override;
@@ -56,11 +64,7 @@ public:
     Database &database() { return m_db; }
 
 private:
-    struct Where
-    {
-        QString sql;
-        QVariantList values;
-    };
+    using Where = Read; // a condition with its values
     Where where(const QString &keyCondition = {}, std::optional<qint64> key = {}, bool bounded = true,
                 QVariantList bound = {}) const;
     bool countIsKept() const;

@@ -141,6 +141,19 @@ Database openExisting(const QString &filePath, const QString &tableName)
     });
 }
 
+// The opening of a server step by step, each step failing with its own message: the version
+// known, the right to add records, an older version brought up to date, then the identifier.
+void openAlone(Database &db, int version, const QString &tableName)
+{
+    if (version == 0)
+        throw StoreError::missingTable(tableName, db.location());
+    if (version > Schema::Version)
+        throw StoreError::newerVersion(tableName, db.location(), version);
+    probeWritable(db, version, tableName);
+    Schema::upgrade(db, version);
+    db.session().identity = DatabaseIdentity::read(db);
+}
+
 // A server of a group session: reachable, holding the program's tables at a version this
 // program knows, and letting this user add records. Unreachable: the settings' own message
 // naming the server and the cause.
@@ -151,18 +164,13 @@ Database openServer(const ServerSettings &settings, const QString &tableName)
     return checked(connection, settings.displayName(), [&](Database &db) {
         if (!connection.isValid())
             throw StoreError(settings.connectionFailure(QStringLiteral("нет драйвера QPSQL")));
-        if (!connection.open())
-            throw StoreError(settings.connectionFailure(connection.lastError().text()));
+        if (const QString failure = settings.open(connection, db.session().settingsAfterOpening); !failure.isEmpty())
+            throw StoreError(failure);
         // The session's settings came with the connection; the version read is the read probe.
-        const ServerSchema::Facts facts = ServerSchema::facts(connection);
-        const int version = facts.version;
-        if (version == 0)
-            throw StoreError::missingTable(tableName, db.location());
-        if (version > Schema::Version)
-            throw StoreError::newerVersion(tableName, db.location(), version);
-        probeWritable(db, version, tableName);
-        Schema::upgrade(db, version);
-        db.session().identity = DatabaseIdentity::read(db);
+        const std::optional<ServerSchema::Facts> usual = ServerSchema::openAtOnce(db);
+        const ServerSchema::Facts facts = usual ? *usual : ServerSchema::facts(connection);
+        if (!usual)
+            openAlone(db, facts.version, tableName);
         db.session().seat = facts.seat;
         if (!db.session().seat)
             ServerSchema::secure(connection);

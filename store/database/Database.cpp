@@ -51,7 +51,9 @@ bool Database::reconnect() const
     for (const Dialect::Setting &setting : m_dialect->durabilitySettings())
         if (!query.exec(setting.set))
             return false;
-    return true;
+    QSqlError error;
+    return m_session->settingsAfterOpening.isEmpty()
+           || attempt(connection, query, error, m_session->settingsAfterOpening, {});
 }
 
 QSqlQuery Database::run(const QString &sql, const QVariantList &values, const QString &table, StoreError::Moment moment) const
@@ -108,6 +110,18 @@ Database::Rows Database::rows(const QString &sql, const QVariantList &values, co
     return rows;
 }
 
+std::optional<QList<QSqlQuery>> Database::readTogether(const QStringList &reads) const
+{
+    if (!ServerStatement::applies(m_connection) || m_session->snapshots > 0)
+        return std::nullopt;
+    const QStringList statements = m_dialect->beginSnapshotSql() + reads + QStringList{m_dialect->endSnapshotSql()};
+    QList<QSqlQuery> results;
+    QSqlError error;
+    if (!ServerStatement::runAll(m_connection, statements, results, error) || results.size() != statements.size())
+        return std::nullopt;
+    return results.mid(m_dialect->beginSnapshotSql().size(), reads.size());
+}
+
 QVariant Database::scalar(const QString &sql, const QVariantList &values, const QString &table) const
 {
     const Rows read = rows(sql, values, table);
@@ -127,23 +141,38 @@ std::optional<Database::StoredTable> Database::describe(const QString &table) co
         return found;
     }
     if (!m_session->catalogue) {
-        QHash<QString, StoredTable> tables;
         QSqlQuery rows = runRepeatable(m_dialect->catalogueSql(), {}, table, StoreError::Moment::Opening);
-        while (rows.next()) {
-            const QString name = rows.value(0).toString();
-            // Of two tables whose names differ in case only, the first by name is the one meant.
-            StoredTable &entry = tables[name.toLower()];
-            if (entry.name.isEmpty() || name < entry.name)
-                entry = StoredTable{name, {}};
-            if (entry.name == name)
-                entry.columns.append({rows.value(1).toString(), rows.value(2).toString()});
-        }
-        m_session->catalogue = std::move(tables);
+        rows.next();
+        takeCatalogue(rows);
     }
     const auto found = m_session->catalogue->constFind(table.toLower());
     if (found == m_session->catalogue->constEnd())
         return std::nullopt;
     return *found;
+}
+
+bool Database::hasTable(const QString &table) const
+{
+    if (m_dialect->catalogueSql().isEmpty())
+        return !scalar(m_dialect->tableLookupSql(), {table}, table).isNull();
+    return describe(table).has_value();
+}
+
+void Database::takeCatalogue(QSqlQuery &rows) const
+{
+    QHash<QString, StoredTable> tables;
+    for (; rows.isValid(); rows.next()) {
+        if (rows.value(0).isNull())
+            continue;
+        const QString name = rows.value(0).toString();
+        // Of two tables whose names differ in case only, the first by name is the one meant.
+        StoredTable &entry = tables[name.toLower()];
+        if (entry.name.isEmpty() || name < entry.name)
+            entry = StoredTable{name, {}};
+        if (entry.name == name)
+            entry.columns.append({rows.value(1).toString(), rows.value(2).toString()});
+    }
+    m_session->catalogue = std::move(tables);
 }
 
 void Database::fail(const QSqlError &error, const QString &table, StoreError::Moment moment) const

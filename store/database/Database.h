@@ -40,6 +40,7 @@ public:
         bool reconnects = false;
         int snapshots = 0; // snapshots open now
         DatabaseIdentity identity; // read when the connection opened
+        QString settingsAfterOpening; // sent after every opening, where the settings could not come with it
         // Every table with its columns by lower-case name, where the engine reads them at once;
         // read at the first cursor's opening, after any upgrade.
         std::optional<QHash<QString, StoredTable>> catalogue;
@@ -64,11 +65,22 @@ public:
     // each as its column values, read at once.
     using Rows = QList<QVector<QVariant>>;
     Rows rows(const QString &sql, const QVariantList &values = {}, const QString &table = {}) const;
+    // Reads (without values) that see one state of the data, sent together: by one statement on
+    // a server, each read's rows in its order. Nothing, with nothing read, where they cannot go
+    // so (not a server, a transaction or snapshot open) or when any of them fails: then the
+    // caller runs each alone, and a failure names its own table.
+    std::optional<QList<QSqlQuery>> readTogether(const QStringList &reads) const;
     // The first column of the first row of a read, or a null value when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &values = {}, const QString &table = {}) const;
 
     // The table named `table` (without regard to case) as stored, or nothing when there is none.
     std::optional<StoredTable> describe(const QString &table) const;
+    // Whether there is a table named `table` (without regard to case); where the engine reads
+    // all its tables at once, that one reading answers.
+    bool hasTable(const QString &table) const;
+    // Keeps the catalogue read by `rows` (table, column name, declared type first in each row, in
+    // column order; a row without a table is skipped), from the row the query stands on.
+    void takeCatalogue(QSqlQuery &rows) const;
 
     // Opens a connection the server dropped again, with its session settings; false when it
     // cannot be reached.

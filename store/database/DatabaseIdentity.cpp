@@ -85,17 +85,19 @@ DatabaseIdentity DatabaseIdentity::of(Database &db)
 
 DatabaseIdentity DatabaseIdentity::read(Database &db)
 {
-    DatabaseIdentity identity{QString(), readableName(db), placeOf(db)};
-    // Where the engine reads all its tables at once (a server), that one reading answers.
-    const bool present = db.dialect().catalogueSql().isEmpty()
-                             ? !db.scalar(db.dialect().tableLookupSql(), {QString(Tables::Identity)}, Tables::Identity).isNull()
-                             : db.describe(Tables::Identity).has_value();
-    if (!present)
-        return identity;
-    identity.id = db.scalar(QStringLiteral("SELECT %1 FROM %2").arg(Dialect::quoted(IdField), table()), {},
-                            Tables::Identity)
-                      .toString();
-    return identity;
+    if (!db.hasTable(Tables::Identity))
+        return withId(db, QString());
+    return withId(db, db.scalar(idSql(), {}, Tables::Identity).toString());
+}
+
+QString DatabaseIdentity::idSql()
+{
+    return QStringLiteral("SELECT %1 FROM %2").arg(Dialect::quoted(IdField), table());
+}
+
+DatabaseIdentity DatabaseIdentity::withId(Database &db, const QString &id)
+{
+    return {id, readableName(db), placeOf(db)};
 }
 
 void DatabaseIdentity::establish(Database &db)

@@ -40,6 +40,10 @@ struct DatabaseIdentity
     static DatabaseIdentity of(Database &db);
     // Reads it from the database itself; raises StoreError when it cannot be read.
     static DatabaseIdentity read(Database &db);
+    // The identity of `db` with the identifier `id` as read from it (empty when it has none).
+    static DatabaseIdentity withId(Database &db, const QString &id);
+    // The read of the identifier, where its table exists: one row with one text.
+    static QString idSql();
 
     // Gives a database without an identifier a new one (inside the caller's transaction); on a
     // server, the program's roles may read it and nobody else.

@@ -21,6 +21,14 @@ const QLatin1String StoredBy{"StoredBy"};
 const QLatin1String SeatRun{"SeatRun"};
 const QLatin1String RunSetting{"ustoyan.seat_run"};
 
+const QLatin1String InRecovery{"pg_catalog.pg_is_in_recovery()"};
+
+QString mayAdd()
+{
+    return QStringLiteral("has_table_privilege(%1, 'INSERT') AND has_table_privilege(%2, 'INSERT')")
+        .arg(Dialect::literal(q(Tables::Register)), Dialect::literal(q(Tables::Results)));
+}
+
 // The write probe is one statement that refuses a server in recovery (a standby, which takes no
 // writes) and checks the role's right to add to the register and the results; it writes nothing.
 // A seat may add but not change, so adding is what is asked.
@@ -36,11 +44,7 @@ EngineTexts texts()
     t.columns = QStringLiteral("SELECT attname, format_type(atttypid, atttypmod) FROM pg_catalog.pg_attribute "
                                "WHERE attrelid = to_regclass(quote_ident($1)) AND attnum > 0 AND NOT attisdropped ORDER BY attnum");
     // Read once per connection: the round trips of a far server cost more than the rows.
-    t.catalogue = QStringLiteral("SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_catalog.pg_class c "
-                                 "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
-                                 "WHERE c.relkind IN ('r', 'p') AND c.relnamespace = "
-                                 "(SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = current_schema()) "
-                                 "ORDER BY c.relname, a.attnum");
+    t.catalogue = PostgresDialect::catalogueSql();
     t.schemaVersion = QStringLiteral("SELECT max(%1) FROM %2").arg(q(VersionField), q(VersionTable));
     t.setSchemaVersion = {QStringLiteral("CREATE TABLE IF NOT EXISTS ") + q(VersionTable) + QLatin1Char(' ')
                               + QStringLiteral("(%1 integer NOT NULL)").arg(q(VersionField)),
@@ -48,12 +52,11 @@ EngineTexts texts()
                           QStringLiteral("INSERT INTO ") + q(VersionTable) + QStringLiteral(" VALUES (%1)")};
     // The session's settings travel with the connection (sessionOptions): nothing to set after it.
     t.readProbe = QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema()");
-    t.writeProbe = {QStringLiteral("DO $$ BEGIN IF pg_catalog.pg_is_in_recovery() THEN RAISE EXCEPTION USING ERRCODE = 'feature_not_supported', "
+    t.writeProbe = {QStringLiteral("DO $$ BEGIN IF %1 THEN RAISE EXCEPTION USING ERRCODE = 'feature_not_supported', "
                                    "MESSAGE = 'cannot set transaction read-write mode during recovery'; END IF; "
-                                   "IF NOT (has_table_privilege(%1, 'INSERT') AND has_table_privilege(%2, 'INSERT')) "
-                                   "THEN RAISE EXCEPTION USING ERRCODE = 'insufficient_privilege', "
-                                   "MESSAGE = 'no right to add records to ' || %1 || ' and ' || %2; END IF; END $$")
-                        .arg(Dialect::literal(q(Tables::Register)), Dialect::literal(q(Tables::Results)))};
+                                   "IF NOT (%2) THEN RAISE EXCEPTION USING ERRCODE = 'insufficient_privilege', "
+                                   "MESSAGE = 'no right to add records to ' || %3 || ' and ' || %4; END IF; END $$")
+                        .arg(InRecovery, mayAdd(), Dialect::literal(q(Tables::Register)), Dialect::literal(q(Tables::Results)))};
     t.beginSnapshot = {QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")};
     t.endSnapshot = QStringLiteral("COMMIT");
     const QString counts = q(CountTable);
@@ -82,9 +85,31 @@ PostgresDialect::PostgresDialect()
 // Every commit waits for the server's write-ahead log to reach its disk. The run's identifier
 // is a setting of the session too, so the server stamps each stored result with it. The
 // server's notices ("already exists, skipping") are not for the user.
+namespace {
+
+QList<std::pair<QString, QString>> sessionSettings()
+{
+    return {{QStringLiteral("synchronous_commit"), QStringLiteral("on")},
+            {RunSetting, PostgresDialect::runId()},
+            {QStringLiteral("client_min_messages"), QStringLiteral("warning")}};
+}
+
+} // namespace
+
 QString PostgresDialect::sessionOptions()
 {
-    return QStringLiteral("-c synchronous_commit=on -c %1=%2 -c client_min_messages=warning").arg(RunSetting, runId());
+    QStringList options;
+    for (const auto &[name, value] : sessionSettings())
+        options << QStringLiteral("-c %1=%2").arg(name, value);
+    return options.join(QLatin1Char(' '));
+}
+
+QString PostgresDialect::sessionSettingsSql()
+{
+    QStringList statements;
+    for (const auto &[name, value] : sessionSettings())
+        statements << QStringLiteral("SET %1 = %2").arg(name, Dialect::literal(value));
+    return statements.join(QStringLiteral("; "));
 }
 
 QString PostgresDialect::typeName(FieldKind kind)
@@ -161,6 +186,23 @@ QStringList PostgresDialect::createTableSql(const TableDef &def) const
     statements << uniqueIndexSql(def.name, def.uniqueField) << keptCountSetupSql(def.name, def.name);
     statements.removeAll(QString());
     return statements;
+}
+
+QString PostgresDialect::catalogueSql(const QString &alongside)
+{
+    const QString tables = QStringLiteral(
+        "pg_catalog.pg_class c JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+        "AND c.relkind IN ('r', 'p') AND c.relnamespace = (SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = current_schema())");
+    const QString columns = QStringLiteral("SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod)");
+    const QString order = QStringLiteral(" ORDER BY c.relname, a.attnum");
+    if (alongside.isEmpty())
+        return columns + QStringLiteral(" FROM ") + tables + order;
+    return columns + QStringLiteral(", o.* FROM (%1) AS o LEFT JOIN (%2) ON true").arg(alongside, tables) + order;
+}
+
+QString PostgresDialect::writableSql()
+{
+    return QStringLiteral("NOT %1 AND %2").arg(InRecovery, mayAdd());
 }
 
 // By the SQLSTATE the server sends; a connection that broke has none, only libpq's text.

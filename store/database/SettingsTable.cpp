@@ -16,11 +16,6 @@ bool isServer(Database &db)
     return db.connection().driverName() == QLatin1String("QPSQL");
 }
 
-bool exists(Database &db)
-{
-    return !db.scalar(db.dialect().tableLookupSql(), {QString(Table)}, Table).isNull();
-}
-
 } // namespace
 
 void establish(Database &db)
@@ -37,7 +32,7 @@ void establish(Database &db)
 
 std::optional<QString> read(Database &db, const QString &name)
 {
-    if (!exists(db))
+    if (!db.hasTable(Table))
         return std::nullopt;
     const QVariant value = db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = CAST(%4 AS TEXT)")
                                          .arg(Dialect::quoted(ValueField), table(), Dialect::quoted(NameField),

@@ -112,14 +112,20 @@ QString programPath()
 }
 
 
-ToolRun runTool(const QStringList &arguments)
+// A Windows console program ends its lines with CR LF; the tests read them as lines.
+static QString linesOf(const QByteArray &output)
+{
+    return QString::fromUtf8(output).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
+ToolRun runTool(const QStringList &arguments, int timeoutMs)
 {
     QProcess tool;
     tool.start(TestData::toolPath(), arguments);
-    if (!tool.waitForFinished(60000))
+    if (!tool.waitForFinished(timeoutMs))
         qFatal("the tool did not finish");
-    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
-            QString::fromUtf8(tool.readAllStandardOutput()), QString::fromUtf8(tool.readAllStandardError())};
+    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1, linesOf(tool.readAllStandardOutput()),
+            linesOf(tool.readAllStandardError())};
 }
 
 } // namespace TestData

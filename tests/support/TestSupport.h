@@ -52,12 +52,12 @@ QString questionSource();  // data/Vopros.txt
 QString toolPath();        // the built ustoyan-bd
 QString programPath();     // the built ustoyan
 
-// One run of the data tool: exit code, standard output and standard error.
+// One run of the data tool: exit code, standard output and standard error (lines ending in LF).
 struct ToolRun
 {
-    int exitCode;
+    int exitCode = -1;
     QString out;
     QString err;
 };
-ToolRun runTool(const QStringList &arguments);
+ToolRun runTool(const QStringList &arguments, int timeoutMs = 60000);
 } // namespace TestData

@@ -17,21 +17,11 @@
 
 namespace TransferFixture {
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = TestData::ToolRun;
 
 inline Run runTool(const QStringList &arguments)
 {
-    QProcess tool;
-    tool.start(TestData::toolPath(), arguments);
-    if (!tool.waitForFinished(300000))
-        qFatal("the tool did not finish");
-    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
-            QString::fromUtf8(tool.readAllStandardOutput()), QString::fromUtf8(tool.readAllStandardError())};
+    return TestData::runTool(arguments, 300000);
 }
 
 inline QByteArray digest(const QString &file)

@@ -2,6 +2,7 @@
 // password is read from the terminal without echo (from the standard input, line by line, when
 // that is not a terminal), asked twice, and never written anywhere but as its hash.
 #include "engine/OperatorPassword.h"
+#include "tools/Console.h"
 #include "tools/Tool.h"
 
 #include <QTextStream>
@@ -11,46 +12,21 @@
 #include <optional>
 #include <string>
 
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
-
-// The terminal stops echoing for as long as this lives.
-class EchoOff
-{
-public:
-    EchoOff()
-    {
-        if (tcgetattr(STDIN_FILENO, &m_saved) != 0)
-            return;
-        termios quiet = m_saved;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        m_active = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
-    }
-    ~EchoOff()
-    {
-        if (m_active)
-            tcsetattr(STDIN_FILENO, TCSAFLUSH, &m_saved);
-    }
-    EchoOff(const EchoOff &) = delete;
-    EchoOff &operator=(const EchoOff &) = delete;
-
-private:
-    termios m_saved{};
-    bool m_active = false;
-};
 
 // One line of the standard input, asked for with `prompt` on a terminal; nullopt at its end.
 std::optional<QString> readPassword(const QString &prompt)
 {
-    const bool terminal = isatty(STDIN_FILENO);
+    const bool terminal = Console::isTerminal(stdin);
     if (terminal)
         QTextStream(stderr) << prompt;
     std::string line;
     bool read = false;
     {
-        const std::optional<EchoOff> quiet = terminal ? std::make_optional<EchoOff>() : std::nullopt;
+        std::optional<Console::EchoOff> quiet;
+        if (terminal)
+            quiet.emplace();
         read = bool(std::getline(std::cin, line));
     }
     if (terminal)

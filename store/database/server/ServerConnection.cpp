@@ -11,8 +11,8 @@ ServerConnection::ServerConnection(const QString &dataFolder, const QString &nam
 {
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
     m_settings.configure(m_db);
-    if (!m_db.open()) {
-        const QString text = m_settings.connectionFailure(m_db.lastError().text());
+    QString settingsAfterOpening; // the tool's connection is never opened again
+    if (const QString text = m_settings.open(m_db, settingsAfterOpening); !text.isEmpty()) {
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
         throw StoreError(text);

@@ -189,4 +189,22 @@ Facts facts(QSqlDatabase &db)
     return {version(db), isSeat(db)};
 }
 
+std::optional<Facts> openAtOnce(Database &db)
+{
+    const QString opening = QStringLiteral("SELECT (%1), %2, %3, (%4 LIMIT 1)")
+                                .arg(db.dialect().schemaVersionSql(), SeatTest, PostgresDialect::writableSql(),
+                                     DatabaseIdentity::idSql());
+    QSqlQuery rows(db.connection());
+    rows.setForwardOnly(true);
+    // The catalogue's three columns come first, then the opening's four.
+    if (!rows.exec(PostgresDialect::catalogueSql(opening)) || !rows.next())
+        return std::nullopt;
+    const Facts facts{rows.value(3).toInt(), rows.value(4).toBool()};
+    if (facts.version != Version || !rows.value(5).toBool())
+        return std::nullopt;
+    db.session().identity = DatabaseIdentity::withId(db, rows.value(6).toString());
+    db.takeCatalogue(rows);
+    return facts;
+}
+
 } // namespace ServerSchema

@@ -4,8 +4,11 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #include "store/database/Schema.h"
+
+class Database;
 
 // The three tables on a PostgreSQL server, with the same names, fields and meanings as in the
 // SQLite file, plus what a shared server needs: a key column "Id" for the register and the
@@ -45,6 +48,12 @@ struct Facts
     bool seat = false;
 };
 Facts facts(QSqlDatabase &db);
+
+// The usual opening of a database at the present version, by one statement: the facts, the write
+// probe's answer, the server's identifier and the catalogue, the last two kept in `db`'s session.
+// Nothing (and nothing kept) when the statement fails or anything is out of the usual (another
+// version, no right to add, a standby): then each is asked alone and fails with its own message.
+std::optional<Facts> openAtOnce(Database &db);
 
 // Mends what an earlier version of the program left open to a seat's session (the server's own
 // functions, the row counts every seat could read), if the connected role owns it; true when it

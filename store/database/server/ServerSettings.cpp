@@ -3,13 +3,23 @@
 #include "store/base/StoreError.h"
 #include "store/database/PostgresDialect.h"
 #include "store/database/server/ServerFailure.h"
+#include "store/database/server/ServerStatement.h"
 #include "store/files/BoundedFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
+
+// The file libpq reads a password from when none is given, by its own name on each system.
+#ifdef Q_OS_WIN
+constexpr char PasswordFile[] = "%APPDATA%\\postgresql\\pgpass.conf";
+#else
+constexpr char PasswordFile[] = "~/.pgpass";
+#endif
 
 const QStringList SslModes{QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"),
                            QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
@@ -42,7 +52,7 @@ std::optional<ServerSettings> ServerSettings::read(const QString &dataFolder)
     ini.beginGroup(QStringLiteral("server"));
     for (const QString &key : ini.childKeys())
         if (key.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0)
-            refuse(file, QStringLiteral("пароль в нём не хранится; укажите его в файле ~/.pgpass."));
+            refuse(file, QStringLiteral("пароль в нём не хранится; укажите его в файле %1.").arg(QLatin1String(PasswordFile)));
     ServerSettings settings;
     settings.host = ini.value(QStringLiteral("host")).toString().trimmed();
     settings.database = ini.value(QStringLiteral("database")).toString().trimmed();
@@ -80,10 +90,32 @@ void ServerSettings::configure(QSqlDatabase &db) const
     db.setDatabaseName(database);
     if (!user.isEmpty())
         db.setUserName(user);
-    db.setConnectOptions(QStringLiteral("sslmode=%1;connect_timeout=%2;application_name=ustoyan;options='%3'")
-                             .arg(sslMode)
-                             .arg(connectTimeout)
-                             .arg(PostgresDialect::sessionOptions()));
+    db.setConnectOptions(connectOptions() + QStringLiteral(";options='%1'").arg(PostgresDialect::sessionOptions()));
+}
+
+QString ServerSettings::connectOptions() const
+{
+    return QStringLiteral("sslmode=%1;connect_timeout=%2;application_name=ustoyan").arg(sslMode).arg(connectTimeout);
+}
+
+QString ServerSettings::open(QSqlDatabase &db, QString &settingsAfterOpening) const
+{
+    if (db.open())
+        return {};
+    // pgbouncer's refusal names the parameter (older versions) or the setting inside it.
+    if (!db.lastError().text().contains(QLatin1String("unsupported startup parameter")))
+        return connectionFailure(db.lastError().text());
+    db.setConnectOptions(connectOptions());
+    if (!db.open())
+        return connectionFailure(db.lastError().text());
+    QSqlQuery rows;
+    QSqlError error;
+    if (!ServerStatement::run(db, PostgresDialect::sessionSettingsSql(), {}, rows, error)) {
+        db.close();
+        return connectionFailure(error.text());
+    }
+    settingsAfterOpening = PostgresDialect::sessionSettingsSql();
+    return {};
 }
 
 QString ServerSettings::connectionFailure(const QString &driverText) const

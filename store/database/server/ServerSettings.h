@@ -38,8 +38,16 @@ struct ServerSettings
     // Configures a QPSQL connection with these settings and the session settings of the program
     // (not yet opened).
     void configure(QSqlDatabase &db) const;
+    // Opens `db` as configure() set it up: empty when it opened, else connectionFailure()'s text.
+    // A pooler that refuses the session settings with the connection (pgbouncer refuses libpq's
+    // "options" unless told to ignore them) is asked once more without them, and the settings
+    // follow as statements; `settingsAfterOpening` then holds them, for every reopening.
+    QString open(QSqlDatabase &db, QString &settingsAfterOpening) const;
 
     // The Russian text for a failed connection: names the server and the cause
     // (refused, timeout, authentication, missing database, anything else as libpq said it).
     QString connectionFailure(const QString &driverText) const;
+
+private:
+    QString connectOptions() const; // libpq's, less the session settings
 };

@@ -204,6 +204,18 @@ QSqlError errorOf(PGconn *connection, const PGresult *result)
     return QSqlError(QStringLiteral("QPSQL: Unable to execute statement"), text, QSqlError::StatementError, state);
 }
 
+QSqlError noConnection()
+{
+    return QSqlError(QStringLiteral("QPSQL: no connection"), QStringLiteral("connection not open"), QSqlError::ConnectionError,
+                     QStringLiteral("08003")); // connection_does_not_exist
+}
+
+bool succeeded(const PGresult *result)
+{
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
 } // namespace
 
 namespace ServerStatement {
@@ -217,8 +229,7 @@ bool run(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
 {
     PGconn *connection = connectionOf(db);
     if (!connection) {
-        error = QSqlError(QStringLiteral("QPSQL: no connection"), QStringLiteral("connection not open"), QSqlError::ConnectionError,
-                          QStringLiteral("08003")); // connection_does_not_exist
+        error = noConnection();
         return false;
     }
     std::vector<Parameter> parameters;
@@ -239,14 +250,46 @@ bool run(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
     PGresult *result = parameters.empty() ? PQexec(connection, text.constData())
                                           : PQexecParams(connection, text.constData(), int(parameters.size()), nullptr,
                                                          data.data(), lengths.data(), formats.data(), 0);
-    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+    if (!succeeded(result)) {
         error = errorOf(connection, result);
         PQclear(result);
         return false;
     }
     rows = QSqlQuery(new ServerRows(db.driver(), result));
     return true;
+}
+
+bool runAll(const QSqlDatabase &db, const QStringList &statements, QList<QSqlQuery> &results, QSqlError &error)
+{
+    PGconn *connection = connectionOf(db);
+    if (!connection) {
+        error = noConnection();
+        return false;
+    }
+    if (PQtransactionStatus(connection) != PQTRANS_IDLE) {
+        error = QSqlError(QStringLiteral("QPSQL: a transaction is open"), QString(), QSqlError::StatementError,
+                          QStringLiteral("25001")); // active_sql_transaction
+        return false;
+    }
+    // The simple protocol takes several statements in one message and answers each in turn.
+    if (!PQsendQuery(connection, statements.join(QStringLiteral("; ")).toUtf8().constData())) {
+        error = errorOf(connection, nullptr);
+        return false;
+    }
+    bool failed = false;
+    while (PGresult *result = PQgetResult(connection)) {
+        if (!failed && succeeded(result)) {
+            results << QSqlQuery(new ServerRows(db.driver(), result));
+            continue;
+        }
+        if (!failed)
+            error = errorOf(connection, result);
+        failed = true;
+        PQclear(result);
+    }
+    if (failed && PQtransactionStatus(connection) == PQTRANS_INERROR)
+        PQclear(PQexec(connection, "ROLLBACK"));
+    return !failed;
 }
 
 } // namespace ServerStatement

@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 // One statement on a PostgreSQL connection of Qt's driver, sent through libpq itself: the values
@@ -18,5 +19,10 @@ bool applies(const QSqlDatabase &db);
 // reads the finished result like any forward-only query (next(), value(), numRowsAffected());
 // on failure `error` holds the server's text and SQLSTATE ("08006" when the connection is gone).
 bool run(const QSqlDatabase &db, const QString &sql, const QVariantList &values, QSqlQuery &rows, QSqlError &error);
+
+// Runs `statements` (without values) one after the other, sent together in one round trip, on a
+// connection outside any transaction; `results` holds each one's rows in their order. On a
+// failure the rest are skipped, a transaction they began is rolled back and `error` tells why.
+bool runAll(const QSqlDatabase &db, const QStringList &statements, QList<QSqlQuery> &results, QSqlError &error);
 
 } // namespace ServerStatement
