@@ -68,10 +68,13 @@ void TableRows::takeBounds()
     m_upper.reset();
     const Where all = where();
     if (countIsKept()) {
-        const QVariant kept = m_db.scalar(m_db.dialect().keptCountSql(), {m_table}, m_table);
+        const Database::Rows bounds = m_db.rows(
+            QStringLiteral("SELECT (%1), (SELECT max(%2) FROM %3)").arg(m_db.dialect().keptCountSql(), m_key, m_stored), {m_table},
+            m_table);
+        const QVariant kept = bounds.value(0).value(0);
         m_count = kept.isNull() ? m_db.scalar(QStringLiteral("SELECT count(*) FROM ") + m_stored, {}, m_table).toInt()
                                 : kept.toInt();
-        const QVariant upper = m_db.scalar(QStringLiteral("SELECT max(%1) FROM %2").arg(m_key, m_stored), {}, m_table);
+        const QVariant upper = bounds.value(0).value(1);
         if (!upper.isNull())
             m_upper = upper.toLongLong();
         return;

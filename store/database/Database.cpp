@@ -199,13 +199,13 @@ Database::Snapshot::Snapshot(Database &db)
     // Inside a transaction already (an upgrade, a delivery) the queries share that one.
     if (m_db.m_session->reconnects && !m_db.m_connection.isOpen() && !m_db.reconnect())
         return;
-    QSqlQuery query(m_db.m_connection);
     for (const QString &sql : m_db.dialect().beginSnapshotSql()) {
-        if (query.exec(sql))
+        QSqlError error;
+        if (send(sql, error))
             continue;
         // A server that dropped the connection: open it again and begin there.
-        if (!m_db.m_session->reconnects || m_db.dialect().classify(query.lastError()) != StoreError::Cause::ConnectionLost
-            || !m_db.reconnect() || !QSqlQuery(m_db.m_connection).exec(sql))
+        if (!m_db.m_session->reconnects || m_db.dialect().classify(error) != StoreError::Cause::ConnectionLost
+            || !m_db.reconnect() || !send(sql, error))
             return;
     }
     m_begun = true;
@@ -217,5 +217,20 @@ Database::Snapshot::~Snapshot()
     if (!m_begun)
         return;
     m_db.m_session->snapshots = std::max(0, m_db.m_session->snapshots - 1);
-    QSqlQuery(m_db.m_connection).exec(m_db.dialect().endSnapshotSql());
+    QSqlError error;
+    send(m_db.dialect().endSnapshotSql(), error);
+}
+
+// On SQLite as a statement kept prepared, like the reads between.
+bool Database::Snapshot::send(const QString &sql, QSqlError &error) const
+{
+    if (SqliteRows::applies(m_db.m_connection)) {
+        Rows none;
+        return SqliteRows::read(m_db.m_connection, sql, {}, none, error);
+    }
+    QSqlQuery query(m_db.m_connection);
+    if (query.exec(sql))
+        return true;
+    error = query.lastError();
+    return false;
 }

@@ -100,6 +100,8 @@ public:
         Snapshot &operator=(const Snapshot &) = delete;
 
     private:
+        bool send(const QString &sql, QSqlError &error) const;
+
         Database &m_db;
         bool m_begun = false;
     };
