@@ -2,29 +2,13 @@
 // and the data tool make it; prints the process's peak memory in KiB when done:
 //   bench-export FOLDER FILE        (the file's extension chooses CSV or XLSX)
 // bench/run.sh times the whole process from outside, as it times sqlite3 writing the same rows.
+#include "PeakMemory.h"
 #include "report/export/ResultExport.h"
 #include "store/base/StoreError.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <cstdio>
-
-namespace {
-
-// VmHWM of this process, in KiB; -1 when it cannot be read.
-long peakMemoryKib()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {

@@ -3,31 +3,16 @@
 // exported stored field (integers as numbers, the date as a date, texts as texts) and the 165
 // items decoded from the answer protocol. Prints the process's peak memory in KiB when done.
 //   bench-xlsx-floor DATABASE_FILE FILE
+#include "PeakMemory.h"
 #include "engine/AnswerProtocol.h"
 #include "report/export/ExportColumns.h"
 
-#include <QFile>
 #include <QStringList>
 
 #include <sqlite3.h>
 #include <xlsxwriter.h>
 
 #include <cstdio>
-
-namespace {
-
-long peakMemoryKib()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {

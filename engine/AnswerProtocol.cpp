@@ -4,14 +4,15 @@
 
 #include <QStringList>
 
+#include <cstring>
+
 namespace {
 const QChar YesMark(u'Д');
 const QChar NoMark(u'Н');
 const QChar Separator(u' ');
-// The marks as stored, in UTF-8: both two bytes with the same lead byte.
-constexpr char MarkLead = '\xD0';
-constexpr char YesTrail = '\x94';
-constexpr char NoTrail = '\x9D';
+// The marks as stored, in UTF-8: two bytes each.
+constexpr char YesUtf8[] = "\xD0\x94";
+constexpr char NoUtf8[] = "\xD0\x9D";
 
 // Calls visit(number, answer) for every token of the protocol in order; false at the first
 // token that is not decimal digits followed by an answer mark, or that visit refuses.
@@ -19,9 +20,12 @@ template <typename Visit>
 bool forEachToken(QByteArrayView utf8, Visit &&visit)
 {
     return NumberedTokens::forEach(utf8, [&](int number, QByteArrayView mark) {
-        if (mark.size() != 2 || mark[0] != MarkLead || (mark[1] != YesTrail && mark[1] != NoTrail))
+        if (mark.size() != 2)
             return false;
-        return visit(number, mark[1] == YesTrail ? ScoringKey::Answer::Yes : ScoringKey::Answer::No);
+        const bool yes = std::memcmp(mark.data(), YesUtf8, 2) == 0;
+        if (!yes && std::memcmp(mark.data(), NoUtf8, 2) != 0)
+            return false;
+        return visit(number, yes ? ScoringKey::Answer::Yes : ScoringKey::Answer::No);
     });
 }
 
@@ -54,32 +58,14 @@ std::optional<AnswerProtocol> AnswerProtocol::fromText(const QString &text)
     return protocol;
 }
 
-// The same reading as forEachToken, written out byte by byte: an export decodes a protocol per
-// result, a million of them, and the general reading through its callbacks took most of its time.
 bool AnswerProtocol::decodeItems(QByteArrayView utf8, ItemAnswers &items)
 {
     items.fill(std::nullopt);
-    const char *position = utf8.data();
-    const char *const end = position + utf8.size();
-    while (position < end) {
-        if (*position == ' ') {
-            ++position;
-            continue;
-        }
-        int number = 0;
-        const char *const digits = position;
-        while (position < end && static_cast<unsigned char>(*position - '0') < 10) {
-            if (position - digits == NumberedTokens::MostDigits)
-                return failed(items);
-            number = number * 10 + (*position - '0');
-            ++position;
-        }
-        if (position == digits || end - position < 2 || position[0] != MarkLead
-            || (position[1] != YesTrail && position[1] != NoTrail) || (end - position > 2 && position[2] != ' ')
-            || number < 1 || number > ScoringKey::QuestionCount)
-            return failed(items);
-        items[static_cast<std::size_t>(number - 1)] = position[1] == YesTrail ? ScoringKey::Answer::Yes : ScoringKey::Answer::No;
-        position += 2;
-    }
-    return true;
+    const bool ok = forEachToken(utf8, [&](int number, ScoringKey::Answer answer) {
+        if (number < 1 || number > ScoringKey::QuestionCount)
+            return false;
+        items[static_cast<std::size_t>(number - 1)] = answer;
+        return true;
+    });
+    return ok || failed(items);
 }

@@ -14,25 +14,27 @@ inline constexpr int MostDigits = 9;
 template <typename Visit>
 bool forEach(QByteArrayView utf8, Visit &&visit)
 {
-    const char *position = utf8.data();
-    const char *const end = position + utf8.size();
+    // Written for speed too: an export reads a protocol per result, a million of them.
+    const auto *position = reinterpret_cast<const unsigned char *>(utf8.data());
+    const auto *const end = position + utf8.size();
     while (position < end) {
         if (*position == ' ') {
             ++position;
             continue;
         }
-        int number = 0;
-        int digits = 0;
-        for (; position < end && *position >= '0' && *position <= '9'; ++position) {
-            if (++digits > MostDigits)
-                return false;
-            number = number * 10 + (*position - '0');
-        }
-        const char *const rest = position;
+        const auto *const digits = position;
+        unsigned number = 0;
+        for (unsigned digit; position < end && (digit = unsigned(*position) - '0') < 10; ++position)
+            number = number * 10 + digit; // too many digits wrap around, but are refused below
+        if (position == digits || position - digits > MostDigits)
+            return false;
+        const auto *const rest = position;
         while (position < end && *position != ' ')
             ++position;
-        if (digits == 0 || !visit(number, QByteArrayView(rest, position - rest)))
+        if (!visit(int(number), QByteArrayView(rest, position - rest)))
             return false;
+        if (position < end)
+            ++position; // the space after it
     }
     return true;
 }

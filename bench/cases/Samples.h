@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -21,6 +23,10 @@ private:
 double elapsedMs(const std::function<void()> &work);
 // The median of a few samples.
 double median(QList<double> samples);
+
+// A floor's own connection named `connection` to the SQLite file `file`, with `statements` run on
+// it first (a failing one is written out).
+QSqlDatabase openFloorDatabase(const QString &connection, const QString &file, const QStringList &statements);
 
 // Where the cases work and how often each is repeated.
 struct CaseSetting

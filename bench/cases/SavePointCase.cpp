@@ -23,12 +23,6 @@ namespace {
 const QString FloorConnection = QStringLiteral("bench-savepoint-floor");
 constexpr int AnswersPerRound = 15;
 
-void exec(QSqlQuery &query, const QString &sql)
-{
-    if (!query.exec(sql))
-        std::fprintf(stderr, "save point floor: %s\n", qPrintable(query.lastError().text()));
-}
-
 void measureSavePoint(const CaseSetting &setting, const SampleLog &log)
 {
     const QString folder = QDir(setting.scratch).filePath(QStringLiteral("journals"));
@@ -41,14 +35,11 @@ void measureSavePoint(const CaseSetting &setting, const SampleLog &log)
     {
         const QString floorFile = QDir(folder).filePath(QStringLiteral("floor.sqlite"));
         QFile::remove(floorFile);
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FloorConnection);
-        db.setDatabaseName(floorFile);
-        db.open();
-        QSqlQuery settings(db);
-        exec(settings, QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
-        exec(settings, QStringLiteral("PRAGMA journal_mode=WAL"));
-        exec(settings, QStringLiteral("PRAGMA synchronous=FULL"));
-        exec(settings, QStringLiteral("CREATE TABLE Answer (Seq INTEGER PRIMARY KEY, Question INTEGER, Yes INTEGER, Ms INTEGER)"));
+        QSqlDatabase db = openFloorDatabase(
+            FloorConnection, floorFile,
+            {QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"), QStringLiteral("PRAGMA journal_mode=WAL"),
+             QStringLiteral("PRAGMA synchronous=FULL"),
+             QStringLiteral("CREATE TABLE Answer (Seq INTEGER PRIMARY KEY, Question INTEGER, Yes INTEGER, Ms INTEGER)")});
         QSqlQuery insert(db);
         insert.prepare(QStringLiteral("INSERT INTO Answer (Question, Yes, Ms) VALUES (?, ?, ?)"));
         int question = 0;

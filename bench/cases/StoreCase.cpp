@@ -29,12 +29,6 @@ ScoreState finishedScores()
     return scores;
 }
 
-void exec(QSqlQuery &query, const QString &sql)
-{
-    if (!query.exec(sql))
-        std::fprintf(stderr, "store floor: %s\n", qPrintable(query.lastError().text()));
-}
-
 void insertBareRow(QSqlDatabase &db, const QString &protocol)
 {
     QSqlQuery insert(db);
@@ -56,12 +50,8 @@ void runStoreCase(const CaseSetting &setting, const SampleLog &log)
     results.setLocation(setting.millionFolder);
     results.open();
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FloorConnection);
-        db.setDatabaseName(databaseFile);
-        db.open();
-        QSqlQuery settings(db);
-        exec(settings, QStringLiteral("PRAGMA journal_mode=DELETE"));
-        exec(settings, QStringLiteral("PRAGMA synchronous=FULL"));
+        QSqlDatabase db = openFloorDatabase(FloorConnection, databaseFile,
+                                            {QStringLiteral("PRAGMA journal_mode=DELETE"), QStringLiteral("PRAGMA synchronous=FULL")});
 
         const ScoreState scores = finishedScores();
         const ExamineeCard card{QStringLiteral("Фамилия"), QStringLiteral("Имя"), QStringLiteral("Отчество"),

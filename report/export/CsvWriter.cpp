@@ -34,6 +34,13 @@ CsvWriter::CsvWriter(const QString &file, const QString &shownName, const Export
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw StoreError(TargetFile::cannotWrite(m_shownName, TargetFile::systemReason()));
     m_buffer.reserve(FlushSize + 64 * 1024);
+    m_written.reserve(FlushSize + 64 * 1024);
+}
+
+CsvWriter::~CsvWriter()
+{
+    if (m_writing.valid())
+        m_writing.wait();
 }
 
 QByteArray CsvWriter::field(QByteArrayView utf8)
@@ -140,16 +147,31 @@ void CsvWriter::flushIfFull()
         flush();
 }
 
+// Hands the buffer to the writing thread once it has written the one before.
 void CsvWriter::flush()
 {
-    if (m_file.write(m_buffer.data(), static_cast<qint64>(m_buffer.size())) != static_cast<qint64>(m_buffer.size()))
-        throw StoreError(TargetFile::cannotWrite(m_shownName, TargetFile::systemReason()));
+    waitForWrite();
+    std::swap(m_buffer, m_written);
     m_buffer.clear();
+    m_writing = std::async(std::launch::async, [this] {
+        const auto size = static_cast<qint64>(m_written.size());
+        return m_file.write(m_written.data(), size) == size ? QString() : TargetFile::systemReason();
+    });
+}
+
+void CsvWriter::waitForWrite()
+{
+    if (!m_writing.valid())
+        return;
+    const QString failure = m_writing.get();
+    if (!failure.isEmpty())
+        throw StoreError(TargetFile::cannotWrite(m_shownName, failure));
 }
 
 void CsvWriter::finish()
 {
     flush();
+    waitForWrite();
     if (!m_file.flush())
         throw StoreError(TargetFile::cannotWrite(m_shownName, TargetFile::systemReason()));
     m_file.close();

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QString>
+#include <future>
 #include <string>
 
 // Results as CSV for statistics packages and spreadsheet programs in a Russian locale: UTF-8
@@ -15,6 +17,7 @@ class CsvWriter : public ResultSink
 public:
     // `file` names the (temporary) file to write; the caller decides where it ends up.
     CsvWriter(const QString &file, const QString &shownName, const ExportOptions &options = {});
+    ~CsvWriter() override;
 
     void writeHeader() override;
     void writeRow(const ExportRow &row) override;
@@ -28,6 +31,7 @@ private:
     void appendCell(const ExportCell &cell);
     void flushIfFull();
     void flush();
+    void waitForWrite();
 
     void appendTimes(const AnswerTimes::ItemTimes &times);
 
@@ -35,4 +39,9 @@ private:
     QString m_shownName;
     ExportOptions m_options;
     std::string m_buffer; // std::string: a million rows of small appends stay inline
+    // The buffer written before, on a thread of its own while the next fills: a file larger than
+    // the disk's cache waits for the disk, and the rows need not wait with it. Its outcome is
+    // empty, or why it was not written.
+    std::string m_written;
+    std::future<QString> m_writing;
 };

@@ -214,24 +214,25 @@ void TableCursor::reloadAt(std::optional<qint64> key, Missing missing)
     int position = 0;
     std::optional<Row> found;
     {
-        // The rows around the record to show are read in the same snapshot as the count: on a
-        // server, keys are not committed in their order, so a row below the highest key may
-        // appear only later.
+        // The record and its position are read in the same snapshot as the count. The rows
+        // around a record found are read when a view shows them, as any other block is (rows
+        // added meanwhile stay out of view, rows deleted leave empty places): storing a record
+        // does not wait for a block of rows it does not show.
         Database::Snapshot snapshot(m_db);
         m_rows->takeBounds();
         if (key) {
             found = m_rows->byKey(*key);
-            position = m_rows->positionOf(*key);
+            position = m_rows->positionOf(*key, key == m_currentKey ? m_currentRow : -1);
         }
         if (!found && (missing == Missing::FirstRow || !key))
             position = 0;
         m_cache->reset(m_rows->count());
         position = std::min(position, m_rows->count() - 1);
-        m_cache->row(position);
+        if (!found)
+            m_cache->row(position);
     }
     emit contentReset();
     if (found) {
-        m_cache->replace(position, *found);
         showRow(position, &*found);
         return;
     }

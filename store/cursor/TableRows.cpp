@@ -15,6 +15,7 @@ TableRows::TableRows(Database db, QString table, QString storedName, QString key
     , m_stored(Dialect::quoted(storedName))
     , m_key(Dialect::quoted(keyColumn))
     , m_columns(std::move(columns))
+    , m_selectList(selectList(m_key, m_columns))
 {
 }
 
@@ -47,10 +48,10 @@ TableRows::Where TableRows::where(const QString &keyCondition, std::optional<qin
     return result;
 }
 
-QString TableRows::selectList() const
+QString TableRows::selectList(const QString &key, const QStringList &columns)
 {
-    QStringList list{m_key};
-    for (const QString &column : m_columns)
+    QStringList list{key};
+    for (const QString &column : columns)
         list << Dialect::quoted(column);
     return list.join(QLatin1Char(','));
 }
@@ -67,10 +68,13 @@ void TableRows::takeBounds()
     m_upper.reset();
     const Where all = where();
     if (countIsKept()) {
-        const QVariant kept = m_db.scalar(m_db.dialect().keptCountSql(), {m_table}, m_table);
+        const Database::Rows bounds = m_db.rows(
+            QStringLiteral("SELECT (%1), (SELECT max(%2) FROM %3)").arg(m_db.dialect().keptCountSql(), m_key, m_stored), {m_table},
+            m_table);
+        const QVariant kept = bounds.value(0).value(0);
         m_count = kept.isNull() ? m_db.scalar(QStringLiteral("SELECT count(*) FROM ") + m_stored, {}, m_table).toInt()
                                 : kept.toInt();
-        const QVariant upper = m_db.scalar(QStringLiteral("SELECT max(%1) FROM %2").arg(m_key, m_stored), {}, m_table);
+        const QVariant upper = bounds.value(0).value(1);
         if (!upper.isNull())
             m_upper = upper.toLongLong();
         return;
@@ -132,11 +136,11 @@ TableRows::Read TableRows::loadRead(std::optional<qint64> key, int blockSize) co
                               "shown AS ((SELECT %2 FROM %3%4 ORDER BY %5 DESC LIMIT (SELECT pos - first FROM block)) UNION ALL "
                               "(SELECT %2 FROM %3%6 ORDER BY %5 LIMIT (SELECT least(first + %1, n) - pos FROM block))) ")
                    .arg(blockSize)
-                   .arg(selectList(), m_stored, below.sql, m_key, from.sql);
+                   .arg(m_selectList, m_stored, below.sql, m_key, from.sql);
     } else {
         sql += QStringLiteral("block AS (SELECT n, up, 0 AS pos, 0 AS first FROM bounds), "
                               "shown AS (SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5) ")
-                   .arg(selectList(), m_stored, all.sql, m_key)
+                   .arg(m_selectList, m_stored, all.sql, m_key)
                    .arg(blockSize);
     }
     // The key leads the rows' columns (the fifth of the result); a key that is a field too comes twice.
@@ -169,15 +173,14 @@ TableRows::Loaded TableRows::takeLoaded(QSqlQuery &query)
     return loaded;
 }
 
-QVector<Row> TableRows::readRows(QSqlQuery &query) const
+// Rows of the select list: the key, then the columns.
+QVector<Row> TableRows::readRows(const QString &sql, const QVariantList &values) const
 {
     QVector<Row> rows;
-    const int columns = m_columns.size();
-    while (query.next()) {
-        Row row{query.value(0).toLongLong(), QVector<QVariant>(columns)};
-        for (int c = 0; c < columns; ++c)
-            row.values[c] = query.value(c + 1);
-        rows << row;
+    for (QVector<QVariant> &read : m_db.rows(sql, values, m_table)) {
+        const qint64 key = read.front().toLongLong();
+        read.removeFirst();
+        rows << Row{key, std::move(read)};
     }
     return rows;
 }
@@ -185,19 +188,15 @@ QVector<Row> TableRows::readRows(QSqlQuery &query) const
 QVector<Row> TableRows::after(std::optional<qint64> key, int limit) const
 {
     const Where w = where(QStringLiteral(" >"), key);
-    QSqlQuery query = m_db.runRepeatable(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5")
-                                   .arg(selectList(), m_stored, w.sql, m_key).arg(limit),
-                               w.values, m_table);
-    return readRows(query);
+    return readRows(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5").arg(m_selectList, m_stored, w.sql, m_key).arg(limit),
+                    w.values);
 }
 
 QVector<Row> TableRows::before(std::optional<qint64> key, int limit) const
 {
     const Where w = where(QStringLiteral(" <"), key);
-    QSqlQuery query = m_db.runRepeatable(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 DESC LIMIT %5")
-                                   .arg(selectList(), m_stored, w.sql, m_key).arg(limit),
-                               w.values, m_table);
-    QVector<Row> rows = readRows(query);
+    QVector<Row> rows = readRows(
+        QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 DESC LIMIT %5").arg(m_selectList, m_stored, w.sql, m_key).arg(limit), w.values);
     std::reverse(rows.begin(), rows.end());
     return rows;
 }
@@ -227,22 +226,28 @@ std::optional<qint64> TableRows::keyBefore(std::optional<qint64> key, int steps)
 std::optional<Row> TableRows::byKey(qint64 key) const
 {
     const Where w = where(QStringLiteral(" ="), key, false);
-    QSqlQuery query = m_db.runRepeatable(QStringLiteral("SELECT %1 FROM %2%3").arg(selectList(), m_stored, w.sql), w.values, m_table);
-    const QVector<Row> rows = readRows(query);
+    const QVector<Row> rows = readRows(QStringLiteral("SELECT %1 FROM %2%3").arg(m_selectList, m_stored, w.sql), w.values);
     return rows.isEmpty() ? std::nullopt : std::optional<Row>(rows.first());
 }
 
-int TableRows::positionOf(qint64 key) const
+// Rows are counted from the nearer end, reading at most NearEnd keys there: from the start when
+// the record stood near it before, else from the end (a new record is last).
+int TableRows::positionOf(qint64 key, int formerPosition) const
 {
-    const Where fromKey = where(QStringLiteral(" >="), key);
-    const int atOrAfter = m_db.scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1%2 LIMIT %3) AS tail")
-                                          .arg(m_stored, fromKey.sql)
-                                          .arg(NearEnd),
-                                      fromKey.values, m_table)
-                              .toInt();
-    if (atOrAfter < NearEnd)
-        return m_count - atOrAfter;
     const Where beforeKey = where(QStringLiteral(" <"), key);
+    const auto countedUpTo = [&](const Where &rows) {
+        return m_db.scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1%2 LIMIT %3) AS counted")
+                               .arg(m_stored, rows.sql)
+                               .arg(NearEnd),
+                           rows.values, m_table)
+            .toInt();
+    };
+    if (formerPosition >= 0 && formerPosition < NearEnd) {
+        if (const int before = countedUpTo(beforeKey); before < NearEnd)
+            return before;
+    }
+    if (const int atOrAfter = countedUpTo(where(QStringLiteral(" >="), key)); atOrAfter < NearEnd)
+        return m_count - atOrAfter;
     return m_db.scalar(QStringLiteral("SELECT count(*) FROM %1%2").arg(m_stored, beforeKey.sql), beforeKey.values, m_table).toInt();
 }
 
@@ -259,17 +264,13 @@ qint64 TableRows::insert(const QStringList &columns, const QVariantList &values)
 std::optional<qint64> TableRows::insertIfAbsent(const QStringList &columns, const QVariantList &values,
                                                 const QString &uniqueColumn)
 {
-    // One statement, one round trip; sent again after a reconnection it still stores the record once.
-    const Dialect &dialect = m_db.dialect();
-    QString sql = dialect.insertIfAbsentSql(m_storedName, columns, uniqueColumn);
-    if (dialect.insertYieldsKey())
-        sql += QStringLiteral(" RETURNING ") + m_key;
-    QSqlQuery query = m_db.runRepeatable(sql, values, m_table);
-    if (dialect.insertYieldsKey())
-        return query.next() ? std::optional<qint64>(query.value(0).toLongLong()) : std::nullopt;
-    if (query.numRowsAffected() <= 0)
+    // One statement, one round trip, giving the new key; sent again after a reconnection it still
+    // stores the record once.
+    const QString sql = m_db.dialect().insertIfAbsentSql(m_storedName, columns, uniqueColumn) + QStringLiteral(" RETURNING ") + m_key;
+    const Database::Rows inserted = m_db.rows(sql, values, m_table);
+    if (inserted.isEmpty() || inserted.front().isEmpty())
         return std::nullopt;
-    return query.lastInsertId().toLongLong();
+    return inserted.front().front().toLongLong();
 }
 
 int TableRows::update(qint64 key, const QStringList &columns, const QVariantList &values)

@@ -50,7 +50,9 @@ public:
     std::optional<qint64> keyBefore(std::optional<qint64> key, int steps) const override;
 
     std::optional<Row> byKey(qint64 key) const;  // the record, when it exists and passes the filter
-    int positionOf(qint64 key) const;            // position of the first row whose key is >= key
+    // The position of the first row whose key is >= key; `formerPosition`, where the record stood
+    // before (-1: unknown), tells which end it is likely nearer.
+    int positionOf(qint64 key, int formerPosition = -1) const;
 
     // Changes by key; each returns how many records it reached (0 or 1).
     qint64 insert(const QStringList &columns, const QVariantList &values);
@@ -67,8 +69,8 @@ private:
                 QVariantList bound = {}) const;
     bool countIsKept() const;
     QString countSql(QVariantList &values) const;
-    QString selectList() const;
-    QVector<Row> readRows(QSqlQuery &query) const;
+    static QString selectList(const QString &key, const QStringList &columns);
+    QVector<Row> readRows(const QString &sql, const QVariantList &values) const;
     std::optional<qint64> walk(std::optional<qint64> key, int steps, bool forward) const;
 
     Database m_db;
@@ -78,6 +80,7 @@ private:
     QString m_stored;     // the two above, quoted
     QString m_key;
     QStringList m_columns;
+    QString m_selectList; // the key, then the columns
     std::optional<std::pair<QString, QVariant>> m_filter;
     QString m_restriction;
     int m_count = 0;

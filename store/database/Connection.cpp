@@ -3,6 +3,7 @@
 #include "store/base/StoreError.h"
 #include "store/database/DatabaseIdentity.h"
 #include "store/database/Schema.h"
+#include "store/database/SqliteRows.h"
 #include "store/database/server/ServerSchema.h"
 #include "store/database/server/ServerSettings.h"
 #include "store/files/DatabaseFile.h"
@@ -55,6 +56,7 @@ void closeConnection(const QString &name)
 {
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
+        SqliteRows::forget(db);
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
@@ -125,6 +127,7 @@ Database openExisting(const QString &filePath, const QString &tableName)
     return checked(connection, filePath, [&](Database &db) {
         if (!connection.open())
             db.fail(connection.lastError(), tableName, Opening);
+        SqliteRows::keepStatements(connection);
         db.runRepeatable(db.dialect().readProbeSql(), {}, tableName, Opening);
         const int version = Schema::userVersion(db);
         if (version > Schema::Version)

@@ -1,8 +1,10 @@
 #include "store/database/Database.h"
 
+#include "store/database/SqliteRows.h"
 #include "store/database/server/ServerStatement.h"
 
 #include <QSqlError>
+#include <QSqlRecord>
 
 #include <algorithm>
 
@@ -88,6 +90,26 @@ QSqlQuery Database::execute(const QString &sql, const QVariantList &values, cons
     return query;
 }
 
+Database::Rows Database::rows(const QString &sql, const QVariantList &values, const QString &table) const
+{
+    Rows rows;
+    if (SqliteRows::applies(m_connection)) {
+        QSqlError error;
+        if (!SqliteRows::read(m_connection, sql, values, rows, error))
+            fail(error, table);
+        return rows;
+    }
+    QSqlQuery query = runRepeatable(sql, values, table);
+    const int columns = query.record().count();
+    while (query.next()) {
+        QVector<QVariant> row(columns);
+        for (int c = 0; c < columns; ++c)
+            row[c] = query.value(c);
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
 std::optional<QList<QSqlQuery>> Database::readTogether(const QStringList &reads) const
 {
     if (!ServerStatement::applies(m_connection) || m_session->snapshots > 0)
@@ -102,8 +124,8 @@ std::optional<QList<QSqlQuery>> Database::readTogether(const QStringList &reads)
 
 QVariant Database::scalar(const QString &sql, const QVariantList &values, const QString &table) const
 {
-    QSqlQuery query = runRepeatable(sql, values, table);
-    return query.next() ? query.value(0) : QVariant();
+    const Rows read = rows(sql, values, table);
+    return read.isEmpty() || read.front().isEmpty() ? QVariant() : read.front().front();
 }
 
 std::optional<Database::StoredTable> Database::describe(const QString &table) const
@@ -177,13 +199,13 @@ Database::Snapshot::Snapshot(Database &db)
     // Inside a transaction already (an upgrade, a delivery) the queries share that one.
     if (m_db.m_session->reconnects && !m_db.m_connection.isOpen() && !m_db.reconnect())
         return;
-    QSqlQuery query(m_db.m_connection);
     for (const QString &sql : m_db.dialect().beginSnapshotSql()) {
-        if (query.exec(sql))
+        QSqlError error;
+        if (send(sql, error))
             continue;
         // A server that dropped the connection: open it again and begin there.
-        if (!m_db.m_session->reconnects || m_db.dialect().classify(query.lastError()) != StoreError::Cause::ConnectionLost
-            || !m_db.reconnect() || !QSqlQuery(m_db.m_connection).exec(sql))
+        if (!m_db.m_session->reconnects || m_db.dialect().classify(error) != StoreError::Cause::ConnectionLost
+            || !m_db.reconnect() || !send(sql, error))
             return;
     }
     m_begun = true;
@@ -195,5 +217,20 @@ Database::Snapshot::~Snapshot()
     if (!m_begun)
         return;
     m_db.m_session->snapshots = std::max(0, m_db.m_session->snapshots - 1);
-    QSqlQuery(m_db.m_connection).exec(m_db.dialect().endSnapshotSql());
+    QSqlError error;
+    send(m_db.dialect().endSnapshotSql(), error);
+}
+
+// On SQLite as a statement kept prepared, like the reads between.
+bool Database::Snapshot::send(const QString &sql, QSqlError &error) const
+{
+    if (SqliteRows::applies(m_db.m_connection)) {
+        Rows none;
+        return SqliteRows::read(m_db.m_connection, sql, {}, none, error);
+    }
+    QSqlQuery query(m_db.m_connection);
+    if (query.exec(sql))
+        return true;
+    error = query.lastError();
+    return false;
 }

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QVector>
 
 #include <memory>
 #include <optional>
@@ -60,6 +61,10 @@ public:
     // skips a record already there): it is sent again after a reconnection outside a snapshot.
     QSqlQuery runRepeatable(const QString &sql, const QVariantList &values = {}, const QString &table = {},
                             StoreError::Moment moment = StoreError::Moment::Using) const;
+    // Every row of a statement giving few (a cursor's block, a count, the key an insert gives back),
+    // each as its column values, read at once.
+    using Rows = QList<QVector<QVariant>>;
+    Rows rows(const QString &sql, const QVariantList &values = {}, const QString &table = {}) const;
     // Reads (without values) that see one state of the data, sent together: by one statement on
     // a server, each read's rows in its order. Nothing, with nothing read, where they cannot go
     // so (not a server, a transaction or snapshot open) or when any of them fails: then the
@@ -95,6 +100,8 @@ public:
         Snapshot &operator=(const Snapshot &) = delete;
 
     private:
+        bool send(const QString &sql, QSqlError &error) const;
+
         Database &m_db;
         bool m_begun = false;
     };

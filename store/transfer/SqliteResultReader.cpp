@@ -127,24 +127,27 @@ bool SqliteResultReader::next()
     }
 }
 
+// The column read once, then its parts from the value: each sqlite3_column_ call takes the
+// connection's lock, three per field of a million rows, and no other thread uses this connection.
 StoredValue SqliteResultReader::value(int field) const
 {
     StoredValue value;
-    switch (sqlite3_column_type(m_rows, field)) {
+    sqlite3_value *const stored = sqlite3_column_value(m_rows, field);
+    switch (sqlite3_value_type(stored)) {
     case SQLITE_NULL:
         break;
     case SQLITE_INTEGER:
         value.type = StoredValue::Type::Integer;
-        value.integer = sqlite3_column_int64(m_rows, field);
+        value.integer = sqlite3_value_int64(stored);
         break;
     case SQLITE_FLOAT:
         value.type = StoredValue::Type::Real;
-        value.real = sqlite3_column_double(m_rows, field);
+        value.real = sqlite3_value_double(stored);
         break;
     default: { // text, or a blob read as text
         value.type = StoredValue::Type::Text;
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_rows, field));
-        value.text = QByteArrayView(text, sqlite3_column_bytes(m_rows, field));
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(stored));
+        value.text = QByteArrayView(text, sqlite3_value_bytes(stored));
         break;
     }
     }
