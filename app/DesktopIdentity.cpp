@@ -1,21 +1,22 @@
 #include "app/DesktopIdentity.h"
 
-#include <QGuiApplication>
+#include "app/IconPixels.h"
 
-// The icon's resource lives in the static library: named once so the linker keeps it.
-static void loadIconResource()
-{
-    Q_INIT_RESOURCE(desktop);
-}
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 
 namespace DesktopIdentity {
 
 QIcon icon()
 {
-    loadIconResource();
     QIcon all;
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        all.addFile(QStringLiteral(":/ustoyan/%1.png").arg(size), QSize(size, size));
+    for (int i = 0; i < IconPixels::SquareCount; ++i) {
+        const IconPixels::Square &square = IconPixels::Squares[i];
+        const QImage image(reinterpret_cast<const uchar *>(square.pixels), square.side, square.side,
+                           square.side * int(sizeof(quint32)), QImage::Format_ARGB32_Premultiplied);
+        all.addPixmap(QPixmap::fromImage(image));
+    }
     return all;
 }
 
