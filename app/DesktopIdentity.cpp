@@ -1,9 +1,6 @@
 #include "app/DesktopIdentity.h"
 
-#include "app/IconPixels.h"
-
 #include <QGuiApplication>
-#include <QImage>
 #include <QPixmap>
 
 namespace DesktopIdentity {
@@ -11,12 +8,8 @@ namespace DesktopIdentity {
 QIcon icon()
 {
     QIcon all;
-    for (int i = 0; i < IconPixels::SquareCount; ++i) {
-        const IconPixels::Square &square = IconPixels::Squares[i];
-        const QImage image(reinterpret_cast<const uchar *>(square.pixels), square.side, square.side,
-                           square.side * int(sizeof(quint32)), QImage::Format_ARGB32_Premultiplied);
-        all.addPixmap(QPixmap::fromImage(image));
-    }
+    for (const BuiltInPictures::Picture &size : IconSizes)
+        all.addPixmap(QPixmap::fromImage(BuiltInPictures::image(size)));
     return all;
 }
 

@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
-"""Writes the packaged icon's PNGs (icons/<N>x<N>/ustoyan.png) as a C++ source of premultiplied
-ARGB32 pixels, so that the program hands the window system its icon without decoding PNGs at
-start-up. The premultiplication rounds as Qt's qPremultiply does.
+"""Writes PNGs as a C++ table of premultiplied ARGB32 pixels (ui/BuiltInPictures.h), so that the
+program shows them without decoding a PNG at start-up. The premultiplication rounds as Qt's
+qPremultiply does; only the standard library is used.
 
-    icon_pixels.py ICONS_FOLDER OUTPUT.cpp
+    png_pixels.py OUTPUT.cpp HEADER TABLE NAME=PNG...
+
+HEADER declares `extern const BuiltInPictures::Table TABLE;`, which the output defines.
 """
 import pathlib
 import struct
 import sys
 import zlib
 
-SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 RGBA = 6
 
 
@@ -41,21 +42,23 @@ def unfiltered(kind, line, previous):
     return out
 
 
-def rgba_rows(path):
+def decoded(path):
+    """The width, height and RGBA rows of an 8-bit RGBA PNG without interlacing."""
     data = path.read_bytes()
     header = dict(chunks(data))[b"IHDR"]
     width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", header)
     if (depth, colour, interlace) != (8, RGBA, 0):
         sys.exit(f"{path}: only 8-bit RGBA PNGs without interlacing are written as pixels")
+    if any(kind in (b"gAMA", b"iCCP", b"sRGB", b"cHRM") for kind, _ in chunks(data)):
+        sys.exit(f"{path}: a colour space chunk would make Qt change the pixels")
     raw = zlib.decompress(b"".join(body for kind, body in chunks(data) if kind == b"IDAT"))
     stride = width * 4
-    previous = bytearray(stride)
+    rows, previous = [], bytearray(stride)
     for y in range(height):
         line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
         previous = unfiltered(line[0], line[1:], previous)
-        yield previous
-    if height != width:
-        sys.exit(f"{path}: the icon is not square")
+        rows.append(previous)
+    return width, height, rows
 
 
 def premultiplied(red, green, blue, alpha):
@@ -65,23 +68,22 @@ def premultiplied(red, green, blue, alpha):
     return (alpha << 24) | (times_alpha(red) << 16) | (times_alpha(green) << 8) | times_alpha(blue)
 
 
-def pixels(path):
-    for row in rgba_rows(path):
-        for x in range(0, len(row), 4):
-            yield premultiplied(*row[x:x + 4])
+def pixel_lines(rows):
+    values = [f"0x{premultiplied(*row[x:x + 4]):08x}u" for row in rows for x in range(0, len(row), 4)]
+    return ["    " + ", ".join(values[at:at + 8]) + "," for at in range(0, len(values), 8)]
 
 
-def main(folder, output):
-    lines = ['// Written by packaging/icon_pixels.py from packaging/icons; not edited by hand.',
-             '#include "app/IconPixels.h"', '', 'namespace {', '']
-    for size in SIZES:
-        values = [f"0x{value:08x}u" for value in pixels(pathlib.Path(folder) / f"{size}x{size}" / "ustoyan.png")]
-        lines.append(f"const quint32 Icon{size}[] = {{")
-        lines += ["    " + ", ".join(values[at:at + 8]) + "," for at in range(0, len(values), 8)]
-        lines += ["};", ""]
-    lines += ["} // namespace", "", "const IconPixels::Square IconPixels::Squares[] = {"]
-    lines += [f"    {{{size}, Icon{size}}}," for size in SIZES]
-    lines += ["};", "", "const int IconPixels::SquareCount = int(sizeof(Squares) / sizeof(Squares[0]));", ""]
+def main(output, header, table, *pictures):
+    lines = ["// Written by ui/png_pixels.py; not edited by hand.", f'#include "{header}"', "",
+             "namespace {", ""]
+    entries = []
+    for number, picture in enumerate(pictures):
+        name, path = picture.split("=", 1)
+        width, height, rows = decoded(pathlib.Path(path))
+        lines += [f"const quint32 Pixels{number}[] = {{"] + pixel_lines(rows) + ["};", ""]
+        entries.append(f'    {{"{name}", {width}, {height}, Pixels{number}}},')
+    lines += ["const BuiltInPictures::Picture Pictures[] = {"] + entries + ["};", "", "} // namespace", ""]
+    lines += [f"const BuiltInPictures::Table {table} = Pictures;", ""]
     pathlib.Path(output).write_text("\n".join(lines))
 
 
