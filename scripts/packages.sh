@@ -12,9 +12,9 @@
 set -eu
 
 # Building and running: compiler and build tools, Qt with its SQL drivers and Russian texts, the
-# libraries the store and the exports link (libsodium hashes the operator's password), and the
-# fonts the windows are drawn in.
-RUNNING="g++ make cmake pkg-config
+# libraries the store and the exports link (libsodium hashes the operator's password), the
+# fonts the windows are drawn in, and Python 3, which turns the pictures into pixels at build time.
+RUNNING="g++ make cmake pkg-config python3
     qt6-base-dev qt6-translations-l10n libqt6sql6-sqlite libqt6sql6-psql
     libsqlite3-dev libpq-dev libxlsxwriter-dev zlib1g-dev libsodium-dev
     fonts-liberation2 fonts-dejavu-core"

@@ -150,7 +150,7 @@ void DesktopLookTest::rowMarkerIsATriangle()
 void DesktopLookTest::windowsCarryThePackagedIcon_data()
 {
     QTest::addColumn<int>("size");
-    for (int size : {16, 32, 48, 256})
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
         QTest::addRow("%dx%d", size, size) << size;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/BlankText.h"
 #include "store/base/Fields.h"
 #include "store/cursor/TableCursor.h"
+#include "ui/CardPictures.h"
 #include "ui/Guard.h"
 #include "ui/MessageBoxes.h"
 #include "ui/WindowLook.h"
@@ -55,9 +56,9 @@ private:
     std::function<int()> m_allowedLength;
 };
 
-QPixmap picture(const QString &name)
+QPixmap picture(const char *name)
 {
-    return QPixmap(QStringLiteral(":/card/") + name);
+    return BuiltInPictures::pixmap(CardPictures, name);
 }
 
 const QString Description = QStringLiteral(
@@ -92,7 +93,6 @@ Form1::Form1(TableCursor &registerCursor, QWidget *parent)
     : FormWindow<QWidget>(parent)
     , Table1(&registerCursor)
 {
-    WindowLook::registerPictures();
     WindowLook::setUp(this, QStringLiteral("Многоуровневый личностный опросник \"УСТОЯНЬ\""));
     QPalette black = palette();
     black.setColor(QPalette::WindowText, Qt::black);
@@ -108,7 +108,7 @@ Form1::Form1(TableCursor &registerCursor, QWidget *parent)
     // The emblem (a crimson shield with a golden star, and the questionnaire's name beside it) is
     // a picture made once from its drawing (kept in tst_startwindow, which checks that the two
     // agree): drawing it here cost every start two fonts of its own and the painting.
-    Image1->setPixmap(picture(QStringLiteral("emblem.png")));
+    Image1->setPixmap(picture("emblem"));
 
     buildCard();
     buildButtons();
@@ -176,19 +176,19 @@ void Form1::buildButtons()
     SpeedButton3 = new SpeedButton(QStringLiteral("Обработка"), this);
     SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
     SpeedButton3->setGeometry(280, 140, 121, 29);
-    SpeedButton3->setGlyph(picture(QStringLiteral("results.png")));
+    SpeedButton3->setGlyph(picture("results"));
     SpeedButton3->setToolTip(QStringLiteral("Обработка и иследование ранее проведеных обследований"));
 
     SpeedButton1 = new SpeedButton(QStringLiteral("Обследуемый"), this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setGeometry(280, 188, 121, 29);
-    SpeedButton1->setGlyph(picture(QStringLiteral("person.png")));
+    SpeedButton1->setGlyph(picture("person"));
     SpeedButton1->setToolTip(QStringLiteral("Выбор обследуемого лица из базы данных"));
 
     SpeedButton2 = new SpeedButton(QStringLiteral("Старт"), this);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
     SpeedButton2->setGeometry(484, 264, 153, 29);
-    SpeedButton2->setGlyph(picture(QStringLiteral("start.png")), SpeedButton::GlyphSide::Right, 20);
+    SpeedButton2->setGlyph(picture("start"), SpeedButton::GlyphSide::Right, 20);
     SpeedButton2->setToolTip(QStringLiteral("Начало выполнения процедуры опроса"));
 
     connect(SpeedButton1, &QToolButton::clicked, this, &Form1::SpeedButton1Click);
