@@ -1,12 +1,10 @@
-// Program entry: the help, the version and the display settled first; then fontconfig loading on
-// a thread of its own while the desktop identity (name, desktop file, icon) and Qt's Russian
-// translation for its own dialogs are set up; the windows (the seldom used ones made at their first
-// use), the main window (then the offer to continue an interrupted examination), and the event
-// loop until the main window closes.
+// Program entry: the help, the version and the display settled first; then the desktop identity
+// (name, desktop file, icon), Qt's Russian translation for its own dialogs, the windows (the
+// seldom used ones made at their first use), the main window (then the offer to continue an
+// interrupted examination), and the event loop until the main window closes.
 #include "app/DesktopIdentity.h"
 #include "app/ErrorReporting.h"
 #include "app/ExamRecovery.h"
-#include "app/FontWarmUp.h"
 #include "ui/MessageBoxes.h"
 #include "app/QtTranslation.h"
 #include "app/StartArguments.h"
@@ -21,7 +19,6 @@ int main(int argc, char *argv[])
     if (const std::optional<int> status = StartArguments::handle(argc, argv))
         return *status;
 
-    FontWarmUp fonts;
     QApplication application(argc, argv);
     DesktopIdentity::apply();
     QApplication::setQuitOnLastWindowClosed(false);
@@ -29,7 +26,6 @@ int main(int argc, char *argv[])
     QtTranslation::install();
 
     ErrorReporting::install();
-    fonts.finish();
     WindowSet::create();
     Form1 *mainWindow = windows().form1;
     QObject::connect(mainWindow, &Form1::runEnded, &application, &QApplication::quit, Qt::QueuedConnection);
