@@ -257,17 +257,25 @@ stored_scores() { # the scores stored for surname $2 in database $1
     sqlite3 "$1" "SELECT LOG, PR, KP, MN, Leg4, PRSten, KPSten, MNSten, Leg4Sten, Leg4Grup FROM Result WHERE F = '$2'"
 }
 
+# Starts PROGRAM, chooses the register's first person and answers all 165 questions «Нет» by
+# clicks; prints the start window's id. NAME prefixes the screenshots.
+examine_all_no() {
+    local program=$1 name=$2 start
+    start=$(start_program "$program" "$name-start") || { bad "$name: the program opened its start window"; return 1; }
+    if ! choose_person_and_start "$start" || ! answer_no 165; then
+        bad "$name: the examination was walked through by clicks"
+        screenshot "$name-failed"
+        stop_programs
+        return 1
+    fi
+    sleep 3
+    echo "$start"
+}
+
 test_examination() {
     local db="$PORTABLE/Bd/ustoyan.sqlite" start
     sqlite3 "$db" "INSERT INTO FIO (F, I, O, CH, Prim) VALUES ('Иванов', 'Пётр', 'Сергеевич', '54321', 'проверка под Wine')"
-    start=$(start_program "$PORTABLE/ustoyan.exe" exam-start) || { bad "the program started for the examination"; return; }
-    if ! choose_person_and_start "$start" || ! answer_no 165; then
-        bad "the examination was walked through by clicks"
-        screenshot exam-failed
-        stop_programs
-        return
-    fi
-    sleep 3
+    start=$(examine_all_no "$PORTABLE/ustoyan.exe" exam) || return
     screenshot after-examination
     check "one result stored for all «Нет» with the key's scores ($(expected_scores))" \
         test "$(stored_scores "$db" 'Иванов')" = "$(expected_scores)"
@@ -373,14 +381,7 @@ test_seat_examination() {
     server_sql "DELETE FROM \"FIO\"; INSERT INTO \"FIO\" (\"F\", \"I\", \"O\", \"CH\", \"Prim\") VALUES ('Сидоров', 'Олег', 'Ильич', '54321', 'место 1')" >/dev/null
     seat=$(seat_folder seat01 "$port" "$sslmode")
     other=$(seat_folder seat02 "$port" "$sslmode")
-    start=$(start_program "$seat/ustoyan.exe" seat-start) || { bad "the seat's program opened on the server"; return; }
-    if ! choose_person_and_start "$start" || ! answer_no 165; then
-        bad "the seat's examination was walked through by clicks"
-        screenshot seat-failed
-        stop_programs
-        return
-    fi
-    sleep 3
+    start=$(examine_all_no "$seat/ustoyan.exe" seat) || return
     screenshot seat-after-examination
     stop_programs
     check "the seat's result is on the server once, with the key's scores and the seat's login" \
