@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 
 // The tool's console, one source per operating system (ConsolePosix.cpp, ConsoleWindows.cpp).
 namespace Console {
@@ -23,8 +24,8 @@ public:
     EchoOff &operator=(const EchoOff &) = delete;
 
 private:
-    unsigned char m_saved[64]{}; // the console's own settings, as the system keeps them
-    bool m_active = false;
+    struct Saved; // the console's settings as the system keeps them, restored at the end
+    std::unique_ptr<Saved> m_saved;
 };
 
 } // namespace Console

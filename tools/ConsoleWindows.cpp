@@ -1,6 +1,5 @@
 #include "tools/Console.h"
 
-#include <cstring>
 #include <io.h>
 #include <windows.h>
 
@@ -20,22 +19,23 @@ bool isTerminal(FILE *stream)
     return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
+struct EchoOff::Saved
+{
+    DWORD mode;
+};
+
 EchoOff::EchoOff()
 {
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
-    if (!GetConsoleMode(input, &mode))
-        return;
-    std::memcpy(m_saved, &mode, sizeof mode);
-    m_active = SetConsoleMode(input, mode & ~DWORD(ENABLE_ECHO_INPUT)) != 0;
+    if (GetConsoleMode(input, &mode) && SetConsoleMode(input, mode & ~DWORD(ENABLE_ECHO_INPUT)))
+        m_saved = std::make_unique<Saved>(Saved{mode});
 }
 
 EchoOff::~EchoOff()
 {
-    DWORD mode = 0;
-    std::memcpy(&mode, m_saved, sizeof mode);
-    if (m_active)
-        SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), mode);
+    if (m_saved)
+        SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), m_saved->mode);
 }
 
 } // namespace Console

@@ -12,23 +12,12 @@
 
 namespace {
 
-sqlite3 *connectionOf(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
+using SqliteRows::bindText;
+using SqliteRows::connectionOf;
 
 QSqlError errorOf(sqlite3 *connection, const QString &what, int code)
 {
     return QSqlError(what, QString::fromUtf8(sqlite3_errmsg(connection)), QSqlError::StatementError, QString::number(code));
-}
-
-int bindText(sqlite3_stmt *statement, int index, const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    return sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
 // A value bound as Qt's driver binds it.
@@ -185,6 +174,20 @@ private:
 } // namespace
 
 namespace SqliteRows {
+
+sqlite3 *connectionOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+int bindText(sqlite3_stmt *statement, int index, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
 
 bool applies(const QSqlDatabase &db)
 {

@@ -13,7 +13,16 @@
 // a double, a blob as bytes, nothing as a null text) but texts turned from the stored UTF-8 by
 // Qt, not into UTF-16 by SQLite and then copied: a cursor's block of rows through QSqlQuery spent
 // most of its time there.
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace SqliteRows {
+
+// The SQLite connection under `db`'s driver; null when its driver is not SQLite's or it is closed.
+sqlite3 *connectionOf(const QSqlDatabase &db);
+
+// Binds `text` at `index` as UTF-8, as Qt's driver binds a text; SQLite's result code.
+int bindText(sqlite3_stmt *statement, int index, const QString &text);
 
 // True when `db`'s driver hands out SQLite's connection.
 bool applies(const QSqlDatabase &db);

@@ -76,13 +76,10 @@ bool withoutAccessLists(DWORD code)
     return code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION;
 }
 
-// Sets the list on what is at `path` and marks it protected, which not every system keeps from
-// the list given at creation.
-int setOwnerOnly(const QString &path, bool folder)
+// Sets `owner`'s list on what is at `path` and marks it protected, which not every system keeps
+// from the list given at creation.
+int setOwnerOnly(const QString &path, const OwnerOnly &owner)
 {
-    OwnerOnly owner(folder);
-    if (!owner.valid())
-        return EACCES;
     std::wstring name = native(path);
     const DWORD code = SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
                                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
@@ -99,7 +96,7 @@ int makeFolder(const QString &path)
         return EACCES;
     if (!CreateDirectoryW(native(path).c_str(), owner.attributes()))
         return errnoOf(GetLastError());
-    return setOwnerOnly(path, true);
+    return setOwnerOnly(path, owner);
 }
 
 int createFile(const QString &path)
@@ -112,7 +109,7 @@ int createFile(const QString &path)
     if (handle == INVALID_HANDLE_VALUE)
         return errnoOf(GetLastError());
     CloseHandle(handle);
-    const int error = setOwnerOnly(path, false);
+    const int error = setOwnerOnly(path, owner);
     if (error != 0)
         DeleteFileW(native(path).c_str());
     return error;
@@ -120,7 +117,8 @@ int createFile(const QString &path)
 
 int restrict(const QString &path)
 {
-    return setOwnerOnly(path, false);
+    OwnerOnly owner(false);
+    return owner.valid() ? setOwnerOnly(path, owner) : EACCES;
 }
 
 int writeDurably(const QString &path, const QByteArray &content)

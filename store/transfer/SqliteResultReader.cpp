@@ -3,6 +3,7 @@
 #include "store/base/Fields.h"
 #include "store/base/StoreError.h"
 #include "store/database/Dialect.h"
+#include "store/database/SqliteRows.h"
 #include "store/transfer/SqliteCatalog.h"
 
 #include <QSqlDriver>
@@ -14,20 +15,15 @@ namespace {
 
 sqlite3 *handleOf(QSqlDatabase &db)
 {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+    if (qstrcmp(db.driver()->handle().typeName(), "sqlite3*") != 0)
         throw StoreError::database(QStringLiteral("соединение не с базой SQLite"));
-    sqlite3 *const connection = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *const connection = SqliteRows::connectionOf(db);
     if (!connection)
         throw StoreError::database(QStringLiteral("соединение закрыто"));
     return connection;
 }
 
-void bindText(sqlite3_stmt *statement, int index, const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(statement, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-}
+using SqliteRows::bindText;
 
 } // namespace
 
