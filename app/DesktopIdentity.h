@@ -3,7 +3,7 @@
 #include <QIcon>
 #include <QString>
 
-#include "ui/BuiltInPictures.h"
+#include "ui/look/BuiltInPictures.h"
 
 // How the desktop knows the program: the name of its desktop file (ustoyan.desktop), which is
 // also the application name and so the class of its windows, and the window icon.

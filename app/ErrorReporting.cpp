@@ -1,7 +1,7 @@
 #include "app/ErrorReporting.h"
 
-#include "ui/Guard.h"
-#include "ui/MessageBoxes.h"
+#include "ui/look/Guard.h"
+#include "ui/look/MessageBoxes.h"
 
 namespace ErrorReporting {
 

@@ -5,11 +5,11 @@
 #include "engine/OperatorLock.h"
 #include "engine/ScoringKey.h"
 #include "store/keeping/ExamJournal.h"
-#include "ui/Guard.h"
-#include "ui/MessageBoxes.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/UnlockPrompt.h"
+#include "ui/look/Guard.h"
+#include "ui/look/MessageBoxes.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
+#include "ui/lock/UnlockPrompt.h"
 
 #include <QTimer>
 

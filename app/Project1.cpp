@@ -5,10 +5,10 @@
 #include "app/DesktopIdentity.h"
 #include "app/ErrorReporting.h"
 #include "app/ExamRecovery.h"
-#include "ui/MessageBoxes.h"
+#include "ui/look/MessageBoxes.h"
 #include "app/QtTranslation.h"
 #include "app/StartArguments.h"
-#include "ui/Unit1.h"
+#include "ui/windows/Unit1.h"
 #include "app/WindowSet.h"
 #include "app/Windows.h"
 

@@ -2,17 +2,17 @@
 
 #include "app/Windows.h"
 #include "engine/SeatMode.h"
-#include "ui/BandReport.h"
-#include "ui/ClosingWindow.h"
-#include "ui/Guard.h"
-#include "ui/PasswordDialog.h"
-#include "ui/UnlockPrompt.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
-#include "ui/Unit5.h"
-#include "ui/Unit6.h"
-#include "ui/Unit7.h"
+#include "ui/views/BandReport.h"
+#include "ui/lock/ClosingWindow.h"
+#include "ui/look/Guard.h"
+#include "ui/lock/PasswordDialog.h"
+#include "ui/lock/UnlockPrompt.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
+#include "ui/windows/Unit3.h"
+#include "ui/windows/Unit5.h"
+#include "ui/windows/Unit6.h"
+#include "ui/windows/Unit7.h"
 
 #include <QApplication>
 #include <QEvent>

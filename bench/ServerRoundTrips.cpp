@@ -19,10 +19,10 @@
 #include "app/WindowSet.h"
 #include "store/cursor/TableCursor.h"
 #include "store/folder/DataFolder.h"
-#include "ui/MessageBoxes.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit5.h"
+#include "ui/look/MessageBoxes.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
+#include "ui/windows/Unit5.h"
 
 #include <QApplication>
 #include <QFile>

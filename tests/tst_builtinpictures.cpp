@@ -1,8 +1,8 @@
 // The pictures compiled into the program as pixels are the pixels Qt decodes from their PNGs:
 // the start window's emblem and button pictures, and every size of the window icon.
 #include "app/DesktopIdentity.h"
-#include "ui/BuiltInPictures.h"
-#include "ui/CardPictures.h"
+#include "ui/look/BuiltInPictures.h"
+#include "ui/look/CardPictures.h"
 #include "TestSupport.h"
 
 #include <QGuiApplication>
@@ -28,7 +28,7 @@ const QList<int> IconSides = {16, 22, 24, 32, 48, 64, 128, 256};
 
 QString cardPng(const QString &name)
 {
-    return TestData::sourceDir() + QStringLiteral("/ui/icons/card_%1.png").arg(name);
+    return TestData::sourceDir() + QStringLiteral("/ui/look/icons/card_%1.png").arg(name);
 }
 
 QString iconPng(int side)

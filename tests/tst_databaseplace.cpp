@@ -13,9 +13,9 @@
 #include "store/cursor/TableCursor.h"
 #include "store/keeping/ExamJournal.h"
 #include "store/keeping/ResultOutbox.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
+#include "ui/windows/Unit3.h"
 
 #include <QDir>
 #include <QtTest>

@@ -3,10 +3,10 @@
 // still use a proportional font, the windows keep their own; the row marker is a shape; the
 // windows carry the packaged icon and the desktop file's name.
 #include "app/DesktopIdentity.h"
-#include "ui/Fonts.h"
-#include "ui/RowMarker.h"
+#include "ui/look/Fonts.h"
+#include "ui/controls/RowMarker.h"
 #include "TestSupport.h"
-#include "ui/WindowLook.h"
+#include "ui/look/WindowLook.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 #include "app/ErrorReporting.h"
 #include "ProgramFixture.h"
 #include "store/base/StoreError.h"
-#include "ui/Guard.h"
-#include "ui/MessageBoxes.h"
+#include "ui/look/Guard.h"
+#include "ui/look/MessageBoxes.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

@@ -10,11 +10,11 @@
 #include "SqlHelpers.h"
 #include "store/cursor/TableCursor.h"
 #include "store/keeping/ResultOutbox.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
-#include "ui/Unit5.h"
-#include "ui/Unit6.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
+#include "ui/windows/Unit3.h"
+#include "ui/windows/Unit5.h"
+#include "ui/windows/Unit6.h"
 
 #include <QAbstractButton>
 #include <QLabel>

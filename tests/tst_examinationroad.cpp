@@ -6,14 +6,14 @@
 #include "ProgramFixture.h"
 #include "SqlHelpers.h"
 #include "store/cursor/TableCursor.h"
-#include "ui/DataEdit.h"
-#include "ui/DataGrid.h"
-#include "ui/DataMemo.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
-#include "ui/Unit4.h"
-#include "ui/Unit5.h"
+#include "ui/controls/DataEdit.h"
+#include "ui/controls/DataGrid.h"
+#include "ui/controls/DataMemo.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
+#include "ui/windows/Unit3.h"
+#include "ui/windows/Unit4.h"
+#include "ui/windows/Unit5.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

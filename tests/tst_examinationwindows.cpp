@@ -6,13 +6,13 @@
 #include "GuiHelpers.h"
 #include "ProgramFixture.h"
 #include "store/cursor/TableCursor.h"
-#include "ui/DataMemo.h"
-#include "ui/MessageBoxes.h"
-#include "ui/SpeedButton.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
-#include "ui/Unit5.h"
+#include "ui/controls/DataMemo.h"
+#include "ui/look/MessageBoxes.h"
+#include "ui/controls/SpeedButton.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
+#include "ui/windows/Unit3.h"
+#include "ui/windows/Unit5.h"
 
 #include <QDate>
 #include <QLineEdit>

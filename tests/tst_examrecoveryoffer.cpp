@@ -11,10 +11,10 @@
 #include "store/base/Fields.h"
 #include "store/cursor/TableCursor.h"
 #include "store/keeping/ExamJournal.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
-#include "ui/Unit5.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
+#include "ui/windows/Unit3.h"
+#include "ui/windows/Unit5.h"
 
 #include <QDir>
 #include <QtTest>

@@ -13,7 +13,7 @@
 // A file may include headers of its own layer and of the layers below it, never of one above, so
 // the widget-free layers build and test without the windows and no two layers depend on each other.
 // Inside store/ the parts are layers the same way: base, platform, crypto, files, database, folder,
-// cursor, keeping, transfer, views.
+// cursor, keeping, transfer, views; and inside ui/: rtf, look, controls, texts, lock, views, windows.
 class LayersTest : public QObject
 {
     Q_OBJECT
@@ -21,6 +21,7 @@ class LayersTest : public QObject
 private slots:
     void includesRunDownward();
     void storePartsRunOneWay();
+    void uiPartsRunOneWay();
     void backwardIncludesAreCaught_data();
     void backwardIncludesAreCaught();
     void includesNameTheirFolder();
@@ -45,8 +46,14 @@ private:
     };
     static int rank(const QString &layer);
     static int storePartRank(const QString &part);
+    static int uiPartRank(const QString &part);
+    // The part of `layer` a file is in: the folder under it; the layer's own files belong to none.
+    static QString partOf(const QString &layer, const QString &path);
     static const Order Layers;
     static const Order StoreParts;
+    static const Order UiParts;
+    // How many includes run between two parts of `order`, and those against it.
+    static void checkParts(const Order &order, int expectedAtLeast);
     // Every include of one project file by another.
     static QList<Include> projectIncludes();
     // The includes that run up `order` or sideways between two places of the same rank, and the
@@ -113,13 +120,25 @@ int LayersTest::storePartRank(const QString &part)
 const LayersTest::Order LayersTest::Layers{[](const QString &path) { return path.section(QLatin1Char('/'), 0, 0); },
                                            &LayersTest::rank};
 
-// A store part is the folder under store/; store's own files belong to no part.
-const LayersTest::Order LayersTest::StoreParts{[](const QString &path) {
-                                                   if (!path.startsWith(QLatin1String("store/")) || path.count(QLatin1Char('/')) < 2)
-                                                       return QString();
-                                                   return path.section(QLatin1Char('/'), 1, 1);
-                                               },
+int LayersTest::uiPartRank(const QString &part)
+{
+    static const QStringList parts{QStringLiteral("rtf"),  QStringLiteral("look"),  QStringLiteral("controls"),
+                                   QStringLiteral("texts"), QStringLiteral("lock"),  QStringLiteral("views"),
+                                   QStringLiteral("windows")};
+    return parts.indexOf(part);
+}
+
+QString LayersTest::partOf(const QString &layer, const QString &path)
+{
+    if (!path.startsWith(layer + QLatin1Char('/')) || path.count(QLatin1Char('/')) < 2)
+        return QString();
+    return path.section(QLatin1Char('/'), 1, 1);
+}
+
+const LayersTest::Order LayersTest::StoreParts{[](const QString &path) { return partOf(QStringLiteral("store"), path); },
                                                &LayersTest::storePartRank};
+const LayersTest::Order LayersTest::UiParts{[](const QString &path) { return partOf(QStringLiteral("ui"), path); },
+                                            &LayersTest::uiPartRank};
 
 QList<LayersTest::Include> LayersTest::projectIncludes()
 {
@@ -161,16 +180,26 @@ void LayersTest::includesRunDownward()
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
 }
 
-void LayersTest::storePartsRunOneWay()
+void LayersTest::checkParts(const Order &order, int expectedAtLeast)
 {
     const QList<Include> includes = projectIncludes();
-    const auto inAPart = [](const QString &path) { return storePartRank(StoreParts.place(path)) >= 0; };
-    const int withinStore = std::count_if(includes.cbegin(), includes.cend(), [&](const Include &include) {
+    const auto inAPart = [&](const QString &path) { return order.rank(order.place(path)) >= 0; };
+    const int betweenParts = std::count_if(includes.cbegin(), includes.cend(), [&](const Include &include) {
         return inAPart(include.source) && inAPart(include.header);
     });
-    QVERIFY2(withinStore > 50, "the store's own includes were not found");
-    const QStringList wrong = againstTheOrder(includes, StoreParts);
+    QVERIFY2(betweenParts > expectedAtLeast, "the parts' own includes were not found");
+    const QStringList wrong = againstTheOrder(includes, order);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+}
+
+void LayersTest::storePartsRunOneWay()
+{
+    checkParts(StoreParts, 50);
+}
+
+void LayersTest::uiPartsRunOneWay()
+{
+    checkParts(UiParts, 50);
 }
 
 // The check itself fails on what it is there to catch: the project's includes with one wrong
@@ -179,24 +208,27 @@ void LayersTest::backwardIncludesAreCaught_data()
 {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("header");
-    QTest::addColumn<bool>("storeParts"); // checked by the store's parts rather than the layers
+    QTest::addColumn<QString>("order"); // "layers", or the folder whose parts are checked
     QTest::newRow("a database file includes a cursor")
-        << "store/database/Database.cpp" << "store/cursor/TableCursor.h" << true;
-    QTest::newRow("files include the data folder") << "store/files/BoundedFile.h" << "store/folder/DataFolder.h" << true;
-    QTest::newRow("the store includes a window") << "store/keeping/ResultWriter.cpp" << "ui/Unit2.h" << false;
-    QTest::newRow("the engine includes a report") << "engine/Examination.cpp" << "report/ConclusionPage.h" << false;
+        << "store/database/Database.cpp" << "store/cursor/TableCursor.h" << "store";
+    QTest::newRow("files include the data folder") << "store/files/BoundedFile.h" << "store/folder/DataFolder.h" << "store";
+    QTest::newRow("the store includes a window") << "store/keeping/ResultWriter.cpp" << "ui/windows/Unit2.h" << "layers";
+    QTest::newRow("the engine includes a report") << "engine/Examination.cpp" << "report/ConclusionPage.h" << "layers";
+    QTest::newRow("the message boxes include the password box")
+        << "ui/look/MessageBoxes.cpp" << "ui/lock/PasswordDialog.h" << "ui";
+    QTest::newRow("a control includes a window") << "ui/controls/DataGrid.cpp" << "ui/windows/Unit5.h" << "ui";
 }
 
 void LayersTest::backwardIncludesAreCaught()
 {
     QFETCH(QString, source);
     QFETCH(QString, header);
-    QFETCH(bool, storeParts);
+    QFETCH(QString, order);
     QList<Include> includes = projectIncludes();
-    const Order &order = storeParts ? StoreParts : Layers;
-    QVERIFY(againstTheOrder(includes, order).isEmpty());
+    const Order &checked = order == QLatin1String("store") ? StoreParts : order == QLatin1String("ui") ? UiParts : Layers;
+    QVERIFY(againstTheOrder(includes, checked).isEmpty());
     includes.append({source, header});
-    const QStringList wrong = againstTheOrder(includes, order);
+    const QStringList wrong = againstTheOrder(includes, checked);
     QVERIFY2(wrong.contains(source + QStringLiteral(" includes ") + header), qPrintable(wrong.join(QStringLiteral("; "))));
     QVERIFY2(std::any_of(wrong.cbegin(), wrong.cend(), [](const QString &w) { return w.startsWith(QLatin1String("include each other")); }),
              qPrintable(wrong.join(QStringLiteral("; "))));

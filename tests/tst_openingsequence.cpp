@@ -4,8 +4,8 @@
 #include "SqlHelpers.h"
 #include "store/base/StoreError.h"
 #include "store/cursor/TableCursor.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
 
 #include <QtTest>
 

@@ -7,7 +7,7 @@
 #include "store/cursor/TableCursor.h"
 #include "store/database/DatabaseIdentity.h"
 #include "store/keeping/ResultOutbox.h"
-#include "ui/Unit2.h"
+#include "ui/windows/Unit2.h"
 
 #include <QDir>
 #include <QFile>

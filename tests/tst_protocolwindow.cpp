@@ -1,14 +1,14 @@
 // "Протокол обследования" on the real widgets: opened from the results grid's menu for the
 // current result, its rows and summary, a result stored before times were kept, and the protocol
 // saved to an A4 PDF with its text.
-#include "ui/DataGrid.h"
+#include "ui/controls/DataGrid.h"
 #include "DocumentReaders.h"
-#include "ui/FileChooser.h"
+#include "ui/look/FileChooser.h"
 #include "ProgramFixture.h"
-#include "ui/ProtocolWindow.h"
-#include "ui/ResultsExportMenu.h"
+#include "ui/views/ProtocolWindow.h"
+#include "ui/windows/ResultsExportMenu.h"
 #include "SqlHelpers.h"
-#include "ui/Unit5.h"
+#include "ui/windows/Unit5.h"
 #include "app/Windows.h"
 
 #include <QApplication>

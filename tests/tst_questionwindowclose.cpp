@@ -11,10 +11,10 @@
 #include "SqlHelpers.h"
 #include "store/keeping/ExamJournal.h"
 #include "store/keeping/ResultOutbox.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
-#include "ui/Unit5.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
+#include "ui/windows/Unit3.h"
+#include "ui/windows/Unit5.h"
 
 #include <QCloseEvent>
 #include <QDir>

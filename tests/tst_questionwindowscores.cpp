@@ -5,10 +5,10 @@
 #include "ProgramFixture.h"
 #include "SqlHelpers.h"
 #include "store/cursor/TableCursor.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
-#include "ui/Unit5.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
+#include "ui/windows/Unit3.h"
+#include "ui/windows/Unit5.h"
 
 #include <QAbstractButton>
 #include <QtTest>

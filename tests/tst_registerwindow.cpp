@@ -5,12 +5,12 @@
 #include "ProgramFixture.h"
 #include "SqlHelpers.h"
 #include "store/cursor/TableCursor.h"
-#include "ui/DataGrid.h"
-#include "ui/DataMemo.h"
-#include "ui/MessageBoxes.h"
-#include "ui/SpeedButton.h"
-#include "ui/Unit1.h"
-#include "ui/Unit4.h"
+#include "ui/controls/DataGrid.h"
+#include "ui/controls/DataMemo.h"
+#include "ui/look/MessageBoxes.h"
+#include "ui/controls/SpeedButton.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit4.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -5,12 +5,12 @@
 #include "report/ConclusionPage.h"
 #include "store/cursor/TableCursor.h"
 #include "TransferFixture.h"
-#include "ui/DataEdit.h"
-#include "ui/DataGrid.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit5.h"
-#include "ui/Unit6.h"
+#include "ui/controls/DataEdit.h"
+#include "ui/controls/DataGrid.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
+#include "ui/windows/Unit5.h"
+#include "ui/windows/Unit6.h"
 
 #include <QApplication>
 #include <QPrintPreviewDialog>

@@ -12,14 +12,14 @@
 #include "SqlHelpers.h"
 #include "store/cursor/TableCursor.h"
 #include "store/views/ResultViews.h"
-#include "ui/DataGrid.h"
-#include "ui/FileChooser.h"
-#include "ui/ProfileWindow.h"
-#include "ui/ResultsExportMenu.h"
-#include "ui/ResultViewWindows.h"
-#include "ui/SummaryWindow.h"
-#include "ui/Unit5.h"
-#include "ui/ViewPageWidget.h"
+#include "ui/controls/DataGrid.h"
+#include "ui/look/FileChooser.h"
+#include "ui/views/ProfileWindow.h"
+#include "ui/windows/ResultsExportMenu.h"
+#include "ui/views/ResultViewWindows.h"
+#include "ui/views/SummaryWindow.h"
+#include "ui/windows/Unit5.h"
+#include "ui/views/ViewPageWidget.h"
 
 #include <QAction>
 #include <QComboBox>

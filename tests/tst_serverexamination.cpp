@@ -8,12 +8,12 @@
 #include "ProgramFixture.h"
 #include "store/cursor/TableCursor.h"
 #include "store/keeping/ResultOutbox.h"
-#include "ui/DataGrid.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
-#include "ui/Unit4.h"
-#include "ui/Unit5.h"
+#include "ui/controls/DataGrid.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
+#include "ui/windows/Unit3.h"
+#include "ui/windows/Unit4.h"
+#include "ui/windows/Unit5.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

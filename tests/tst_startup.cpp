@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QProcess>
@@ -69,24 +70,30 @@ void StartupTest::programRunsFromAnotherDirectory()
 // and the report includes none, so each can be read and tested alone.
 void StartupTest::windowUnitsIncludeNoOtherWindow()
 {
-    static const QRegularExpression windowInclude(QStringLiteral("#include\\s+\"(Unit\\d|Windows)\\.h\""));
+    static const QRegularExpression windowInclude(
+        QStringLiteral("#include\\s+\"(?:ui/windows/|app/)(Unit\\d|Windows)\\.h\""));
     static const QRegularExpression ownUnit(QStringLiteral("^(Unit\\d)\\."));
     QStringList offences;
     int filesRead = 0;
+    int windowIncludes = 0; // of a unit's own header: the pattern does find includes
     for (const QString &folder : {QStringLiteral("ui"), QStringLiteral("report")}) {
-        const QDir dir(TestData::sourceDir() + QLatin1Char('/') + folder);
-        for (const QString &name : dir.entryList({QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files)) {
-            QFile file(dir.filePath(name));
+        QDirIterator it(TestData::sourceDir() + QLatin1Char('/') + folder, {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
             QVERIFY(file.open(QIODevice::ReadOnly));
             ++filesRead;
-            const QString own = ownUnit.match(name).captured(1);
-            for (auto it = windowInclude.globalMatch(QString::fromUtf8(file.readAll())); it.hasNext();) {
-                const QString included = it.next().captured(1);
-                if (included != own)
-                    offences << folder + QLatin1Char('/') + name + QStringLiteral(" includes ") + included;
+            const QString own = ownUnit.match(it.fileName()).captured(1);
+            for (auto m = windowInclude.globalMatch(QString::fromUtf8(file.readAll())); m.hasNext();) {
+                const QString included = m.next().captured(1);
+                if (included == own)
+                    ++windowIncludes;
+                else
+                    offences << QDir(TestData::sourceDir()).relativeFilePath(it.filePath()) + QStringLiteral(" includes ") + included;
             }
         }
     }
+    QVERIFY(windowIncludes >= 9);
     QVERIFY(filesRead > 20);
     QVERIFY2(offences.isEmpty(), qPrintable(offences.join(QStringLiteral("; "))));
 }

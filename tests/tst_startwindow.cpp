@@ -4,16 +4,16 @@
 #include "GuiHelpers.h"
 #include "ProgramFixture.h"
 #include "store/cursor/TableCursor.h"
-#include "ui/DataGrid.h"
-#include "ui/DataMemo.h"
-#include "ui/MessageBoxes.h"
-#include "ui/SpeedButton.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
-#include "ui/Unit4.h"
-#include "ui/Unit5.h"
-#include "ui/Unit7.h"
+#include "ui/controls/DataGrid.h"
+#include "ui/controls/DataMemo.h"
+#include "ui/look/MessageBoxes.h"
+#include "ui/controls/SpeedButton.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
+#include "ui/windows/Unit3.h"
+#include "ui/windows/Unit4.h"
+#include "ui/windows/Unit5.h"
+#include "ui/windows/Unit7.h"
 
 #include <QFontInfo>
 #include <QLabel>
@@ -94,7 +94,7 @@ QPolygonF star(QPointF centre, double outer, double inner)
 }
 
 // The emblem as designed: a crimson shield with a golden star, and the questionnaire's name
-// beside it. The program shows it as a picture made from this drawing (ui/icons/card_emblem.png);
+// beside it. The program shows it as a picture made from this drawing (ui/look/icons/card_emblem.png);
 // after changing the drawing, save drawEmblem().toImage() there.
 QPixmap drawEmblem()
 {

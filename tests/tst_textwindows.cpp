@@ -5,13 +5,13 @@
 #include "GuiHelpers.h"
 #include "ProgramFixture.h"
 #include "store/folder/DataFolder.h"
-#include "ui/RichTextLoader.h"
+#include "ui/texts/RichTextLoader.h"
 #include "ui/rtf/TextLimits.h"
-#include "ui/Unit1.h"
-#include "ui/Unit5.h"
-#include "ui/Unit7.h"
-#include "ui/Unit8.h"
-#include "ui/Unit9.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit5.h"
+#include "ui/windows/Unit7.h"
+#include "ui/windows/Unit8.h"
+#include "ui/windows/Unit9.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Turns the pixel drawings ui/icons/*.txt into PNG pictures beside them.
+"""Turns the pixel drawings ui/look/icons/*.txt into PNG pictures beside them.
 
 A drawing is a palette followed by a blank line and the rows of the picture:
     . transparent

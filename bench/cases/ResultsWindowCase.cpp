@@ -6,11 +6,11 @@
 #include "app/WindowSet.h"
 #include "store/cursor/TableCursor.h"
 #include "store/folder/DataFolder.h"
-#include "ui/DataGrid.h"
-#include "ui/SpeedButton.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit5.h"
+#include "ui/controls/DataGrid.h"
+#include "ui/controls/SpeedButton.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
+#include "ui/windows/Unit5.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -6,7 +6,7 @@
 
 #include "app/ErrorReporting.h"
 #include "store/folder/DataFolder.h"
-#include "ui/MessageBoxes.h"
+#include "ui/look/MessageBoxes.h"
 
 #include <QApplication>
 #include <QStringList>

@@ -202,7 +202,7 @@ EOF
 }
 
 # ---------------------------------------------------------------------------------------------
-# The examination by real clicks. Coordinates are the windows' own layout (ui/Unit1.cpp: start
+# The examination by real clicks. Coordinates are the windows' own layout (ui/windows/Unit1.cpp: start
 # window 640x296, "Обследуемый" at 280,188 121x29, "Старт" at 484,264 153x29; Unit3 "Инструкция"
 # its button at 108,404 129x37; Unit2 questions «Нет» at 400,120 120x29; Unit5 the results
 # window's "Заключение" the third tool button of 159x36 at 0,204).

@@ -3,8 +3,8 @@
 #include "app/Windows.h"
 #include "store/base/Fields.h"
 #include "store/cursor/TableCursor.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
 
 #include <QDialog>
 #include <QLineEdit>

@@ -3,6 +3,7 @@
 #include "app/ErrorReporting.h"
 #include "app/WindowSet.h"
 #include "store/folder/DataFolder.h"
+#include "ui/lock/PasswordDialog.h"
 
 ProgramWindows::ProgramWindows(const QString &folderPath)
 {

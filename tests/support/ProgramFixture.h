@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/MessageBoxes.h"
+#include "ui/look/MessageBoxes.h"
 #include "TestSupport.h"
 
 #include <QList>
