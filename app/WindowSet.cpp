@@ -2,6 +2,9 @@
 
 #include "app/SeatLock.h"
 #include "app/Windows.h"
+#include "engine/ProgressReporter.h"
+#include "store/database/server/ServerSettings.h"
+#include "store/folder/DataFolder.h"
 #include "store/base/Fields.h"
 #include "store/cursor/CursorIdentity.h"
 #include "store/cursor/TableCursor.h"
@@ -15,6 +18,8 @@
 #include "ui/views/ProtocolWindow.h"
 #include "ui/windows/ResultsExportMenu.h"
 #include "ui/views/ResultViewWindows.h"
+#include "ui/views/SessionConsoleMenu.h"
+#include "ui/views/SessionConsoleWindow.h"
 #include "ui/texts/RichTextLoader.h"
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit2.h"
@@ -26,6 +31,8 @@
 #include "ui/windows/Unit8.h"
 #include "ui/windows/Unit9.h"
 
+#include <QLabel>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -76,6 +83,33 @@ std::unique_ptr<ReferenceDocuments> &documents()
     return read;
 }
 
+// This seat's progress on the server of a group session, while the program runs.
+std::unique_ptr<ProgressReporter> &progress()
+{
+    static std::unique_ptr<ProgressReporter> reporter;
+    return reporter;
+}
+
+void reportState(SeatState state)
+{
+    if (progress()) {
+        SeatProgress now;
+        now.state = state;
+        progress()->report(now);
+    }
+}
+
+// Whether the data folder is on a server (a readable settings file): the group session's console
+// is offered then.
+bool groupSession()
+{
+    try {
+        return ServerSettings::read(DataFolder::path()).has_value();
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 template <typename Form, typename... Arguments>
 Form *createForm(Arguments &&...arguments)
 {
@@ -101,6 +135,54 @@ void showsAgain(From *from, Signal request, To to)
     QObject::connect(from, request, from, [to] { to->show(); });
 }
 
+QPointer<ResultViewWindows> &resultViews()
+{
+    static QPointer<ResultViewWindows> views;
+    return views;
+}
+
+// Moves the results cursor onto the result with this identifier, looking from the newest: a
+// session's results are among the last ones. False when it is not among them.
+bool moveToResult(TableCursor &results, const QString &uuid)
+{
+    constexpr int Newest = 2000;
+    results.refresh();
+    const int count = results.recordCount();
+    for (int row = count - 1; row >= 0 && row >= count - Newest; --row) {
+        results.moveTo(row);
+        if (results.fieldText(ResultField::Uuid) == uuid)
+            return true;
+    }
+    return false;
+}
+
+// A finished seat's result from the console: its profile and its protocol.
+void openSessionResult(ProgramTables &t, const QString &uuid)
+{
+    Windows &all = windows();
+    all.form5.get(); // the views are made with the results window
+    if (!moveToResult(t.results, uuid)) {
+        MessageBoxes::showPlain(QStringLiteral("Результат этого места не найден среди последних результатов базы данных."));
+        return;
+    }
+    if (resultViews())
+        resultViews()->showProfile();
+    if (!all.protocol)
+        all.protocol = new ProtocolWindow(t.results);
+    all.protocol->showCurrentResult();
+}
+
+void showConsole(ProgramTables &t)
+{
+    Windows &all = windows();
+    if (!all.console) {
+        all.console = new SessionConsoleWindow(DataFolder::path());
+        QObject::connect(all.console, &SessionConsoleWindow::resultRequested, all.console,
+                         [&t](const QString &uuid) { Guard::guarded([&] { openSessionResult(t, uuid); }); });
+    }
+    all.console->showWatching();
+}
+
 // Every route between the windows, in one place. Each request is sent from inside the handler
 // of the window that received the user's action, so its effect runs under that handler's guard.
 // A window's routes are connected when it is made; a window it leads to is made when reached.
@@ -114,10 +196,13 @@ void connectStartRoutes(const Windows &w, ProgramTables &t, SeatLock &lock)
     QObject::connect(start, &Form1::examineeChoiceRequested, start, [to = w.form4] { to->ShowForSelection(); });
     QObject::connect(start, &Form1::testRequested, start, [&lock, start, to = w.form3] {
         lock.examinationStarted();
+        reportState(SeatState::Instruction);
         start->hide();
         to->show();
     });
     leadsTo(start, &Form1::resultsRequested, w.form5);
+    QObject::connect(start, &Form1::consoleRequested, start, [&t] { showConsole(t); });
+    start->ConsoleLink->setVisible(groupSession());
     QObject::connect(start, &Form1::aboutRequested, start, [to = w.form7] { to->exec(); });
     QObject::connect(start, &Form1::closed, start, [&t] { t.closeAll(); });
 }
@@ -141,6 +226,7 @@ Form3 *makeInstruction(const Windows &w)
     auto *instruction = createForm<Form3>();
     leadsTo(instruction, &Form3::testStartRequested, w.form2);
     showsAgain(instruction, &Form3::closed, w.form1);
+    QObject::connect(instruction, &Form3::closed, instruction, [] { reportState(SeatState::Ready); });
     return instruction;
 }
 
@@ -173,6 +259,9 @@ Form5 *makeResults(const Windows &w, ProgramTables &t, SeatLock &lock)
     QObject::connect(results->ExportMenu, &ResultsExportMenu::profileRequested, views, &ResultViewWindows::showProfile);
     QObject::connect(results->ExportMenu, &ResultsExportMenu::summaryRequested, views, &ResultViewWindows::showSummary);
     new OperatorPasswordMenu(*results->ExportMenu->menu(), lock.lock());
+    auto *console = new SessionConsoleMenu(*results->ExportMenu->menu());
+    QObject::connect(console, &SessionConsoleMenu::consoleRequested, results, [&t] { showConsole(t); });
+    resultViews() = views;
     return results;
 }
 
@@ -249,6 +338,12 @@ void create()
     all.form1 = createForm<Form1>(t.registerCursor);
     Form1 *start = all.form1;
     all.form2 = createForm<Form2>(t.registerCursor, t.questions, t.results, [start] { return start->card(); });
+    progress() = ProgressReporter::forFolder(DataFolder::path());
+    all.progress = progress().get();
+    if (ProgressReporter *reporter = progress().get()) {
+        all.form2->setProgressObserver([reporter](const SeatProgress &now) { reporter->report(now); });
+        reportState(SeatState::Ready);
+    }
     ReferenceDocuments &read = *documents();
     Guard::guarded([&read] {
         read.explanation = RichTextLoader::read(QStringLiteral("TextIn.rtf"), QStringLiteral("Ошибка звгрузки инструкйии"));
@@ -280,6 +375,7 @@ void destroy()
     seatLock().reset();
     delete all.closing.ifMade();
     delete all.protocol;
+    delete all.console;
     delete all.form9.ifMade();
     delete all.form8.ifMade();
     delete all.form7.ifMade();
@@ -290,6 +386,7 @@ void destroy()
     delete all.form2;
     delete all.form1;
     all = Windows{};
+    progress().reset();
     documents().reset();
     tables().reset();
 }

@@ -16,6 +16,8 @@ class Form9;
 class ProtocolWindow;
 class ClosingWindow;
 class OperatorLock;
+class ProgressReporter;
+class SessionConsoleWindow;
 
 // A window made when it is first reached (shown, asked something, handed on), not at start-up:
 // most are seldom opened, and making them cost every start its time. Copies reach the same window.
@@ -67,6 +69,8 @@ struct Windows
     ProtocolWindow *protocol = nullptr; // "Протокол обследования", created when first asked for
     MadeOnFirstUse<ClosingWindow> closing; // after an examination while the operator's password is set
     OperatorLock *lock = nullptr;   // the operator's lock of this seat
+    SessionConsoleWindow *console = nullptr; // "Ход обследования", created when first asked for
+    ProgressReporter *progress = nullptr;    // this seat's progress to its server; null without one
 };
 
 Windows &windows();

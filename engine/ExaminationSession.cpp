@@ -98,7 +98,9 @@ QString ExaminationSession::begin(const ExamineeCard &card, const DatabaseRef &d
         warning = QStringLiteral("%1\nОбследование продолжится, но при сбое программы его нельзя будет продолжить.")
                       .arg(QString::fromUtf8(error.what()));
     }
+    m_lastAnswerStamp.reset();
     showingQuestion();
+    tell(SeatState::Answering);
     return warning;
 }
 
@@ -115,7 +117,9 @@ Examination::Step ExaminationSession::resume(const JournalContents &journal)
     m_resultUuid = journal.head.resultUuid;
     m_startedAt = journal.head.startedAt;
     m_resumed = m_journal->head().resumed;
+    m_lastAnswerStamp = SeatProgress::clock(); // the last answer's moment went with the interruption
     showingQuestion();
+    tell(step == Examination::Step::Finished ? SeatState::Finished : SeatState::Answering);
     return step;
 }
 
@@ -134,7 +138,30 @@ Examination::Step ExaminationSession::answer(ScoringKey::Answer answer)
 {
     const Examination::Step step = m_examination.answer(answer, now() - m_shownAt);
     showingQuestion();
+    m_lastAnswerStamp = SeatProgress::clock();
+    tell(step == Examination::Step::Finished ? SeatState::Finished : SeatState::Answering);
     return step;
+}
+
+void ExaminationSession::tell(SeatState state)
+{
+    if (!m_observer)
+        return;
+    SeatProgress progress;
+    progress.state = state;
+    progress.surname = m_card.surname;
+    progress.firstName = m_card.firstName;
+    progress.patronymic = m_card.patronymic;
+    progress.unit = m_card.unit;
+    const int answered = int(m_examination.answerTimes().size());
+    progress.question = state == SeatState::Answering ? answered + 1 : answered;
+    progress.startedAt = SeatProgress::clock() - qMax<qint64>(0, m_startedAt.msecsTo(QDateTime::currentDateTime()));
+    progress.lastAnswerAt = m_lastAnswerStamp;
+    progress.answers = m_examination.protocol().toText();
+    progress.answerTimes = m_examination.answerTimes();
+    progress.resumed = m_resumed;
+    progress.resultUuid = m_resultUuid;
+    m_observer(progress);
 }
 
 PendingResult ExaminationSession::result() const
@@ -155,6 +182,14 @@ void ExaminationSession::settled()
 void ExaminationSession::abandon()
 {
     settled();
+    tell(SeatState::Abandoned);
+}
+
+void ExaminationSession::recorded(const RecordingOutcome &outcome)
+{
+    if (outcome.stored || outcome.kept)
+        settled();
+    tell(outcome.stored ? SeatState::Stored : SeatState::KeptAtSeat);
 }
 
 namespace AnswerTiming {

@@ -2,6 +2,7 @@
 
 #include "engine/Examination.h"
 #include "engine/ResultRecorder.h"
+#include "engine/SeatProgress.h"
 #include "store/database/DatabaseIdentity.h"
 #include "store/keeping/ExamJournal.h"
 
@@ -54,6 +55,12 @@ public:
     void settled();
     // Closed deliberately before the end: nothing is stored and the journal goes.
     void abandon();
+    // What became of the finished examination's result: settled when it was stored or kept.
+    void recorded(const RecordingOutcome &outcome);
+
+    // Told where the examination stands at each change (begun, continued, each answer, its end).
+    using ProgressObserver = std::function<void(const SeatProgress &)>;
+    void setProgressObserver(ProgressObserver observer) { m_observer = std::move(observer); }
 
     const Examination &examination() const { return m_examination; }
     const ExamineeCard &card() const { return m_card; }
@@ -66,6 +73,7 @@ public:
 private:
     void saveAnswer(const Examination::GivenAnswer &given);
     void showingQuestion();
+    void tell(SeatState state);
 
     Examination m_examination;
     std::unique_ptr<ExamJournal> m_journal;
@@ -74,6 +82,8 @@ private:
     QDateTime m_startedAt;
     int m_resumed = 0;
     qint64 m_shownAt = 0;
+    ProgressObserver m_observer;
+    std::optional<qint64> m_lastAnswerStamp;
 };
 
 // The fields that say how an examination was answered, for its result record.

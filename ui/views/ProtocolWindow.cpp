@@ -24,7 +24,6 @@ namespace {
 
 const QString NoResult = QStringLiteral("Нет результатов: протокол показать не для чего.");
 const QString PdfType = QStringLiteral("Документ PDF (*.pdf)");
-const QColor FastAnswer(0xFF, 0xE0, 0xB0);
 
 QTableWidgetItem *cell(const QString &text, Qt::Alignment alignment)
 {
@@ -123,7 +122,7 @@ void ProtocolWindow::fillTable()
         QTableWidgetItem *time = cell(item.milliseconds ? ProtocolText::seconds(*item.milliseconds) : QStringLiteral("—"),
                                       Qt::AlignRight);
         if (summary.isFast(item)) {
-            time->setBackground(FastAnswer);
+            time->setBackground(ProtocolWindow::MarkTint);
             time->setToolTip(fastHint);
         }
         AnswersTable->setItem(row, 2, time);

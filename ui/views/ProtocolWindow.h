@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+
 #include "ui/look/FormWindow.h"
 #include "report/ProtocolPage.h"
 
@@ -18,6 +20,10 @@ class ProtocolWindow : public FormWindow<QWidget>
 {
     Q_OBJECT
 public:
+    // The tint of what the marks of careless answering point at (a fast answer here; the
+    // session console's marks too).
+    static inline const QColor MarkTint{0xFF, 0xE0, 0xB0};
+
     explicit ProtocolWindow(TableCursor &results, QWidget *parent = nullptr);
 
     // Reads the result cursor's current record and shows its protocol; with no result, says so.

@@ -126,7 +126,28 @@ Form1::Form1(TableCursor &registerCursor, QWidget *parent)
     Label1->move(16, 278);
     Label1->installEventFilter(this);
 
+    buildConsoleLink();
+
     WindowLook::centreOnScreen(this);
+}
+
+// A small link on the credit line's row, left of "Старт", shown for a group session only.
+void Form1::buildConsoleLink()
+{
+    ConsoleLink = new QLabel(QStringLiteral("<a href=\"console\" style=\"color:#000080\">Ход обследования</a>"), this);
+    ConsoleLink->setObjectName(QStringLiteral("ConsoleLink"));
+    ConsoleLink->setFont(WindowLook::font(11));
+    ConsoleLink->setTextFormat(Qt::RichText);
+    ConsoleLink->setCursor(Qt::PointingHandCursor);
+    ConsoleLink->adjustSize();
+    ConsoleLink->move(SpeedButton2->x() - 8 - ConsoleLink->width(), 278);
+    ConsoleLink->hide();
+    connect(ConsoleLink, &QLabel::linkActivated, this, [this] {
+        Guard::guarded([this] {
+            if (operatorAdmits())
+                emit consoleRequested();
+        });
+    });
 }
 
 void Form1::buildCard()

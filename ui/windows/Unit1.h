@@ -50,6 +50,7 @@ public:
     QPlainTextEdit *Memo1 = nullptr;     // description of the questionnaire
     QLabel *Label1 = nullptr;            // the credit line
     QLabel *Image1 = nullptr;            // the emblem
+    QLabel *ConsoleLink = nullptr;       // "Ход обследования", for a group session
 
     TableCursor *Table1 = nullptr; // the register cursor ("FIO")
 
@@ -58,6 +59,7 @@ signals:
     void examineeChoiceRequested(); // "Обследуемый": the register, modal, for choosing
     void testRequested();           // "Старт" with a complete card
     void resultsRequested();        // "Обработка"
+    void consoleRequested();        // "Ход обследования"
     void aboutRequested();          // the credit line clicked
     // The window was closed: the tables are to be closed (sent once), then the run ends.
     void closed();
@@ -81,6 +83,7 @@ private:
     void buildCard();
     void buildButtons();
     void buildDescription();
+    void buildConsoleLink();
     void emptyCard();
     void fillCardFromRegister();
 

@@ -238,8 +238,7 @@ void Form2::recordResult()
     m_stage = Stage::Recording;
     const auto recorded = qScopeGuard([this] { m_stage = Stage::None; });
     const RecordingOutcome outcome = ResultRecorder::record(*Table2, ResultOutbox::standard(), m_session->result());
-    if (outcome.stored || outcome.kept)
-        m_session->settled();
+    m_session->recorded(outcome);
     for (const QString &notice : outcome.notices)
         MessageBoxes::showPlain(notice);
     if (!outcome.stored && outcome.kept) {

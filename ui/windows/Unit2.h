@@ -43,6 +43,11 @@ public:
     // the window continues it instead of starting a new one. Raises when its answers do not fit
     // the questions.
     void continueExamination(const JournalContents &journal);
+    // Told where the examination stands at each change (for the group session's console).
+    void setProgressObserver(ExaminationSession::ProgressObserver observer)
+    {
+        m_session->setProgressObserver(std::move(observer));
+    }
 
 signals:
     // The last question was answered and the result recording tried.

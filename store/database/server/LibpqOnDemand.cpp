@@ -63,6 +63,9 @@ int PQgetisnull(const PGresult *res, int tup_num, int field_num)
     USTOYAN_CALL_ON_DEMAND(libpq(), PQgetisnull, res, tup_num, field_num);
 }
 
+int PQsocket(const PGconn *conn) { USTOYAN_CALL_ON_DEMAND(libpq(), PQsocket, conn); }
+int PQconsumeInput(PGconn *conn) { USTOYAN_CALL_ON_DEMAND(libpq(), PQconsumeInput, conn); }
+PGnotify *PQnotifies(PGconn *conn) { USTOYAN_CALL_ON_DEMAND(libpq(), PQnotifies, conn); }
 void PQclear(PGresult *res) { USTOYAN_CALL_ON_DEMAND(libpq(), PQclear, res); }
 void PQfreemem(void *ptr) { USTOYAN_CALL_ON_DEMAND(libpq(), PQfreemem, ptr); }
 

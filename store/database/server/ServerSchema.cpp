@@ -8,6 +8,7 @@
 #include "store/database/Schema.h"
 #include "store/database/SettingsTable.h"
 #include "store/database/Transaction.h"
+#include "store/database/server/ProgressTable.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -43,6 +44,7 @@ QStringList creationStatements(const QSqlDatabase &db)
         QStringLiteral("CREATE POLICY seat_reads_own ON \"Result\" FOR SELECT TO ustoyan_seat USING (\"StoredBy\" = session_user)"),
         QStringLiteral("CREATE POLICY seat_adds_own ON \"Result\" FOR INSERT TO ustoyan_seat WITH CHECK (\"StoredBy\" = session_user)"),
     };
+    statements << ProgressTable::creationStatements();
     return statements;
 }
 
@@ -127,7 +129,8 @@ bool secure(QSqlDatabase &db)
 {
     const bool mendFunction = countingFunctionNeedsMending(db);
     const bool hideCounts = seatsReadTheCounts(db);
-    if (!mendFunction && !hideCounts)
+    const bool makeProgress = ProgressTable::missingAndOurs(db);
+    if (!mendFunction && !hideCounts && !makeProgress)
         return false;
     inTransaction(db, [&] {
         if (mendFunction)
@@ -135,6 +138,9 @@ bool secure(QSqlDatabase &db)
                 exec(db, sql);
         if (hideCounts)
             exec(db, QStringLiteral("REVOKE SELECT ON \"UstoyanRowCount\" FROM ustoyan_seat"));
+        if (makeProgress)
+            for (const QString &sql : ProgressTable::creationStatements())
+                exec(db, sql);
     });
     return true;
 }

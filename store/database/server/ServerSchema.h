@@ -56,8 +56,8 @@ Facts facts(QSqlDatabase &db);
 std::optional<Facts> openAtOnce(Database &db);
 
 // Mends what an earlier version of the program left open to a seat's session (the server's own
-// functions, the row counts every seat could read), if the connected role owns it; true when it
-// mended something.
+// functions, the row counts every seat could read) and adds what it lacked (the session's progress
+// table), if the connected role owns it; true when it mended something.
 bool secure(QSqlDatabase &db);
 
 // Whether the connected user is a seat (a member of SeatRole who is not an operator).

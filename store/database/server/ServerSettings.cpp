@@ -95,7 +95,7 @@ void ServerSettings::configure(QSqlDatabase &db) const
 
 QString ServerSettings::connectOptions() const
 {
-    return QStringLiteral("sslmode=%1;connect_timeout=%2;application_name=ustoyan").arg(sslMode).arg(connectTimeout);
+    return QStringLiteral("sslmode=%1;connect_timeout=%2;application_name=%3").arg(sslMode).arg(connectTimeout).arg(applicationName);
 }
 
 QString ServerSettings::open(QSqlDatabase &db, QString &settingsAfterOpening) const

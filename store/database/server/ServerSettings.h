@@ -25,6 +25,9 @@ struct ServerSettings
     QString user;
     QString sslMode = QStringLiteral("prefer");
     int connectTimeout = 5;
+    // How the server's lists of sessions name this connection: the program's own work, or a
+    // connection of its own beside it (the session's progress, the console).
+    QString applicationName = QStringLiteral("ustoyan");
 
     static QString fileName() { return QStringLiteral("server.ini"); }
 

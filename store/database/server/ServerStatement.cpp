@@ -186,12 +186,6 @@ bool handsOutLibpq(const QVariant &handle)
     return handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0);
 }
 
-// libpq's connection of the driver; null while it is closed.
-PGconn *connectionOf(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    return handsOutLibpq(handle) ? *static_cast<PGconn *const *>(handle.data()) : nullptr;
-}
 
 QSqlError errorOf(PGconn *connection, const PGresult *result)
 {
@@ -223,6 +217,12 @@ namespace ServerStatement {
 bool applies(const QSqlDatabase &db)
 {
     return db.driver() && handsOutLibpq(db.driver()->handle());
+}
+
+PGconn *connectionOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    return handsOutLibpq(handle) ? *static_cast<PGconn *const *>(handle.data()) : nullptr;
 }
 
 bool run(const QSqlDatabase &db, const QString &sql, const QVariantList &values, QSqlQuery &rows, QSqlError &error)

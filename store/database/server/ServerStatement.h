@@ -10,10 +10,14 @@
 // One statement on a PostgreSQL connection of Qt's driver, sent through libpq itself: the values
 // travel as parameters ($1…$n) beside the text, never inside it, and the statement costs one round
 // trip (Qt's driver would prepare, execute and deallocate: three).
+typedef struct pg_conn PGconn;
+
 namespace ServerStatement {
 
 // True when `db`'s driver hands out libpq's connection.
 bool applies(const QSqlDatabase &db);
+// libpq's connection of the driver; null while it is closed or for another driver.
+PGconn *connectionOf(const QSqlDatabase &db);
 
 // Runs `sql` with `values` for $1…$n (a statement without values as it is). On success `rows`
 // reads the finished result like any forward-only query (next(), value(), numRowsAffected());
