@@ -47,6 +47,7 @@ int check(const CommandLine &line);
 int merge(const CommandLine &line);
 int outbox(const CommandLine &line);
 int operatorPassword(const CommandLine &line);
+int session(const CommandLine &line);
 int conclusions(const CommandLine &line); // built where the report's page drawing is
 
 // The --from, --to and --unit options; raises UsageError for a date that is not a date and for a

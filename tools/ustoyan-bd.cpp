@@ -76,6 +76,12 @@ const char *const Usage =
     "      С паролем программа после обследования показывает только окно его завершения, а\n"
     "      результаты и список обследуемых открывает после ввода пароля. Хранится не пароль,\n"
     "      а его хэш Argon2id. --remove снимает пароль.\n"
+    "  ustoyan-bd session ПАПКА [--watch]\n"
+    "      Показывает ход группового обследования на сервере из ПАПКА/server.ini: по строке на\n"
+    "      место — кто обследуется, на каком вопросе, сколько прошло времени, отметки («нет\n"
+    "      связи», долго нет ответа, быстрые ответы, длинная серия одинаковых ответов).\n"
+    "      С --watch печатает новую таблицу при каждом изменении, пока не прервать (Ctrl+C).\n"
+    "      Пример: ustoyan-bd session ~/.local/share/ustoyan/Bd --watch\n"
 #ifdef USTOYAN_CONCLUSIONS
     "  ustoyan-bd conclusions ПАПКА ФАЙЛ.pdf [--from ДАТА] [--to ДАТА] [--unit В/Ч] [--profile]\n"
     "      Записывает в один PDF заключения по результатам папки ПАПКА, по странице на\n"
@@ -113,6 +119,7 @@ const std::vector<Tool::Command> AllCommands = {
     {{QStringLiteral("merge"), 2, {}}, Commands::merge},
     {{QStringLiteral("outbox"), 0, {QStringLiteral("--deliver-to"), QStringLiteral("--database")}}, Commands::outbox},
     {{QStringLiteral("operator-password"), 1, {}, {QStringLiteral("--remove")}}, Commands::operatorPassword},
+    {{QStringLiteral("session"), 1, {}, {QStringLiteral("--watch")}}, Commands::session},
 #ifdef USTOYAN_CONCLUSIONS
     {{Conclusions, 2, Filters, {QStringLiteral("--profile")}}, Commands::conclusions},
 #endif
