@@ -70,6 +70,7 @@ public:
     {
         if (std::optional<SeatProgress> latest = m_mailbox->take()) {
             m_current = std::move(latest);
+            m_currentCount = m_mailbox->taken;
             m_marks = ProgressMarks::of(*m_current, m_thresholds);
             m_unsent = true;
         }
@@ -80,10 +81,12 @@ public:
         if (ServerStatement::run(m_db, ProgressTable::upsertSql(), values(), rows, error)) {
             m_unsent = false;
             ++m_mailbox->sent;
+            m_mailbox->delivered = m_currentCount;
             return;
         }
         if (refusedForGood(error)) {
             m_refused = true;
+            m_mailbox->delivered = -1;
             return;
         }
         m_db.close();
@@ -124,6 +127,7 @@ private:
     QTimer *m_retry = nullptr;
     std::optional<SeatProgress> m_current;
     ProgressMarks m_marks;
+    int m_currentCount = 0;
     bool m_unsent = false;
     bool m_refused = false;
 };
@@ -176,6 +180,7 @@ void ProgressReporter::report(const SeatProgress &progress)
     {
         QMutexLocker locker(&m_mailbox->mutex);
         m_mailbox->latest = progress;
+        ++m_mailbox->reported;
     }
     QMetaObject::invokeMethod(m_sender, [sender = m_sender] { sender->send(); }, Qt::QueuedConnection);
 }
@@ -183,7 +188,20 @@ void ProgressReporter::report(const SeatProgress &progress)
 std::optional<SeatProgress> ProgressReporter::Mailbox::take()
 {
     QMutexLocker locker(&mutex);
+    if (latest)
+        taken = reported.load();
     return std::exchange(latest, std::nullopt);
+}
+
+bool ProgressReporter::flush(int milliseconds) const
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (m_mailbox->delivered.load() != m_mailbox->reported.load()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
 }
 
 int ProgressReporter::statementsSent() const

@@ -35,6 +35,9 @@ public:
 
     // Statements the server has taken, for tests and the benchmark.
     int statementsSent() const;
+    // Waits (at most `milliseconds`) until the server has taken the latest progress reported;
+    // false when it has not. For tests and the benchmark: the program never waits.
+    bool flush(int milliseconds) const;
     // The time between signs of life and between attempts to reach the server again.
     static void setIntervalsForTesting(int heartbeatMs, int retryMs);
 
@@ -44,6 +47,9 @@ public:
         QMutex mutex;
         std::optional<SeatProgress> latest; // not yet taken by the thread
         std::atomic<int> sent{0};
+        std::atomic<int> reported{0};  // progress reported, counted
+        std::atomic<int> delivered{0}; // the count of the latest the server has taken
+        int taken = 0;                 // the count of the latest taken by the thread (under the mutex)
 
         std::optional<SeatProgress> take();
     };

@@ -3,9 +3,11 @@
 //   examinee FOLDER JOURNALS OUTBOX ANSWERS MODE
 // MODE "wait": after ANSWERS answers, prints "ready" and waits; "stored": after all answers the
 // result is stored, then "ready" and waits (its save points still on disk); "complete": the
-// examination is finished as the question window finishes it, and the program ends.
+// examination is finished as the question window finishes it, and the program ends. On a folder
+// with a server the seat's progress goes to the server as the program sends it.
 #include "AnswerPattern.h"
 #include "engine/ExaminationSession.h"
+#include "engine/ProgressReporter.h"
 #include "store/base/Fields.h"
 #include "store/cursor/TableCursor.h"
 #include "store/folder/DataFolder.h"
@@ -19,9 +21,12 @@
 
 namespace {
 
-// Says so, then waits for the kill with everything still open.
-[[noreturn]] void waitToBeKilled()
+// Says so, then waits for the kill with everything still open (the progress on a group
+// session's server taken by it first).
+[[noreturn]] void waitToBeKilled(const ProgressReporter *progress)
 {
+    if (progress)
+        progress->flush(10'000);
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
     for (;;)
@@ -50,6 +55,10 @@ int main(int argc, char *argv[])
             cursor->open();
         }
         ExaminationSession session(questions);
+        // On a group session's server the seat tells its progress, as the program does.
+        const std::unique_ptr<ProgressReporter> progress = ProgressReporter::forFolder(folder);
+        if (progress)
+            session.setProgressObserver([&progress](const SeatProgress &now) { progress->report(now); });
         if (!session.begin({QStringLiteral("Зуев"), QStringLiteral("Глеб"), QStringLiteral("Олегович"),
                             QStringLiteral("30517"), QStringLiteral("рядовой")},
                            DatabaseRef::current())
@@ -57,15 +66,19 @@ int main(int argc, char *argv[])
             return 3;
         for (int number = 1; number <= answers; ++number)
             session.answer(AnswerPattern::answerTo(number));
+        RecordingOutcome outcome;
         if (mode == QLatin1String("stored") || mode == QLatin1String("complete")) {
-            if (!ResultRecorder::record(results, ResultOutbox::standard(), session.result()).stored)
+            outcome = ResultRecorder::record(results, ResultOutbox::standard(), session.result());
+            if (!outcome.stored)
                 return 4;
         }
         if (mode == QLatin1String("complete")) {
-            session.settled();
+            session.recorded(outcome);
+            if (progress)
+                progress->flush(10'000);
             return 0;
         }
-        waitToBeKilled();
+        waitToBeKilled(progress.get());
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 5;

@@ -111,6 +111,13 @@ SessionConsoleWindow::SessionConsoleWindow(const QString &dataFolder, QWidget *p
 
 SessionConsoleWindow::~SessionConsoleWindow() = default;
 
+void SessionConsoleWindow::setSettings(const SessionSettings &settings, const CarelessnessThresholds &thresholds)
+{
+    m_settings = settings;
+    m_thresholds = thresholds;
+    fill();
+}
+
 void SessionConsoleWindow::showWatching()
 {
     show();

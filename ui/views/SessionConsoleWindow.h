@@ -30,6 +30,9 @@ public:
 
     // Shows the window and watches the server while it is open.
     void showWatching();
+    // The idle and silence limits and the protocol's thresholds (read from the user's settings
+    // file at the window's making).
+    void setSettings(const SessionSettings &settings, const CarelessnessThresholds &thresholds);
 
     QLabel *StatusLabel = nullptr;
     QComboBox *OrderBox = nullptr;    // «по месту», «по состоянию»

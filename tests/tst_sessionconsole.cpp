@@ -1,0 +1,391 @@
+// A group session watched live on a real PostgreSQL server: a console and two seats, one seat
+// examined by clicks on the real windows in this process, the other a separate program that is
+// killed in the middle and continued; the server stopped during the session; what a seat may
+// and may not do with the progress table.
+#include "AnswerPattern.h"
+#include "app/Windows.h"
+#include "engine/ExaminationSession.h"
+#include "engine/ProgressReporter.h"
+#include "engine/SessionWatcher.h"
+#include "EngineFolder.h"
+#include "GuiHelpers.h"
+#include "PostgresCluster.h"
+#include "ProgramFixture.h"
+#include "store/base/Fields.h"
+#include "store/cursor/TableCursor.h"
+#include "store/database/Connection.h"
+#include "store/keeping/ExamJournal.h"
+#include "store/keeping/ResultOutbox.h"
+#include "ui/controls/DataGrid.h"
+#include "ui/views/SessionConsoleWindow.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
+#include "ui/windows/Unit3.h"
+#include "ui/windows/Unit4.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr int Heartbeat = 200;   // milliseconds between a seat's signs of life here
+constexpr int Silence = 2;       // seconds without one before «нет связи»
+
+void click(QAbstractButton *button)
+{
+    QVERIFY(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void choosePerson(int row)
+{
+    Form4 *form = windows().form4;
+    GuiHelpers::whileModal(form, [form, row] {
+        form->DBGrid1->selectRow(row);
+        QTest::keyClick(form->DBGrid1, Qt::Key_Escape);
+    });
+    click(windows().form1->SpeedButton1);
+}
+
+// The console's line of a seat, its texts as shown; empty when the seat has none.
+QStringList lineOf(const SessionConsoleWindow &console, const QString &seat)
+{
+    for (int row = 0; row < console.SeatsTable->rowCount(); ++row)
+        if (console.lineTexts(row).value(SessionConsoleWindow::Seat) == seat)
+            return console.lineTexts(row);
+    return {};
+}
+
+QString stateOf(const SessionConsoleWindow &console, const QString &seat)
+{
+    return lineOf(console, seat).value(SessionConsoleWindow::State);
+}
+
+QString marksOf(const SessionConsoleWindow &console, const QString &seat)
+{
+    return lineOf(console, seat).value(SessionConsoleWindow::Marks);
+}
+
+QString question(int n)
+{
+    return QStringLiteral("вопрос %1 из 165").arg(n);
+}
+
+// A folder of its own naming the same server database for another login.
+struct SeatFolder
+{
+    SeatFolder(const EngineFolder &shared, const QString &user)
+    {
+        EngineRows::server()->writeSettings(dir.path(), shared.serverDatabase(), user);
+        QDir().mkpath(journals());
+    }
+    QString path() const { return dir.path(); }
+    QString journals() const { return dir.filePath(QStringLiteral("journals")); }
+    QString outbox() const { return dir.filePath(QStringLiteral("outbox.sqlite")); }
+
+    QTemporaryDir dir;
+};
+
+// The other seat: the program's own examination code in a process of its own.
+class OtherSeat
+{
+public:
+    OtherSeat(const SeatFolder &folder, int answers, const QString &mode)
+    {
+        m_process.start(QStringLiteral(USTOYAN_BINARY_DIR "/tests/examinee_helper"),
+                        {folder.path(), folder.journals(), folder.outbox(), QString::number(answers), mode});
+    }
+    ~OtherSeat()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    bool ready()
+    {
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(30'000)) {
+        }
+        return m_process.readLine() == "ready\n";
+    }
+    bool killed()
+    {
+        m_process.kill();
+        return m_process.waitForFinished(10'000) && m_process.exitStatus() == QProcess::CrashExit;
+    }
+
+private:
+    QProcess m_process;
+};
+
+// The console of the psychologist's computer, logged in as an operator.
+struct Console
+{
+    explicit Console(const EngineFolder &shared)
+        : folder(shared, QStringLiteral("psych"))
+        , window(folder.path())
+    {
+        window.setSettings({2.0, Silence}, CarelessnessThresholds{});
+        window.showWatching();
+    }
+    SeatFolder folder;
+    SessionConsoleWindow window;
+};
+
+QSqlDatabase loginAs(const QString &user, const QString &database)
+{
+    const QString name = QStringLiteral("as ") + user;
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                    : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(EngineRows::server()->socketDir());
+    db.setPort(EngineRows::server()->port());
+    db.setDatabaseName(database);
+    db.setUserName(user);
+    if (!db.isOpen())
+        db.open();
+    return db;
+}
+
+QString refusal(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    return query.exec(sql) ? QString() : query.lastError().databaseText();
+}
+
+const QString Person = QStringLiteral(
+    R"(INSERT INTO "FIO" ("F", "I", "O", "CH", "Prim") VALUES ('Соколов', 'Андрей', 'Петрович', '54321', 'рядовой'))");
+
+} // namespace
+
+class SessionConsoleTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        REQUIRE_TEST_SERVER();
+        EngineFolder first(EngineFolder::Postgres, EngineRows::server());
+        for (const char *sql : {"CREATE ROLE seat01 LOGIN IN ROLE ustoyan_seat", "CREATE ROLE seat02 LOGIN IN ROLE ustoyan_seat",
+                                "CREATE ROLE psych LOGIN IN ROLE ustoyan_operator"})
+            QCOMPARE(EngineRows::server()->execute("postgres", sql), QString());
+        ProgressReporter::setIntervalsForTesting(Heartbeat, 100);
+        SessionWatcher::setIntervalsForTesting(1000, 100);
+    }
+    void cleanupTestCase() { EngineRows::stopServer(); }
+
+    void consoleFollowsTwoSeats();
+    void serverStoppedDuringTheSession();
+    void seatTouchesOnlyItsOwnLine();
+    void serverWithoutTheTableIsSentNothing();
+};
+
+// Seat 1 clicks through every question, the console following each answer; seat 2 answers 40
+// and is killed, shows «нет связи», and is continued to the end.
+void SessionConsoleTest::consoleFollowsTwoSeats()
+{
+    EngineFolder folder(EngineFolder::Postgres, EngineRows::server());
+    QCOMPARE(folder.exec(Person), QString());
+    folder.connectAs(QStringLiteral("seat01"));
+    Console console(folder);
+    QTRY_VERIFY_WITH_TIMEOUT(console.window.isConnected(), 5000);
+
+    SeatFolder secondFolder(folder, QStringLiteral("seat02"));
+    OtherSeat second(secondFolder, 40, QStringLiteral("wait"));
+    QVERIFY(second.ready());
+    QTRY_COMPARE_WITH_TIMEOUT(stateOf(console.window, "seat02"), question(41), 3000);
+    QCOMPARE(lineOf(console.window, "seat02").value(SessionConsoleWindow::Person), QStringLiteral("Зуев Глеб Олегович, 30517"));
+    QVERIFY(second.killed());
+
+    MessageRecorder recorder;
+    {
+        ProgramWindows program(folder.path());
+        Form1 *start = windows().form1;
+        start->show();
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(console.window, "seat01"), QStringLiteral("ожидает начала"), 3000);
+        choosePerson(0);
+        click(start->SpeedButton2);
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(console.window, "seat01"), QStringLiteral("читает инструкцию"), 3000);
+        click(windows().form3->SpeedButton1);
+        Form2 *questions = windows().form2;
+        for (int answer = 1; answer <= 165; ++answer) {
+            QTRY_COMPARE_WITH_TIMEOUT(stateOf(console.window, "seat01"), question(answer), 3000);
+            QCOMPARE(lineOf(console.window, "seat01").value(SessionConsoleWindow::Bar), QStringLiteral("%1/165").arg(answer - 1));
+            if (answer == 30) // the killed seat has not been heard from meanwhile
+                QTRY_VERIFY_WITH_TIMEOUT(marksOf(console.window, "seat02").contains(QStringLiteral("нет связи")), 5000);
+            QTest::mouseClick(questions->SpeedButton1, Qt::LeftButton);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(console.window, "seat01"), QStringLiteral("результат записан"), 3000);
+        // 165 answers "Да": one run of 165, marked.
+        QCOMPARE(lineOf(console.window, "seat01").value(SessionConsoleWindow::Run), QStringLiteral("165"));
+        QVERIFY(marksOf(console.window, "seat01").contains(QStringLiteral("серия 165")));
+        QCOMPARE(recorder.texts(), QStringList());
+    }
+    QCOMPARE(stateOf(console.window, "seat02"), question(41));
+
+    // Seat 2 is continued from its journal, as the program does after a crash.
+    {
+        const std::optional<ServerSettings> settings = ServerSettings::read(secondFolder.path());
+        QVERIFY(settings);
+        ProgressReporter progress(*settings, CarelessnessThresholds{});
+        const QString ownJournals = ExamJournal::folder();
+        ExamJournal::overrideFolderForTesting(secondFolder.journals());
+        const ExamJournal::Found found = ExamJournal::findAll();
+        ExamJournal::overrideFolderForTesting(ownJournals);
+        QCOMPARE(found.journals.size(), 1);
+        const JournalContents &journal = found.journals[0];
+        auto questions = openCursor(secondFolder.path(), Tables::Questions);
+        auto results = openCursor(secondFolder.path(), Tables::Results);
+        ExaminationSession session(*questions);
+        session.setProgressObserver([&progress](const SeatProgress &now) { progress.report(now); });
+        session.resume(journal);
+        QTRY_VERIFY_WITH_TIMEOUT(!marksOf(console.window, "seat02").contains(QStringLiteral("нет связи")), 3000);
+        QVERIFY(marksOf(console.window, "seat02").contains(QStringLiteral("возобновлено")));
+        QCOMPARE(stateOf(console.window, "seat02"), question(41));
+        for (int number = 41; number <= 165; ++number)
+            session.answer(AnswerPattern::answerTo(number));
+        const RecordingOutcome outcome = ResultRecorder::record(*results, ResultOutbox::standard(), session.result());
+        QVERIFY(outcome.stored);
+        session.recorded(outcome);
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(console.window, "seat02"), QStringLiteral("результат записан"), 3000);
+    }
+
+    // Each result once; a finished line opens its own.
+    QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "Result")").toInt(), 2);
+    QCOMPARE(folder.scalar(R"(SELECT count(DISTINCT "Uuid") FROM "Result")").toInt(), 2);
+    QSignalSpy opened(&console.window, &SessionConsoleWindow::resultRequested);
+    for (int row = 0; row < console.window.rows().size(); ++row)
+        if (console.window.rows()[row].seat == QLatin1String("seat01"))
+            console.window.SeatsTable->selectRow(row);
+    QVERIFY(console.window.OpenButton->isEnabled());
+    click(console.window.OpenButton);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened[0][0].toString(), folder.scalar(R"(SELECT "Uuid" FROM "Result" WHERE "StoredBy" = 'seat01')").toString());
+}
+
+// The server stops for a while in the middle: the seat answers on, the console says so and
+// catches up when the server is back; the result is stored once.
+void SessionConsoleTest::serverStoppedDuringTheSession()
+{
+    PostgresCluster &server = *EngineRows::server();
+    EngineFolder folder(EngineFolder::Postgres, &server);
+    QCOMPARE(folder.exec(Person), QString());
+    folder.connectAs(QStringLiteral("seat01"));
+    Console console(folder);
+    QTRY_VERIFY_WITH_TIMEOUT(console.window.isConnected(), 5000);
+    MessageRecorder recorder;
+    {
+        ProgramWindows program(folder.path());
+        Form1 *start = windows().form1;
+        start->show();
+        choosePerson(0);
+        click(start->SpeedButton2);
+        click(windows().form3->SpeedButton1);
+        Form2 *questions = windows().form2;
+        for (int answer = 1; answer <= 165; ++answer) {
+            if (answer == 50) {
+                QTRY_COMPARE_WITH_TIMEOUT(stateOf(console.window, "seat01"), question(50), 3000);
+                QVERIFY(server.stop());
+                QTRY_VERIFY_WITH_TIMEOUT(!console.window.isConnected(), 5000);
+                QVERIFY(console.window.StatusLabel->text().startsWith(QStringLiteral("Нет связи с сервером")));
+            }
+            if (answer == 80) {
+                QCOMPARE(stateOf(console.window, "seat01"), question(50)); // the last one heard
+                QTest::qWait(1000);
+                QVERIFY(server.start());
+                QTRY_VERIFY_WITH_TIMEOUT(console.window.isConnected(), 10'000);
+                QTRY_COMPARE_WITH_TIMEOUT(stateOf(console.window, "seat01"), question(80), 5000);
+            }
+            QVERIFY(questions->isVisible());
+            QTest::mouseClick(questions->SpeedButton1, Qt::LeftButton);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(console.window, "seat01"), QStringLiteral("результат записан"), 5000);
+        QCOMPARE(recorder.texts(), QStringList());
+    }
+    QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "Result")").toInt(), 1);
+    QVERIFY(ResultOutbox::standard().pending().isEmpty());
+}
+
+// A seat writes its own line only, reads no other, and cannot announce for another; what it
+// notifies itself changes nothing the console shows.
+void SessionConsoleTest::seatTouchesOnlyItsOwnLine()
+{
+    EngineFolder folder(EngineFolder::Postgres, EngineRows::server());
+    Console console(folder);
+    QTRY_VERIFY_WITH_TIMEOUT(console.window.isConnected(), 5000);
+    QSqlDatabase seat2 = loginAs(QStringLiteral("seat02"), folder.serverDatabase());
+    QVERIFY2(seat2.isOpen(), qPrintable(seat2.lastError().text()));
+    QCOMPARE(refusal(seat2, R"(INSERT INTO "UstoyanProgress" ("State", "Question") VALUES ('question', 12))"), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(stateOf(console.window, "seat02"), question(12), 3000);
+
+    QSqlDatabase seat1 = loginAs(QStringLiteral("seat01"), folder.serverDatabase());
+    QVERIFY2(seat1.isOpen(), qPrintable(seat1.lastError().text()));
+    // Naming the other seat writes the seat's own line.
+    QCOMPARE(refusal(seat1, R"(INSERT INTO "UstoyanProgress" ("Seat", "State", "Question") VALUES ('seat02', 'stored', 165))"), QString());
+    QCOMPARE(folder.scalar(R"(SELECT string_agg("Seat" || ':' || "State", ',' ORDER BY "Seat") FROM "UstoyanProgress")").toString(),
+             QStringLiteral("seat01:stored,seat02:question"));
+    QCOMPARE(refusal(seat1, R"(UPDATE "UstoyanProgress" SET "State" = 'abandoned' WHERE "Seat" = 'seat02')"), QString());
+    QCOMPARE(refusal(seat1, R"(UPDATE "UstoyanProgress" SET "Seat" = 'seat02', "State" = 'question', "Question" = 3)"), QString());
+    QCOMPARE(folder.scalar(R"(SELECT string_agg("Seat" || ':' || "State" || ':' || "Question", ',' ORDER BY "Seat") FROM "UstoyanProgress")").toString(),
+             QStringLiteral("seat01:question:3,seat02:question:12"));
+    // It reads its own line alone, clears nothing, and cannot run the server's functions.
+    QSqlQuery visible(seat1);
+    QVERIFY(visible.exec(R"(SELECT string_agg("Seat", ',') FROM "UstoyanProgress")") && visible.next());
+    QCOMPARE(visible.value(0).toString(), QStringLiteral("seat01"));
+    QVERIFY(refusal(seat1, R"(DELETE FROM "UstoyanProgress")").contains("permission denied"));
+    QVERIFY(refusal(seat1, R"(TRUNCATE "UstoyanProgress")").contains("permission denied"));
+    QVERIFY(refusal(seat1, R"(DROP TRIGGER "UstoyanProgress_announce" ON "UstoyanProgress")").contains("must be owner"));
+    QVERIFY(refusal(seat1, R"(ALTER TABLE "UstoyanProgress" DISABLE ROW LEVEL SECURITY)").contains("must be owner"));
+
+    // A notification of its own for the other seat: the console reads again and shows the same.
+    QTRY_COMPARE_WITH_TIMEOUT(stateOf(console.window, "seat01"), question(3), 3000);
+    const QStringList before = lineOf(console.window, "seat02");
+    QSignalSpy shown(&console.window, &SessionConsoleWindow::rowsShown);
+    QCOMPARE(refusal(seat1, R"(NOTIFY ustoyan_progress, 'seat02')"), QString());
+    QCOMPARE(refusal(seat1, R"(SELECT pg_notify('ustoyan_progress', 'seat02:stored'))"), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 3000);
+    QCOMPARE(lineOf(console.window, "seat02").value(SessionConsoleWindow::State), before.value(SessionConsoleWindow::State));
+    QCOMPARE(console.window.rows().size(), 2);
+    seat1.close();
+    seat2.close();
+}
+
+// A server made before the progress table: a seat sends nothing and the examination is not
+// troubled; the owner's start adds the table.
+void SessionConsoleTest::serverWithoutTheTableIsSentNothing()
+{
+    EngineFolder folder(EngineFolder::Postgres, EngineRows::server());
+    QCOMPARE(folder.exec(R"(DROP TABLE "UstoyanProgress")"), QString());
+    SeatFolder seat(folder, QStringLiteral("seat01"));
+    const std::optional<ServerSettings> settings = ServerSettings::read(seat.path());
+    QVERIFY(settings);
+    {
+        ProgressReporter progress(*settings, CarelessnessThresholds{});
+        progress.report(SeatProgress{});
+        QVERIFY(!progress.flush(1000));
+        QCOMPARE(progress.statementsSent(), 0);
+    }
+    QVERIFY(folder.scalar(R"(SELECT to_regclass('"UstoyanProgress"') IS NULL)").toBool());
+    // The owner (here the superuser that ran init-server) opens the folder: the table is made.
+    Database db = Connection::acquireFolder(folder.path(), Tables::Results);
+    Connection::release(db);
+    QCOMPARE(folder.scalar(R"(SELECT count(*) FROM pg_policies WHERE tablename = 'UstoyanProgress')").toInt(), 5);
+    {
+        ProgressReporter progress(*settings, CarelessnessThresholds{});
+        progress.report(SeatProgress{});
+        QVERIFY(progress.flush(5000));
+        QCOMPARE(progress.statementsSent(), 1);
+    }
+    QCOMPARE(folder.scalar(R"(SELECT "Seat" || ':' || "State" FROM "UstoyanProgress")").toString(), QStringLiteral("seat01:ready"));
+}
+
+QTEST_MAIN(SessionConsoleTest)
+#include "tst_sessionconsole.moc"
