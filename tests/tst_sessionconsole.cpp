@@ -186,6 +186,7 @@ private slots:
     void serverStoppedDuringTheSession();
     void seatTouchesOnlyItsOwnLine();
     void serverWithoutTheTableIsSentNothing();
+    void toolPrintsTheTable();
 };
 
 // Seat 1 clicks through every question, the console following each answer; seat 2 answers 40
@@ -385,6 +386,51 @@ void SessionConsoleTest::serverWithoutTheTableIsSentNothing()
         QCOMPARE(progress.statementsSent(), 1);
     }
     QCOMPARE(folder.scalar(R"(SELECT "Seat" || ':' || "State" FROM "UstoyanProgress")").toString(), QStringLiteral("seat01:ready"));
+}
+
+// The tool's table, once and at every change, read as an operator.
+void SessionConsoleTest::toolPrintsTheTable()
+{
+    EngineFolder folder(EngineFolder::Postgres, EngineRows::server());
+    SeatFolder operatorFolder(folder, QStringLiteral("psych"));
+    QSqlDatabase seat2 = loginAs(QStringLiteral("seat02"), folder.serverDatabase());
+    QCOMPARE(refusal(seat2, R"(INSERT INTO "UstoyanProgress" ("F", "I", "O", "CH", "State", "Question", "StartedAt", "LongestRun") )"
+                            R"(VALUES ('Зуев', 'Глеб', 'Олегович', '30517', 'question', 40, now() - interval '125 seconds', 15))"),
+             QString());
+
+    QProcess once;
+    once.start(TestData::toolPath(), {QStringLiteral("session"), operatorFolder.path()});
+    QVERIFY(once.waitForFinished(30'000));
+    QCOMPARE(once.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(once.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("Место")), qPrintable(lines[0]));
+    QVERIFY2(lines[1].startsWith(QStringLiteral("seat02  Зуев Глеб Олегович, 30517  вопрос 40 из 165")), qPrintable(lines[1]));
+    QVERIFY2(lines[1].contains(QStringLiteral(" 2:0")), qPrintable(lines[1])); // about 2 minutes 5 seconds in
+    QVERIFY2(lines[1].endsWith(QStringLiteral("серия 15")), qPrintable(lines[1]));
+
+    QProcess watching;
+    watching.start(TestData::toolPath(), {QStringLiteral("session"), operatorFolder.path(), QStringLiteral("--watch")});
+    QString seen;
+    const auto waitFor = [&](const QString &text) {
+        QDeadlineTimer deadline(10'000);
+        while (!seen.contains(text) && !deadline.hasExpired()) {
+            watching.waitForReadyRead(200);
+            seen += QString::fromUtf8(watching.readAllStandardOutput());
+        }
+        return seen.contains(text);
+    };
+    QVERIFY2(waitFor(QStringLiteral("вопрос 40 из 165")), qPrintable(seen));
+    QCOMPARE(refusal(seat2, R"(UPDATE "UstoyanProgress" SET "Question" = 41)"), QString());
+    QVERIFY2(waitFor(QStringLiteral("вопрос 41 из 165")), qPrintable(seen));
+    watching.kill();
+    watching.waitForFinished();
+    seat2.close();
+
+    QProcess noServer;
+    noServer.start(TestData::toolPath(), {QStringLiteral("session"), QDir::tempPath()});
+    QVERIFY(noServer.waitForFinished(30'000));
+    QCOMPARE(noServer.exitCode(), 1);
 }
 
 QTEST_MAIN(SessionConsoleTest)
