@@ -22,10 +22,14 @@
 #include "ui/windows/Unit2.h"
 #include "ui/windows/Unit3.h"
 #include "ui/windows/Unit4.h"
+#include "ui/windows/Unit5.h"
+#include "ui/windows/ResultsExportMenu.h"
+#include "ui/views/ProtocolWindow.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlError>
@@ -72,6 +76,13 @@ QString stateOf(const SessionConsoleWindow &console, const QString &seat)
 QString marksOf(const SessionConsoleWindow &console, const QString &seat)
 {
     return lineOf(console, seat).value(SessionConsoleWindow::Marks);
+}
+
+void selectSeat(SessionConsoleWindow &console, const QString &seat)
+{
+    for (int row = 0; row < console.rows().size(); ++row)
+        if (console.rows()[row].seat == seat)
+            console.SeatsTable->selectRow(row);
 }
 
 QString question(int n)
@@ -187,6 +198,8 @@ private slots:
     void seatTouchesOnlyItsOwnLine();
     void serverWithoutTheTableIsSentNothing();
     void toolPrintsTheTable();
+    void consoleOpensFromTheProgram();
+    void onSqliteTheConsoleNeedsTheServer();
 };
 
 // Seat 1 clicks through every question, the console following each answer; seat 2 answers 40
@@ -263,9 +276,7 @@ void SessionConsoleTest::consoleFollowsTwoSeats()
     QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "Result")").toInt(), 2);
     QCOMPARE(folder.scalar(R"(SELECT count(DISTINCT "Uuid") FROM "Result")").toInt(), 2);
     QSignalSpy opened(&console.window, &SessionConsoleWindow::resultRequested);
-    for (int row = 0; row < console.window.rows().size(); ++row)
-        if (console.window.rows()[row].seat == QLatin1String("seat01"))
-            console.window.SeatsTable->selectRow(row);
+    selectSeat(console.window, "seat01");
     QVERIFY(console.window.OpenButton->isEnabled());
     click(console.window.OpenButton);
     QCOMPARE(opened.size(), 1);
@@ -431,6 +442,61 @@ void SessionConsoleTest::toolPrintsTheTable()
     noServer.start(TestData::toolPath(), {QStringLiteral("session"), QDir::tempPath()});
     QVERIFY(noServer.waitForFinished(30'000));
     QCOMPARE(noServer.exitCode(), 1);
+}
+
+// The operator's program on the server: the start window's link opens the console, and a
+// finished seat's line opens that seat's result in the profile and the protocol.
+void SessionConsoleTest::consoleOpensFromTheProgram()
+{
+    EngineFolder folder(EngineFolder::Postgres, EngineRows::server());
+    QCOMPARE(folder.exec(R"(INSERT INTO "Result" ("F", "I", "O", "CH", "DAT", "StoredBy", "Uuid") )"
+                         R"(VALUES ('Зуев', 'Глеб', 'Олегович', '30517', current_date, 'seat01', 'result-of-seat01'), )"
+                         R"(('Чужой', 'Пётр', 'Ильич', '30517', current_date, 'seat02', 'result-of-seat02'))"),
+             QString());
+    QSqlDatabase seat1 = loginAs(QStringLiteral("seat01"), folder.serverDatabase());
+    QCOMPARE(refusal(seat1, R"(INSERT INTO "UstoyanProgress" ("F", "State", "Question", "ResultUuid") )"
+                            R"(VALUES ('Зуев', 'stored', 165, 'result-of-seat01'))"),
+             QString());
+    seat1.close();
+    folder.connectAs(QStringLiteral("psych"));
+    MessageRecorder recorder;
+    ProgramWindows program(folder.path());
+    Form1 *start = windows().form1;
+    start->show();
+    QVERIFY(start->ConsoleLink->isVisible());
+    // Right of the credit line, clear of it and of "Старт".
+    QVERIFY(start->ConsoleLink->geometry().left() > start->Label1->geometry().right());
+    QVERIFY(!start->ConsoleLink->geometry().intersects(start->SpeedButton2->geometry()));
+    emit start->ConsoleLink->linkActivated(QStringLiteral("console"));
+    SessionConsoleWindow *console = windows().console;
+    QVERIFY(console && console->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(stateOf(*console, "seat01"), QStringLiteral("результат записан"), 5000);
+    // The operator's own computer is on the list too, ready.
+    QCOMPARE(stateOf(*console, "psych"), QStringLiteral("ожидает начала"));
+    selectSeat(*console, "seat01");
+    QVERIFY(console->OpenButton->isEnabled());
+    click(console->OpenButton);
+    QVERIFY2(windows().protocol && windows().protocol->isVisible(), qPrintable(recorder.texts().join("; ")));
+    QVERIFY2(windows().protocol->PersonLabel->text().startsWith(QStringLiteral("Зуев Глеб Олегович")),
+             qPrintable(windows().protocol->PersonLabel->text()));
+    QCOMPARE(windows().form2->Table2->fieldText(ResultField::Uuid), QStringLiteral("result-of-seat01"));
+    QCOMPARE(recorder.texts(), QStringList());
+}
+
+// One seat on its own file: the results window's entry opens a console that says the watching
+// needs the server; the start window offers no link.
+void SessionConsoleTest::onSqliteTheConsoleNeedsTheServer()
+{
+    ProgramFixture program;
+    QVERIFY(!windows().form1->ConsoleLink->isVisibleTo(windows().form1));
+    windows().form5->show();
+    QAction *entry = windows().form5->ExportMenu->menu()->findChild<QAction *>(QStringLiteral("sessionConsoleAction"));
+    QVERIFY(entry);
+    entry->trigger();
+    QVERIFY(windows().console && windows().console->isVisible());
+    QVERIFY(windows().console->StatusLabel->text().startsWith(QStringLiteral("Ход группового обследования можно наблюдать, только")));
+    QVERIFY(!windows().console->PdfButton->isEnabled());
+    QCOMPARE(program.messages.texts(), QStringList());
 }
 
 QTEST_MAIN(SessionConsoleTest)

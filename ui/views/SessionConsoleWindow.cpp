@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -73,10 +74,7 @@ SessionConsoleWindow::SessionConsoleWindow(const QString &dataFolder, QWidget *p
     SeatsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     SeatsTable->horizontalHeader()->setSectionResizeMode(Person, QHeaderView::Stretch);
     connect(SeatsTable, &QTableWidget::cellDoubleClicked, this, [this] { Guard::guarded([this] { openCurrent(); }); });
-    connect(SeatsTable, &QTableWidget::itemSelectionChanged, this, [this] {
-        const int row = SeatsTable->currentRow();
-        OpenButton->setEnabled(row >= 0 && row < m_rows.size() && m_rows[row].state == SeatState::Stored);
-    });
+    connect(SeatsTable, &QTableWidget::itemSelectionChanged, this, [this] { showWhatOpens(); });
 
     OpenButton = new QPushButton(QStringLiteral("Открыть результат"), this);
     OpenButton->setObjectName(QStringLiteral("OpenButton"));
@@ -177,15 +175,15 @@ void SessionConsoleWindow::showRows(QList<SeatRow> rows)
     if (!m_connected)
         connectionBack();
     SessionRows::sort(rows, OrderBox->currentIndex() == 1 ? SessionRows::Order::ByState : SessionRows::Order::BySeat);
-    const QString selected = SeatsTable->currentRow() >= 0 && SeatsTable->currentRow() < m_rows.size()
-                                 ? m_rows[SeatsTable->currentRow()].seat
-                                 : QString();
+    const int before = selectedLine();
+    const QString selected = before >= 0 ? m_rows[before].seat : QString();
     m_rows = std::move(rows);
     m_readAt.start();
     fill();
     for (int row = 0; row < m_rows.size(); ++row)
         if (m_rows[row].seat == selected)
             SeatsTable->selectRow(row);
+    showWhatOpens();
     emit rowsShown();
 }
 
@@ -238,10 +236,23 @@ QStringList SessionConsoleWindow::lineTexts(int row) const
     return texts;
 }
 
+int SessionConsoleWindow::selectedLine() const
+{
+    const QModelIndexList selected = SeatsTable->selectionModel()->selectedRows();
+    const int row = selected.isEmpty() ? -1 : selected.first().row();
+    return row < m_rows.size() ? row : -1;
+}
+
+void SessionConsoleWindow::showWhatOpens()
+{
+    const int row = selectedLine();
+    OpenButton->setEnabled(row >= 0 && m_rows[row].state == SeatState::Stored);
+}
+
 void SessionConsoleWindow::openCurrent()
 {
-    const int row = SeatsTable->currentRow();
-    if (row < 0 || row >= m_rows.size())
+    const int row = selectedLine();
+    if (row < 0)
         return;
     if (m_rows[row].state != SeatState::Stored || m_rows[row].resultUuid.isEmpty()) {
         MessageBoxes::showPlain(QStringLiteral("Результат этого места ещё не записан в базу данных."));

@@ -60,6 +60,8 @@ protected:
 private:
     void showRows(QList<SeatRow> rows);
     void fill();
+    int selectedLine() const; // -1 when none
+    void showWhatOpens();
     void openCurrent();
     void preview();
     void saveAsPdf();
