@@ -157,7 +157,7 @@ void ExaminationSession::tell(SeatState state)
     progress.question = state == SeatState::Answering ? answered + 1 : answered;
     progress.startedAt = SeatProgress::clock() - qMax<qint64>(0, m_startedAt.msecsTo(QDateTime::currentDateTime()));
     progress.lastAnswerAt = m_lastAnswerStamp;
-    progress.answers = m_examination.protocol().toText();
+    progress.answers = m_examination.protocol();
     progress.answerTimes = m_examination.answerTimes();
     progress.resumed = m_resumed;
     progress.resultUuid = m_resultUuid;

@@ -3,6 +3,7 @@
 #include "store/database/server/ProgressTable.h"
 #include "store/database/server/ServerStatement.h"
 
+#include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QSqlDatabase>
 #include <QSysInfo>
@@ -47,8 +48,11 @@ public:
     {
         m_heartbeat = new QTimer(this);
         m_heartbeat->setInterval(heartbeatInterval.load());
+        // A sign of life only where nothing else was sent meanwhile: a seat answering steadily
+        // sends one statement per answer and no more.
         connect(m_heartbeat, &QTimer::timeout, this, [this] {
-            if (m_current && SeatStates::isActive(m_current->state))
+            if (m_current && SeatStates::isActive(m_current->state)
+                && (!m_lastSent.isValid() || m_lastSent.elapsed() >= m_heartbeat->interval() * 9 / 10))
                 m_unsent = true;
             send();
         });
@@ -80,6 +84,7 @@ public:
         QSqlError error;
         if (ServerStatement::run(m_db, ProgressTable::upsertSql(), values(), rows, error)) {
             m_unsent = false;
+            m_lastSent.start();
             ++m_mailbox->sent;
             m_mailbox->delivered = m_currentCount;
             return;
@@ -128,6 +133,7 @@ private:
     std::optional<SeatProgress> m_current;
     ProgressMarks m_marks;
     int m_currentCount = 0;
+    QElapsedTimer m_lastSent;
     bool m_unsent = false;
     bool m_refused = false;
 };

@@ -97,7 +97,7 @@ qint64 SeatProgress::clock()
 ProgressMarks ProgressMarks::of(const SeatProgress &progress, const CarelessnessThresholds &thresholds)
 {
     StoredProtocol stored;
-    stored.answers = progress.answers;
+    stored.answers = progress.answers.toText();
     QStringList times;
     times.reserve(qsizetype(progress.answerTimes.size()));
     for (const qint64 ms : progress.answerTimes)

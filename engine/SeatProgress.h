@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/AnswerProtocol.h"
+
 #include <QString>
 
 #include <optional>
@@ -34,7 +36,7 @@ struct SeatProgress
     int question = 0; // the question on screen, or the questions answered once finished
     std::optional<qint64> startedAt;
     std::optional<qint64> lastAnswerAt;
-    QString answers;                 // the answer protocol so far, as the result keeps it
+    AnswerProtocol answers;          // the answers so far (made into text only where it is sent)
     std::vector<qint64> answerTimes; // milliseconds per answer, in that order
     int resumed = 0;
     QString resultUuid;

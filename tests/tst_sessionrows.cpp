@@ -196,7 +196,7 @@ void SessionRowsTest::settingsFile()
 void SessionRowsTest::marksCountedAtTheSeat()
 {
     SeatProgress progress;
-    progress.answers = QStringLiteral("1Д 2Д 3Н 4Н 5Н 6Д");
+    progress.answers = *AnswerProtocol::fromText(QStringLiteral("1Д 2Д 3Н 4Н 5Н 6Д"));
     progress.answerTimes = {1500, 2500, 1999, 2000, 400, 3000};
     const ProgressMarks marks = ProgressMarks::of(progress, CarelessnessThresholds{});
     QCOMPARE(marks.fastAnswers, 3);
