@@ -5,6 +5,7 @@
 #include "tools/CommandLine.h"
 
 #include <QString>
+#include <QStringList>
 
 // What every command of ustoyan-bd shares: the one-line failure and the command table.
 namespace Tool {
@@ -13,6 +14,11 @@ namespace Tool {
 int fail(const QString &text);
 // Prints a line on the standard output.
 void say(const QString &text);
+
+// How a command that writes a file ends: "<counted>: N, файл FILE" and the notes; or, when the
+// writing stopped because the tool was asked to end (SIGTERM, SIGINT, SIGHUP, a console's
+// Ctrl+C), one line saying that the file was not written, and the status 128 + the signal.
+int fileWritten(bool completed, qint64 count, const QString &counted, const QString &file, const QStringList &notes);
 
 // The one way a command line the tool cannot take is told, whatever is wrong with it:
 // "ustoyan-bd: <text>; справка: ustoyan-bd --help" on one line; returns the exit code 2.

@@ -1,10 +1,12 @@
 // ustoyan-bd: the data folder tool. Lays out a new data folder, loads the question texts, and
 // carries results out of and into data folders (export, backup, check, merge).
 #include "store/base/StoreError.h"
+#include "store/platform/StopRequest.h"
 #include "tools/Console.h"
 #include "tools/Tool.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextStream>
 
 #include <memory>
@@ -234,6 +236,21 @@ int fail(const QString &text)
 void say(const QString &text)
 {
     QTextStream(stdout) << text << '\n';
+}
+
+int fileWritten(bool completed, qint64 count, const QString &counted, const QString &file, const QStringList &notes)
+{
+    if (!completed && StopRequest::requested()) {
+        fail(QStringLiteral("прервано по запросу завершения: файл «%1» не записан, незавершённый файл удалён.")
+                 .arg(QDir::toNativeSeparators(file)));
+        return StopRequest::exitStatus();
+    }
+    if (!completed)
+        return fail(QStringLiteral("файл «%1» не записан.").arg(QDir::toNativeSeparators(file)));
+    say(QStringLiteral("%1: %2, файл %3").arg(counted).arg(count).arg(file));
+    for (const QString &note : notes)
+        say(note);
+    return 0;
 }
 
 int commandLineProblem(const QString &text)

@@ -107,8 +107,12 @@ ResultExport::Outcome write(const QString &folder, const QString &file, const Re
         if (!painter.end())
             throw StoreError(TargetFile::cannotWrite(file, QStringLiteral("не удалось завершить PDF")));
     }
+    if (ResultExport::ProgressCount::stopRequested())
+        return count.cancelled();
     target.commit();
-    return count.finish();
+    ResultExport::Outcome outcome = count.finish();
+    outcome.notes = target.leftAlone();
+    return outcome;
 }
 
 } // namespace ConclusionsPdf

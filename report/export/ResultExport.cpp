@@ -5,6 +5,7 @@
 #include "report/export/XlsxWriter.h"
 #include "store/base/Fields.h"
 #include "store/transfer/ResultSource.h"
+#include "store/platform/StopRequest.h"
 #include "store/transfer/TargetFile.h"
 
 #include <QFileInfo>
@@ -99,8 +100,12 @@ Outcome write(const QString &folder, const QString &file, Format format, const R
             return count.cancelled();
         sink->finish();
     }
+    if (ProgressCount::stopRequested())
+        return count.cancelled();
     target.commit();
-    return count.finish();
+    Outcome outcome = count.finish();
+    outcome.notes = target.leftAlone();
+    return outcome;
 }
 
 ProgressCount::ProgressCount(const Progress &progress, qint64 total)
@@ -111,14 +116,21 @@ ProgressCount::ProgressCount(const Progress &progress, qint64 total)
 
 bool ProgressCount::report() const
 {
+    if (stopRequested())
+        return false;
     return !m_progress || m_progress(m_done, m_total);
+}
+
+bool ProgressCount::stopRequested()
+{
+    return StopRequest::requested();
 }
 
 Outcome ProgressCount::finish() const
 {
     if (m_progress)
         m_progress(m_done, m_total);
-    return {true, m_done};
+    return {true, m_done, {}};
 }
 
 } // namespace ResultExport

@@ -1,6 +1,7 @@
 // export: the results of a data folder to an XLSX or CSV file.
 #include "report/export/ResultExport.h"
 #include "store/base/StoreError.h"
+#include "store/platform/StopRequest.h"
 #include "tools/TerminalProgress.h"
 #include "tools/Tool.h"
 
@@ -44,12 +45,12 @@ int exportResults(const CommandLine &line)
         throw Tool::UsageError(QStringLiteral("по имени файла «%1» не понять его тип; нужно расширение .xlsx или .csv").arg(file));
     ResultExport::Outcome outcome;
     {
+        const StopRequest::Caught caught; // a signal ends the writing as a cancel would
         TerminalProgress progress(QStringLiteral("Выгружено результатов"));
         outcome = ResultExport::write(folder, file, *format, filter, progress.callback(),
                                       ExportOptions{line.isSet(QStringLiteral("--times"))});
     }
-    Tool::say(QStringLiteral("Выгружено результатов: %1, файл %2").arg(outcome.written).arg(file));
-    return 0;
+    return Tool::fileWritten(outcome.completed, outcome.written, QStringLiteral("Выгружено результатов"), file, outcome.notes);
 }
 
 } // namespace Commands
