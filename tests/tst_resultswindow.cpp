@@ -2,6 +2,7 @@
 // routes, the end of the run, "Заключение" without records or without the table, the grid's
 // context menu (results to XLSX or CSV, conclusions to one PDF, with progress and cancel), and
 // other writers' results showing each time the window is shown.
+#include "app/EndOnRequest.h"
 #include "app/ErrorReporting.h"
 #include "app/Windows.h"
 #include "DocumentReaders.h"
@@ -10,6 +11,7 @@
 #include "SqlHelpers.h"
 #include "store/base/StoreError.h"
 #include "store/cursor/TableCursor.h"
+#include "store/platform/StopRequest.h"
 #include "ui/controls/DataEdit.h"
 #include "ui/controls/DataGrid.h"
 #include "ui/look/FileChooser.h"
@@ -43,6 +45,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <csignal>
 
 #include <unistd.h>
 
@@ -278,6 +282,8 @@ private slots:
     void conclusionsPdf();
     void cancelLeavesNoFile_data();
     void cancelLeavesNoFile();
+    void signalEndsTheProgramAndItsExport_data();
+    void signalEndsTheProgramAndItsExport();
     void unwritableTarget_data();
     void unwritableTarget();
     void nothingToSave_data();
@@ -769,6 +775,56 @@ void ResultsWindowTest::conclusionsPdf()
     QCOMPARE(DocumentReaders::pdfPageCount(file), pages);
     const QString firstPage = DocumentReaders::run("pdftotext", {"-f", "1", "-l", "1", file, "-"});
     QVERIFY2(firstPage.contains(firstSurname), qPrintable(firstPage));
+}
+
+void ResultsWindowTest::signalEndsTheProgramAndItsExport_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("signal");
+    QTest::newRow("workbook, SIGTERM") << SaveResultsEntry << 0 << "r.xlsx" << SIGTERM;
+    QTest::newRow("csv over an earlier file, SIGINT") << SaveResultsEntry << 1 << "r.csv" << SIGINT;
+    QTest::newRow("conclusions, SIGHUP") << ConclusionsEntry << 0 << "c.pdf" << SIGHUP;
+}
+
+// A signal that arrives while the program writes a file: the writing stops as a cancel stops it
+// (no file, an earlier one unchanged, no message), and the program's event loop ends with
+// 128 + the signal.
+void ResultsWindowTest::signalEndsTheProgramAndItsExport()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, type);
+    QFETCH(QString, name);
+    QFETCH(int, signal);
+    EndOnRequest::install();
+    const auto forget = qScopeGuard([] { StopRequest::forgetForTesting(); });
+
+    ProgramFixture fixture(TempDataFolder::Full, addProtocolResults);
+    windows().form5->show();
+    QTemporaryDir out;
+    const QString file = out.filePath(name);
+    const QByteArray earlier = "an earlier file";
+    {
+        QFile existing(file);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write(earlier);
+    }
+    SaveDialogAnswer dialog(FileChooser::Choice{file, type});
+    int steps = 0;
+    ProgressWatch watch([&](QProgressDialog &) {
+        if (++steps == 1)
+            ::raise(signal);
+    });
+    QTimer::singleShot(0, [&] { chooseFromResultsMenu(entry); });
+    QCOMPARE(QApplication::exec(), 128 + signal);
+
+    QCOMPARE(steps, 1);
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{name});
+    QFile existing(file);
+    QVERIFY(existing.open(QIODevice::ReadOnly));
+    QCOMPARE(existing.readAll(), earlier);
+    QVERIFY(fixture.messages.requests.isEmpty());
 }
 
 void ResultsWindowTest::cancelLeavesNoFile_data()

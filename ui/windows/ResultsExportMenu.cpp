@@ -61,7 +61,8 @@ QString startingFolder()
 using Writing = std::function<ResultExport::Outcome(const ResultExport::Progress &)>;
 
 // Runs the writing under a progress window, then tells how it ended: a plain message naming the
-// file and the count, the error's own text, or nothing after a cancel.
+// file and the count (and any unfinished file of another left beside it), the error's own text,
+// or nothing after a cancel (the user's, or the program's end asked from outside).
 void writeWithProgress(QWidget *parent, const QString &file, const QString &counted, const Writing &write)
 {
     ResultExport::Outcome outcome;
@@ -72,10 +73,11 @@ void writeWithProgress(QWidget *parent, const QString &file, const QString &coun
         MessageBoxes::showStop(error.text());
         return;
     }
-    if (outcome.completed)
-        MessageBoxes::showPlain(QStringLiteral("В файл «%1» записано %2: %3.")
-                                    .arg(QDir::toNativeSeparators(file), counted)
-                                    .arg(outcome.written));
+    if (!outcome.completed)
+        return;
+    QStringList told{QStringLiteral("В файл «%1» записано %2: %3.").arg(QDir::toNativeSeparators(file), counted).arg(outcome.written)};
+    told += outcome.notes;
+    MessageBoxes::showPlain(told.join(u'\n'));
 }
 
 } // namespace
