@@ -16,6 +16,9 @@
 
 #include <QTimer>
 
+#include <exception>
+#include <optional>
+
 namespace ExamRecovery {
 namespace {
 
@@ -121,7 +124,17 @@ void offer()
     for (const QString &text : found.setAside)
         MessageBoxes::showPlain(text);
 
-    const DatabaseRef current = DatabaseRef::current();
+    if (found.journals.isEmpty())
+        return;
+    // A database that cannot be opened was reported when the windows opened their tables: the
+    // journals wait for the next start, unsaid.
+    std::optional<DatabaseRef> opened;
+    try {
+        opened = DatabaseRef::current();
+    } catch (const std::exception &) {
+        return;
+    }
+    const DatabaseRef &current = *opened;
     const DatabaseIdentity here = current.identity();
     QList<JournalContents> ours;
     QList<JournalContents> copied;
