@@ -7,12 +7,14 @@
 #include "app/ExamRecovery.h"
 #include "app/Windows.h"
 #include "engine/ExaminationSession.h"
+#include "engine/OperatorPassword.h"
 #include "GuiHelpers.h"
 #include "ProgramFixture.h"
 #include "SqlHelpers.h"
 #include "store/base/Fields.h"
 #include "store/cursor/TableCursor.h"
 #include "store/keeping/ExamJournal.h"
+#include "ui/lock/ClosingWindow.h"
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit2.h"
 #include "ui/windows/Unit3.h"
@@ -214,15 +216,21 @@ void ExamRecoveryOfferTest::killedAfterTheLastAnswer_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("storedBeforeTheStart");
-    QTest::newRow("killed before storing") << "wait" << 0;
-    QTest::newRow("killed after storing") << "stored" << 1;
+    QTest::addColumn<bool>("password"); // the operator's password set: the closing window follows
+    QTest::newRow("killed before storing") << "wait" << 0 << false;
+    QTest::newRow("killed after storing") << "stored" << 1 << false;
+    QTest::newRow("killed before storing, password set") << "wait" << 0 << true;
 }
 
 void ExamRecoveryOfferTest::killedAfterTheLastAnswer()
 {
     QFETCH(QString, mode);
     QFETCH(int, storedBeforeTheStart);
-    ProgramFixture program;
+    QFETCH(bool, password);
+    ProgramFixture program(TempDataFolder::Full, [password](const QString &databaseFile) {
+        if (password)
+            OperatorPassword(QFileInfo(databaseFile).absolutePath()).set(QStringLiteral("Кабинет 12"));
+    });
     QVERIFY(killedAfterAnswering(program.folder, 165, mode));
     QCOMPARE(storedCount(program.folder), storedBeforeTheStart);
     const JournalContents journal = ExamJournal::read(ExamJournal::findAll().journals.value(0).filePath);
@@ -243,13 +251,16 @@ void ExamRecoveryOfferTest::killedAfterTheLastAnswer()
         QVERIFY2(program.messages.requests.isEmpty(), qPrintable(program.messages.texts().join(u'|')));
         QVERIFY(windows().form1->isVisible());
     } else {
-        // Said once, then stored, and the results follow as after any examination.
+        // Said once, then stored, and the results follow as after any examination (the closing
+        // window while locked: no password is needed for storing what was answered).
         QCOMPARE(program.messages.texts().size(), 1);
+        QVERIFY(program.messages.passwordRequests.isEmpty());
         const QString said = program.messages.texts()[0];
         for (const QString &part : {QStringLiteral("Зуев Глеб Олегович"), QStringLiteral("было завершено"),
                                     QStringLiteral("сейчас будет записан")})
             QVERIFY2(said.contains(part), qPrintable(said));
-        QVERIFY(windows().form5->isVisible());
+        QCOMPARE(windows().form5->isVisible(), !password);
+        QCOMPARE(windows().closing.ifMade() && windows().closing->isVisible(), password);
     }
 
     // The next start has nothing to offer and stores nothing more.
