@@ -52,8 +52,8 @@ QString offerText(const JournalContents &journal)
 QString answeredText(const JournalContents &journal)
 {
     const JournalHead &head = journal.head;
-    return QStringLiteral("Обследование «%1» (подразделение «%2»), начатое %3, было завершено: ответы на все %4 "
-                          "вопросов даны, но программа закрылась до записи результата.\n\n"
+    return QStringLiteral("Обследование «%1» (подразделение «%2»), начатое %3, было завершено: на все %4 "
+                          "вопросов даны ответы, но программа закрылась раньше, чем результат был записан.\n\n"
                           "Результат обследования сейчас будет записан.")
         .arg(personOf(head), head.card.value(3).trimmed(), beganText(head))
         .arg(ScoringKey::QuestionCount);
