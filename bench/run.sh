@@ -244,8 +244,8 @@ csv.time|7  CSV export of 1,000,000 results, vs sqlite3 -csv of the same rows|ra
 csv.mem|7  Peak memory of the CSV export of 1,000,000 (MiB)|none|
 xlsx.time|8  XLSX export of 100,000 results, vs a bare libxlsxwriter loop of the same cells|ratio|1.1
 xlsx.mem|8  Peak memory of XLSX of 100,000 (MiB), vs 10,000: flat|ratio|1.1
-sav.time|10  SPSS export of 1,000,000 results, vs a bare ReadStat loop of the same cells|ratio|1.1
-sav.mem|10  Peak memory of SPSS of 1,000,000 (MiB), vs 100,000: flat|ratio|1.1'
+sav.time|11  SPSS export of 1,000,000 results, vs a bare ReadStat loop of the same cells|ratio|1.1
+sav.mem|11  Peak memory of SPSS of 1,000,000 (MiB), vs 100,000: flat|ratio|1.1'
 
 XLSX_MILLION_CASES='xlsx-million.time|8  XLSX export of 1,000,000 results (ms), once|ms|30000
 xlsx-million.mem|8  Peak memory of XLSX of 1,000,000 (MiB), vs 100,000: flat|ratio|1.1'
@@ -282,7 +282,7 @@ print_table() {
         printf "%s%*s %10s %10s %7s %8s %4s\n", $1, pad, "", $2, $3, shown, goal, met
     }'
     echo "(medians of $ROUNDS rounds, $EXPORT_ROUNDS for the CSV and SPSS exports, one XLSX export each; times in ms unless marked;"
-    echo " case 4's floor is the sqlite3 lookup less sqlite3 on an empty statement; cases 7, 8 and 10 include the process start)"
+    echo " case 4's floor is the sqlite3 lookup less sqlite3 on an empty statement; cases 7, 8 and 11 include the process start)"
 }
 
 build
