@@ -255,6 +255,8 @@ private slots:
     void numbersKeptAsTextAreNumbers();
     void toolWritesBothTypes_data();
     void toolWritesBothTypes();
+    void resultsChangedMidwayLeaveNoFile_data();
+    void resultsChangedMidwayLeaveNoFile();
 };
 
 void StatisticsFilesTest::psppReadsTheSavFile()
@@ -588,6 +590,44 @@ void StatisticsFilesTest::toolWritesBothTypes()
     const QByteArray content = written.readAll();
     QVERIFY(content.startsWith(start));
     QVERIFY(content.contains("T165")); // --times
+}
+
+void StatisticsFilesTest::resultsChangedMidwayLeaveNoFile_data()
+{
+    QTest::addColumn<QString>("change"); // run by another connection after the first chunk
+    QTest::addColumn<QString>("told");   // in the message
+    QTest::newRow("a result deleted") << "DELETE FROM Result WHERE NN = 1200" << "изменились";
+    QTest::newRow("a note lengthened") << "UPDATE Result SET PRIM = 'примечание, дописанное во время выгрузки' WHERE NN = 1200"
+                                       << "стало длиннее";
+}
+
+// Both formats declare the cases and the texts' widths first; what changes after that (between
+// two chunks, when the program may store or delete) stops the file, which is then not left.
+void StatisticsFilesTest::resultsChangedMidwayLeaveNoFile()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, told);
+    for (const auto format : {ResultExport::Format::Sav, ResultExport::Format::Dta}) {
+        TempDataFolder folder(TempDataFolder::DatabaseOnly);
+        SqlHelpers::fillResults(folder.databaseFile(), 1500);
+        QTemporaryDir out;
+        const QString file = out.filePath("r." + ResultExport::extensionOf(format));
+        int calls = 0;
+        try {
+            ResultExport::write(folder.path(), file, format, ResultFilter{}, [&](qint64, qint64) {
+                if (++calls == 2)
+                    SqlHelpers::exec(folder.databaseFile(), change);
+                return true;
+            });
+            QFAIL("the export did not fail");
+        } catch (const StoreError &error) {
+            QVERIFY2(error.text().contains(told) && error.text().contains(file), qPrintable(error.text()));
+        }
+        QVERIFY(calls >= 2);
+        QCOMPARE(filesIn(out.path()), QStringList{});
+        // The next export writes what is there now.
+        QVERIFY(ResultExport::write(folder.path(), file, format, ResultFilter{}).completed);
+    }
 }
 
 QTEST_GUILESS_MAIN(StatisticsFilesTest)
