@@ -32,7 +32,7 @@ build() {
     cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DUSTOYAN_BENCH=ON >/dev/null
     rm -rf "$BUILD/Bd" # laid out afresh, with the database as this build creates it
     cmake --build "$BUILD" -j"$(nproc)" --target ustoyan data_folder bench-floor-window bench-map-watch \
-        bench-fill bench-cases bench-export bench-summary bench-xlsx-floor >/dev/null
+        bench-fill bench-cases bench-export bench-summary bench-xlsx-floor bench-sav-floor >/dev/null
 }
 
 # A program folder of its own: the program file and a copy of the freshly laid out data folder
@@ -164,6 +164,20 @@ measure_exports() {
     ms=$(timed_ms "$DATA/scratch/peak" "$TOOLS/bench-xlsx-floor" "$DATA/export-100000/Bd/ustoyan.sqlite" "$DATA/scratch/floor.xlsx")
     echo "xlsx.time floor $ms" >>"$SAMPLES"
     rm -f "$DATA/scratch/floor.xlsx"
+    # SPSS: 1,000,000 results against a bare ReadStat loop writing the same cells, alternating;
+    # the export of 100,000 is the memory floor (memory must stay flat).
+    say "SPSS export of $RESULTS results against a bare ReadStat loop: $EXPORT_ROUNDS rounds ..."
+    timed_ms "$DATA/scratch/peak" "$TOOLS/bench-export" "$DATA/export-100000/Bd/" "$DATA/scratch/results.sav" >/dev/null
+    echo "sav.mem floor $(awk '{ printf "%.3f", $1 / 1024 }' "$DATA/scratch/peak")" >>"$SAMPLES"
+    rm -f "$DATA/scratch/results.sav"
+    round=0
+    while [ "$round" -lt "$EXPORT_ROUNDS" ]; do
+        export_once sav ours "$million/" "$DATA/scratch/results.sav"
+        ms=$(timed_ms "$DATA/scratch/peak" "$TOOLS/bench-sav-floor" "$million/ustoyan.sqlite" "$DATA/scratch/floor.sav")
+        echo "sav.time floor $ms" >>"$SAMPLES"
+        rm -f "$DATA/scratch/floor.sav"
+        round=$((round + 1))
+    done
     if [ "$BENCH_XLSX" = 1 ]; then
         say "XLSX export of $RESULTS results, once (several minutes) ..."
         export_once xlsx-million floor "$DATA/export-100000/Bd/" "$DATA/scratch/results.xlsx"
@@ -229,7 +243,9 @@ summary.time|9  Unit summary of 1,000,000 results, vs sqlite3 running the same a
 csv.time|7  CSV export of 1,000,000 results, vs sqlite3 -csv of the same rows|ratio|0.6
 csv.mem|7  Peak memory of the CSV export of 1,000,000 (MiB)|none|
 xlsx.time|8  XLSX export of 100,000 results, vs a bare libxlsxwriter loop of the same cells|ratio|1.1
-xlsx.mem|8  Peak memory of XLSX of 100,000 (MiB), vs 10,000: flat|ratio|1.1'
+xlsx.mem|8  Peak memory of XLSX of 100,000 (MiB), vs 10,000: flat|ratio|1.1
+sav.time|11  SPSS export of 1,000,000 results, vs a bare ReadStat loop of the same cells|ratio|1.1
+sav.mem|11  Peak memory of SPSS of 1,000,000 (MiB), vs 100,000: flat|ratio|1.1'
 
 XLSX_MILLION_CASES='xlsx-million.time|8  XLSX export of 1,000,000 results (ms), once|ms|30000
 xlsx-million.mem|8  Peak memory of XLSX of 1,000,000 (MiB), vs 100,000: flat|ratio|1.1'
@@ -265,8 +281,8 @@ print_table() {
         shown = (ratio >= 0) ? sprintf("%.2f", ratio) : "-"
         printf "%s%*s %10s %10s %7s %8s %4s\n", $1, pad, "", $2, $3, shown, goal, met
     }'
-    echo "(medians of $ROUNDS rounds, $EXPORT_ROUNDS for the CSV export, one XLSX export each; times in ms unless marked;"
-    echo " case 4's floor is the sqlite3 lookup less sqlite3 on an empty statement; case 7 and 8 include the process start)"
+    echo "(medians of $ROUNDS rounds, $EXPORT_ROUNDS for the CSV and SPSS exports, one XLSX export each; times in ms unless marked;"
+    echo " case 4's floor is the sqlite3 lookup less sqlite3 on an empty statement; cases 7, 8 and 11 include the process start)"
 }
 
 build

@@ -269,7 +269,7 @@ void DataToolTest::commandLineProblems_data()
     QTest::newRow("export: slashes in a date") << QStringList{"export", "FOLDER", "OUT", "--to=2026/03/01"}
                                                << notADate.arg("2026/03/01", "--to");
     QTest::newRow("export: a file of no format") << QStringList{"export", "FOLDER", "FOLDER/r.txt"}
-                                                 << "по имени файла «FOLDER/r.txt» не понять его тип; нужно расширение .xlsx или .csv";
+                                                 << "по имени файла «FOLDER/r.txt» не понять его тип; нужно расширение .xlsx, .csv, .sav или .dta";
     QTest::newRow("conclusions: not a date") << QStringList{"conclusions", "FOLDER", "FOLDER/c.pdf", "--to", "вчера"}
                                              << notADate.arg("вчера", "--to");
     QTest::newRow("conclusions: not a PDF") << QStringList{"conclusions", "FOLDER", "FOLDER/c.txt"}

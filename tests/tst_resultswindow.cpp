@@ -127,6 +127,8 @@ const QString SaveResultsEntry = QStringLiteral("Сохранить резуль
 const QString ConclusionsEntry = QStringLiteral("Заключения в PDF…");
 const QString WorkbookType = QStringLiteral("Книга Excel (*.xlsx)");
 const QString CsvType = QStringLiteral("CSV для статистических программ (*.csv)");
+const QString SpssType = QStringLiteral("Данные SPSS, PSPP, jamovi (*.sav)");
+const QString StataType = QStringLiteral("Данные Stata (*.dta)");
 const QString PdfType = QStringLiteral("Документ PDF (*.pdf)");
 
 // Three results stored before the program starts, the first two with an answer protocol:
@@ -687,8 +689,10 @@ void ResultsWindowTest::savingResults_data()
     QTest::newRow("workbook") << "итоги" << 0 << "итоги.xlsx" << Preparation(noPreparation) << ReadRows(workbookRows)
                               << "Фамилия" << all;
     QTest::newRow("csv") << "итоги.csv" << 1 << "итоги.csv" << Preparation(noPreparation) << ReadRows(csvRows) << "F" << all;
-    QTest::newRow("the type decides, not the name") << "итоги.xlsx" << 1 << "итоги.xlsx.csv" << Preparation(noPreparation)
-                                                    << ReadRows(csvRows) << "F" << all;
+    QTest::newRow("the typed suffix decides, not the type chosen")
+        << "итоги.csv" << 0 << "итоги.csv" << Preparation(noPreparation) << ReadRows(csvRows) << "F" << all;
+    QTest::newRow("another suffix gets the chosen type's") << "итоги.2026" << 1 << "итоги.2026.csv"
+                                                           << Preparation(noPreparation) << ReadRows(csvRows) << "F" << all;
     QTest::newRow("only the record the grid shows") << "один.XLSX" << 0 << "один.XLSX"
                                                     << Preparation([] { showOnlyRecord(2); }) << ReadRows(workbookRows)
                                                     << "Фамилия" << QStringList{"Петров"};
@@ -714,7 +718,7 @@ void ResultsWindowTest::savingResults()
     chooseFromResultsMenu(SaveResultsEntry);
 
     QCOMPARE(dialog.requests.size(), 1);
-    QCOMPARE(dialog.requests[0].types, (QStringList{WorkbookType, CsvType}));
+    QCOMPARE(dialog.requests[0].types, (QStringList{WorkbookType, CsvType, SpssType, StataType}));
     QCOMPARE(dialog.requests[0].option, QStringLiteral("Время каждого ответа (столбцы T1…T165)"));
     const QString file = out.filePath(written);
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{written});

@@ -8,13 +8,16 @@
 #include <functional>
 #include <optional>
 
-// The results of a data folder written to a spreadsheet file, with the item-level answers.
+// The results of a data folder written to a spreadsheet or a statistics program's file, with the
+// item-level answers.
 namespace ResultExport {
 
-enum class Format { Csv, Xlsx };
+enum class Format { Csv, Xlsx, Sav, Dta };
 
-// The format a file name asks for by its extension (.csv or .xlsx, any letter case).
+// The format a file name asks for by its extension (.csv, .xlsx, .sav or .dta, any letter case).
 std::optional<Format> formatOf(const QString &file);
+// The extension of a format, without the dot.
+QString extensionOf(Format format);
 
 // Told how many results are written out of how many: once before the first (none written yet),
 // then now and then, and at the end; returning false cancels (except at the end). It is called

@@ -1,4 +1,4 @@
-// export: the results of a data folder to an XLSX or CSV file.
+// export: the results of a data folder to an XLSX, CSV, SPSS (.sav) or Stata (.dta) file.
 #include "report/export/ResultExport.h"
 #include "store/base/StoreError.h"
 #include "store/platform/StopRequest.h"
@@ -42,7 +42,7 @@ int exportResults(const CommandLine &line)
     const ResultFilter filter = filterOf(line);
     const std::optional<ResultExport::Format> format = ResultExport::formatOf(file);
     if (!format)
-        throw Tool::UsageError(QStringLiteral("по имени файла «%1» не понять его тип; нужно расширение .xlsx или .csv").arg(file));
+        throw Tool::UsageError(QStringLiteral("по имени файла «%1» не понять его тип; нужно расширение .xlsx, .csv, .sav или .dta").arg(file));
     ResultExport::Outcome outcome;
     {
         const StopRequest::Caught caught; // a signal ends the writing as a cancel would

@@ -22,12 +22,17 @@ struct SaveRequest
 struct Choice
 {
     QString file;
-    int type = 0; // index into the request's types: the type chosen in the dialog
+    int type = 0; // index into the request's types
     bool option = false; // the check box was on
 };
 
 // Asks where to save; nothing when the user gave up. The real dialog asks before replacing a file.
+// The name decides the type: a name typed with the suffix of one of the types is of that type,
+// whichever was chosen in the list; any other name gets the chosen type's suffix.
 std::optional<Choice> chooseFileToSave(const SaveRequest &request, QWidget *parent = nullptr);
+
+// That decision, for the name typed and the type chosen in the dialog.
+Choice decided(const Choice &typed, const QStringList &types);
 
 // Tests install a responder: requests are then answered by it instead of a shown dialog.
 using Responder = std::function<std::optional<Choice>(const SaveRequest &)>;
