@@ -2,6 +2,7 @@
 
 #include "app/SeatLock.h"
 #include "app/Windows.h"
+#include "engine/FollowUp.h"
 #include "store/base/Fields.h"
 #include "store/cursor/CursorIdentity.h"
 #include "store/cursor/TableCursor.h"
@@ -241,6 +242,7 @@ void nameResultsWaitingElsewhere(TableCursor &results)
 
 void create()
 {
+    ResultFigures::install(); // before any table opens, so that an upgrade can fill them in
     Fonts::installSubstitutes();
     tables() = std::make_unique<ProgramTables>();
     documents() = std::make_unique<ReferenceDocuments>();

@@ -1,5 +1,6 @@
 // ustoyan-bd: the data folder tool. Lays out a new data folder, loads the question texts, and
 // carries results out of and into data folders (export, backup, check, merge).
+#include "engine/FollowUp.h"
 #include "store/base/StoreError.h"
 #include "tools/Console.h"
 #include "tools/Tool.h"
@@ -247,6 +248,7 @@ int commandLineProblem(const QString &text)
 int main(int argc, char *argv[])
 {
     Console::useUtf8();
+    ResultFigures::install();
     const std::unique_ptr<QCoreApplication> application = makeApplication(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty())
