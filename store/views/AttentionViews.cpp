@@ -102,6 +102,18 @@ qint64 waitingCount(Database &db, const AttentionCriteria &criteria, const Resul
         .toLongLong();
 }
 
+std::optional<QString> resultUuid(Database &db, qint64 number)
+{
+    const QString table = storedTable(db);
+    Where where = readableBy(db);
+    where.add(QStringLiteral("%1 = ").arg(q(R::NN)), number);
+    const QVariant uuid = db.scalar(QStringLiteral("SELECT %1 FROM %2%3").arg(q(R::Uuid), table, where.sql()), where.values,
+                                    Tables::Results);
+    if (uuid.isNull())
+        return std::nullopt;
+    return uuid.toString();
+}
+
 QList<DueEntry> due(Database &db, const QDate &today, const ResultFilter &filter)
 {
     QList<DueEntry> found;

@@ -59,6 +59,9 @@ namespace AttentionViews {
 QList<AttentionEntry> waiting(Database &db, const AttentionCriteria &criteria, const ResultFilter &filter,
                               int limit, int offset = 0);
 qint64 waitingCount(Database &db, const AttentionCriteria &criteria, const ResultFilter &filter);
+// The identifier of the result with record number `number`, nothing when there is none (or it is
+// not this seat's).
+std::optional<QString> resultUuid(Database &db, qint64 number);
 // Persons whose latest follow-up asks for a further examination by `today` or earlier, and who
 // have not been examined since; the most overdue first.
 QList<DueEntry> due(Database &db, const QDate &today, const ResultFilter &filter);
