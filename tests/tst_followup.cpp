@@ -371,7 +371,10 @@ void FollowUpTest::olderDatabaseUpgradeKeepsEveryResult()
     QCOMPARE(rows[1][1].toInt(), 1);
     QVERIFY(rows[1][2].isNull());
     QVERIFY(rows[2][1].isNull());
-    QVERIFY2(run.out.contains("Требуют внимания (нет записи о беседе): 2"), qPrintable(run.out));
+    // Первый answered in 1 s on average (fast, known only once the figures are filled in), Второй
+    // is in group 3, Третий has a lie score of 11.
+    QVERIFY2(run.out.contains("Требуют внимания (нет записи о беседе): 3"), qPrintable(run.out));
+    QVERIFY2(run.out.contains("Первый — быстрые ответы"), qPrintable(run.out));
     QCOMPARE(SqlHelpers::scalar(file, "SELECT count(*) FROM FollowUp").toInt(), 0);
 }
 
