@@ -32,7 +32,7 @@ build() {
     cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DUSTOYAN_BENCH=ON >/dev/null
     rm -rf "$BUILD/Bd" # laid out afresh, with the database as this build creates it
     cmake --build "$BUILD" -j"$(nproc)" --target ustoyan data_folder bench-floor-window bench-map-watch \
-        bench-fill bench-cases bench-export bench-summary bench-xlsx-floor bench-sav-floor >/dev/null
+        bench-fill bench-cases bench-export bench-summary bench-xlsx-floor bench-sav-floor bench-follow-up >/dev/null
 }
 
 # A program folder of its own: the program file and a copy of the freshly laid out data folder
@@ -210,6 +210,22 @@ measure_summary() {
     done
 }
 
+# The commander's summary: the same aggregation, its small counts withheld; the follow-up's
+# in-process cases (the attention list's first screen, a follow-up recorded).
+measure_follow_up() {
+    say "commander's summary, attention list and follow-up: $ROUNDS rounds ..."
+    round=0
+    while [ "$round" -lt "$ROUNDS" ]; do
+        ms=$(timed_ms "$DATA/scratch/summary.out" "$TOOLS/bench-summary" "$DATA/million/Bd/" --for-commander)
+        echo "commander.time ours $ms" >>"$SAMPLES"
+        ms=$(timed_ms "$DATA/scratch/summary.out" sqlite3 -readonly "$DATA/million/Bd/ustoyan.sqlite" "$SUMMARY_SQL" </dev/null)
+        echo "commander.time floor $ms" >>"$SAMPLES"
+        round=$((round + 1))
+    done
+    program_folder "$DATA/follow-up"
+    "$TOOLS/bench-follow-up" "$DATA/million/Bd/" "$DATA/empty/Bd/" "$DATA/follow-up/Bd/" "$ROUNDS" >>"$SAMPLES"
+}
+
 # The server cases' slot. With USTOYAN_BENCH_SERVER=1, bench/server-cases.sh is read: it defines
 # measure_server_cases (which appends "KEY ours|floor VALUE" lines to "$SAMPLES", and may use
 # $ROUNDS, $TOOLS, $DATA and the functions above) and SERVER_CASES (table lines in the form of
@@ -240,6 +256,9 @@ store|6  One examination stored, vs a bare INSERT + commit|ratio|1.2
 savepoint|6  Save point of one answer, vs a bare durable INSERT + commit|ratio|2
 nextq|6  Next question, 164 in a row (scored, shown text), vs a question cursor move|ratio|1
 summary.time|9  Unit summary of 1,000,000 results, vs sqlite3 running the same aggregation|ratio|1.2
+commander.time|10 Commander's summary of 1,000,000 results, vs sqlite3, same aggregation|ratio|1.2
+attention.open|10 «Требуют внимания», first screen over 1,000,000, vs an empty table|ms|8
+followup.record|10 One follow-up recorded, vs a bare durable INSERT + commit|ratio|1.2
 csv.time|7  CSV export of 1,000,000 results, vs sqlite3 -csv of the same rows|ratio|0.6
 csv.mem|7  Peak memory of the CSV export of 1,000,000 (MiB)|none|
 xlsx.time|8  XLSX export of 100,000 results, vs a bare libxlsxwriter loop of the same cells|ratio|1.1
@@ -293,5 +312,6 @@ measure_starts
 measure_cases
 measure_exports
 measure_summary
+measure_follow_up
 measure_server
 print_table

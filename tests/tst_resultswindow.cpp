@@ -669,7 +669,9 @@ void ResultsWindowTest::contextMenuEntries()
     QCOMPARE(entries, (QStringList{QStringLiteral("Протокол обследования…"), QString(), SaveResultsEntry, ConclusionsEntry,
                                    QStringLiteral("Заключения с профилем в PDF…"), QString(), QStringLiteral("Профиль"),
                                    QStringLiteral("Сводка по подразделению"), QString(),
-                                   QStringLiteral("Задать пароль психолога…"), QStringLiteral("Снять пароль психолога…")}));
+                                   QStringLiteral("Задать пароль психолога…"), QStringLiteral("Снять пароль психолога…"),
+                                   QString(), QStringLiteral("Требуют внимания…"),
+                                   QStringLiteral("К повторному обследованию…")}));
     menu->close();
     QCOMPARE(results.currentRow(), 2);
     QVERIFY(fixture.messages.requests.isEmpty());

@@ -4,8 +4,11 @@
 #include "store/transfer/ResultFilter.h"
 #include "tools/CommandLine.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // What every command of ustoyan-bd shares: the one-line failure and the command table.
 namespace Tool {
@@ -55,6 +58,12 @@ int outbox(const CommandLine &line);
 int operatorPassword(const CommandLine &line);
 int conclusions(const CommandLine &line); // built where the report's page drawing is
 
+int attention(const CommandLine &line);
+int followUp(const CommandLine &line);
+
+// The date after the option `name`, nothing when it is not given; raises UsageError for a text
+// that is not a date.
+std::optional<QDate> dateOption(const CommandLine &line, const QString &name);
 // The --from, --to and --unit options; raises UsageError for a date that is not a date and for a
 // period that ends before it begins.
 ResultFilter filterOf(const CommandLine &line);

@@ -1,5 +1,6 @@
 // ustoyan-bd: the data folder tool. Lays out a new data folder, loads the question texts, and
 // carries results out of and into data folders (export, backup, check, merge).
+#include "engine/FollowUp.h"
 #include "store/base/StoreError.h"
 #include "store/platform/StopRequest.h"
 #include "tools/Console.h"
@@ -80,6 +81,18 @@ const char *const Usage =
     "      С паролем программа после обследования показывает только окно его завершения, а\n"
     "      результаты и список обследуемых открывает после ввода пароля. Хранится не пароль,\n"
     "      а его хэш Argon2id. --remove снимает пароль.\n"
+    "  ustoyan-bd attention ПАПКА [--unit В/Ч] [--from ДАТА] [--to ДАТА] [--due]\n"
+    "      Показывает результаты, которые требуют внимания психолога (3 группа, уровень лжи\n"
+    "      выше 10, признаки невнимательных ответов) и по которым ещё нет записи о беседе, и\n"
+    "      лиц, которым пора пройти повторное обследование. С --due — только второй список.\n"
+    "      Пример: ustoyan-bd attention Bd --unit 12345\n"
+    "  ustoyan-bd follow-up ПАПКА NN [--decision РЕШЕНИЕ [--date ДАТА] [--due ДАТА] [--note ТЕКСТ]]\n"
+    "      Записывает беседу по результату с номером NN: решение (1 — «без замечаний»,\n"
+    "      2 — «динамическое наблюдение», 3 — «направлен на консультацию к специалисту»,\n"
+    "      4 — «повторное обследование», тогда нужна и дата --due), дату беседы (--date,\n"
+    "      по умолчанию сегодня) и заметку. Запись не меняется: исправление — новая запись.\n"
+    "      Без --decision показывает записи по этому результату.\n"
+    "      Пример: ustoyan-bd follow-up Bd 17 --decision 4 --due 01.06.2027\n"
 #ifdef USTOYAN_CONCLUSIONS
     "  ustoyan-bd conclusions ПАПКА ФАЙЛ.pdf [--from ДАТА] [--to ДАТА] [--unit В/Ч] [--profile]\n"
     "      Записывает в один PDF заключения по результатам папки ПАПКА, по странице на\n"
@@ -117,6 +130,10 @@ const std::vector<Tool::Command> AllCommands = {
     {{QStringLiteral("merge"), 2, {}}, Commands::merge},
     {{QStringLiteral("outbox"), 0, {QStringLiteral("--deliver-to"), QStringLiteral("--database")}}, Commands::outbox},
     {{QStringLiteral("operator-password"), 1, {}, {QStringLiteral("--remove")}}, Commands::operatorPassword},
+    {{QStringLiteral("attention"), 1, Filters, {QStringLiteral("--due")}}, Commands::attention},
+    {{QStringLiteral("follow-up"), 2,
+      {QStringLiteral("--decision"), QStringLiteral("--date"), QStringLiteral("--due"), QStringLiteral("--note")}},
+     Commands::followUp},
 #ifdef USTOYAN_CONCLUSIONS
     {{Conclusions, 2, Filters, {QStringLiteral("--profile")}}, Commands::conclusions},
 #endif
@@ -266,6 +283,7 @@ int commandLineProblem(const QString &text)
 int main(int argc, char *argv[])
 {
     Console::useUtf8();
+    ResultFigures::install();
     const std::unique_ptr<QCoreApplication> application = makeApplication(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty())

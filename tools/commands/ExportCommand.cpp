@@ -5,7 +5,7 @@
 #include "tools/TerminalProgress.h"
 #include "tools/Tool.h"
 
-namespace {
+namespace Commands {
 
 std::optional<QDate> dateOption(const CommandLine &line, const QString &name)
 {
@@ -17,10 +17,6 @@ std::optional<QDate> dateOption(const CommandLine &line, const QString &name)
         throw Tool::UsageError(QStringLiteral("«%1» после %2 — не дата; нужна дата вида ДД.ММ.ГГГГ или ГГГГ-ММ-ДД").arg(*text, name));
     return date;
 }
-
-} // namespace
-
-namespace Commands {
 
 ResultFilter filterOf(const CommandLine &line)
 {
