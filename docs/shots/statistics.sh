@@ -65,7 +65,7 @@ xdotool key Escape Escape
 # PSPP's variables of the file the tool writes from the same folder, in PSPP's Russian.
 "$BUILD/ustoyan-bd" export "$WORK/program/Bd" "$WORK/home/Документы/результаты.sav" >/dev/null
 # From the temporary folder: psppire keeps its journal (pspp.jnl) in the folder it starts in.
-(cd "$WORK" && LC_ALL=ru_RU.UTF-8 LANGUAGE=ru psppire "$WORK/home/Документы/результаты.sav" >/dev/null 2>&1) &
+(cd "$WORK" && exec env LC_ALL=ru_RU.UTF-8 LANGUAGE=ru psppire "$WORK/home/Документы/результаты.sav" >/dev/null 2>&1) &
 PIDS="$PIDS $!"
 pspp_window=$(window 'результаты')
 sleep 3
