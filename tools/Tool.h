@@ -31,6 +31,9 @@ struct Command
 {
     CommandSyntax syntax;
     int (*run)(const CommandLine &);
+    // The command's own help, printed by "ustoyan-bd COMMAND --help"; the tool's whole help
+    // where a command has none.
+    const char *help = nullptr;
 };
 
 } // namespace Tool
@@ -48,8 +51,16 @@ int merge(const CommandLine &line);
 int outbox(const CommandLine &line);
 int operatorPassword(const CommandLine &line);
 int conclusions(const CommandLine &line); // built where the report's page drawing is
+int importRegister(const CommandLine &line);
+int exportRegister(const CommandLine &line);
 
 // The --from, --to and --unit options; raises UsageError for a date that is not a date and for a
 // period that ends before it begins.
 ResultFilter filterOf(const CommandLine &line);
 } // namespace Commands
+
+// The own help texts of the register's commands.
+namespace RegisterCommandsHelp {
+extern const char *const ImportRegister;
+extern const char *const ExportRegister;
+} // namespace RegisterCommandsHelp

@@ -76,6 +76,14 @@ const char *const Usage =
     "      С паролем программа после обследования показывает только окно его завершения, а\n"
     "      результаты и список обследуемых открывает после ввода пароля. Хранится не пароль,\n"
     "      а его хэш Argon2id. --remove снимает пароль.\n"
+    "  ustoyan-bd import-register ПАПКА ФАЙЛ [--sheet N] [--dry-run]\n"
+    "      Загружает в список обследуемых папки ПАПКА людей из списка личного состава (.xlsx,\n"
+    "      .ods или .csv) одной транзакцией и печатает, что стало с каждой строкой: добавлен,\n"
+    "      уже есть, повтор или не принят и почему. --dry-run только показывает это. Подробно:\n"
+    "      ustoyan-bd import-register --help.\n"
+    "  ustoyan-bd export-register ПАПКА ФАЙЛ.xlsx|ФАЙЛ.csv\n"
+    "      Выгружает список обследуемых папки ПАПКА с теми же заголовками, по которым\n"
+    "      import-register его загружает.\n"
 #ifdef USTOYAN_CONCLUSIONS
     "  ustoyan-bd conclusions ПАПКА ФАЙЛ.pdf [--from ДАТА] [--to ДАТА] [--unit В/Ч] [--profile]\n"
     "      Записывает в один PDF заключения по результатам папки ПАПКА, по странице на\n"
@@ -113,6 +121,9 @@ const std::vector<Tool::Command> AllCommands = {
     {{QStringLiteral("merge"), 2, {}}, Commands::merge},
     {{QStringLiteral("outbox"), 0, {QStringLiteral("--deliver-to"), QStringLiteral("--database")}}, Commands::outbox},
     {{QStringLiteral("operator-password"), 1, {}, {QStringLiteral("--remove")}}, Commands::operatorPassword},
+    {{QStringLiteral("import-register"), 2, {QStringLiteral("--sheet")}, {QStringLiteral("--dry-run")}}, Commands::importRegister,
+     RegisterCommandsHelp::ImportRegister},
+    {{QStringLiteral("export-register"), 2, {}}, Commands::exportRegister, RegisterCommandsHelp::ExportRegister},
 #ifdef USTOYAN_CONCLUSIONS
     {{Conclusions, 2, Filters, {QStringLiteral("--profile")}}, Commands::conclusions},
 #endif
@@ -209,6 +220,10 @@ QString commandLineProblemText(const CommandLine &line, const CommandSyntax &syn
 
 int runCommand(const Tool::Command &command, const QStringList &arguments)
 {
+    if (arguments.size() == 1 && isHelp(arguments.first())) {
+        QTextStream(stdout) << QString::fromUtf8(command.help ? command.help : Usage);
+        return 0;
+    }
     const CommandLine line(command.syntax, arguments);
     if (line.problem() != CommandLine::Problem::None)
         return Tool::commandLineProblem(commandLineProblemText(line, command.syntax));
