@@ -46,9 +46,12 @@ bool GuardedXml::next()
             const QString stopped = m_failure ? m_failure() : QString();
             if (!stopped.isEmpty())
                 refuse(stopped);
-            refuse(QStringLiteral("часть «%1» — не правильный XML (%2, строка %3)")
-                       .arg(m_part, m_xml.errorString())
-                       .arg(m_xml.lineNumber()));
+            if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+                refuse(QStringLiteral("часть «%1» обрывается, не дойдя до конца").arg(m_part));
+            refuse(QStringLiteral("часть «%1» — не правильный XML (строка %2, знак %3)")
+                       .arg(m_part)
+                       .arg(m_xml.lineNumber())
+                       .arg(m_xml.columnNumber()));
         }
         default:
             break;
