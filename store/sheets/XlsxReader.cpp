@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <QRegularExpression>
 
 namespace XlsxReader {
 namespace {
@@ -112,6 +113,25 @@ QList<SheetEntry> readSheets(Workbook &book, const QString &part)
     return sheets;
 }
 
+// A text as the format stores it, with each character XML cannot hold (a carriage return, say)
+// written as _xHHHH_ (and a literal "_x" before four hex digits as _x005F_x…).
+QString unescaped(const QString &stored)
+{
+    if (!stored.contains(QLatin1String("_x")))
+        return stored;
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString text;
+    qsizetype from = 0;
+    for (auto match = escape.globalMatch(stored); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        text += QStringView(stored).mid(from, found.capturedStart() - from);
+        text += QChar(static_cast<char16_t>(found.captured(1).toUShort(nullptr, 16)));
+        from = found.capturedEnd();
+    }
+    text += QStringView(stored).mid(from);
+    return text;
+}
+
 // The text of a string item (<si> or <is>): its <t>, or the <t> of each run; phonetic hints
 // (<rPh>) are not part of the text.
 QString readStringItem(GuardedXml &xml)
@@ -124,7 +144,7 @@ QString readStringItem(GuardedXml &xml)
             continue;
         }
         if (xml.isEnd() && xml.name() == QLatin1String("t"))
-            text += xml.text();
+            text += unescaped(xml.text());
         if (xml.isEnd() && xml.depth() == depth)
             break;
     }
