@@ -3,9 +3,25 @@
 #include <cmath>
 
 namespace CellText {
+namespace {
+
+// Digits only, without a leading zero: a whole number already written as the general format shows it.
+bool isPlainWholeNumber(const QString &stored)
+{
+    if (stored.isEmpty() || stored.size() > 15 || (stored.size() > 1 && stored[0] == QLatin1Char('0')))
+        return false;
+    for (const QChar c : stored)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+} // namespace
 
 QString number(const QString &stored)
 {
+    if (isPlainWholeNumber(stored))
+        return stored;
     const QString trimmed = stored.trimmed();
     bool ok = false;
     const double value = trimmed.toDouble(&ok);

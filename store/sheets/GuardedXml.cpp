@@ -22,7 +22,7 @@ bool GuardedXml::next()
 {
     if (m_xml.isEndElement())
         --m_depth;
-    m_text.clear();
+    m_text.resize(0); // keeps its room for the next text
     for (;;) {
         switch (m_xml.readNext()) {
         case QXmlStreamReader::StartElement:

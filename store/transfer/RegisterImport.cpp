@@ -182,14 +182,11 @@ qint64 add(Database &db, const Plan &plan)
     inTransaction(db.connection(), [&] {
         // Read again inside the transaction: whoever added a person since the plan was made.
         RecordIdentity::Known known(db, {});
+        RegisterWriter::Batch batch(db, {RegisterField::F, RegisterField::I, RegisterField::O, RegisterField::CH, RegisterField::Prim});
         for (const Entry &entry : plan.entries) {
             if (entry.fate != Fate::Add || known.knowsPerson(personOf(entry)))
                 continue;
-            RegisterWriter::add(db, {{RegisterField::F, entry.surname},
-                                     {RegisterField::I, entry.name},
-                                     {RegisterField::O, entry.patronymic},
-                                     {RegisterField::CH, entry.unit},
-                                     {RegisterField::Prim, entry.note.isEmpty() ? QVariant() : QVariant(entry.note)}});
+            batch.add({entry.surname, entry.name, entry.patronymic, entry.unit, entry.note.isEmpty() ? QVariant() : QVariant(entry.note)});
             known.addPerson(personOf(entry));
             ++added;
         }

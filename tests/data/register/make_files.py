@@ -15,6 +15,13 @@ ODS_HEAD = ('<?xml version="1.0"?><office:document-content'
 ODS_TAIL = '</table:table></office:spreadsheet></office:body></office:document-content>'
 RELS = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
 PACKAGE_RELS = 'http://schemas.openxmlformats.org/package/2006/relationships'
+CONTENT_TYPES = ('<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+                 '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+                 '<Default Extension="xml" ContentType="application/xml"/>'
+                 '<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>'
+                 '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>'
+                 '<Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>'
+                 '</Types>')
 
 
 def ods(path, rows):
@@ -26,7 +33,7 @@ def ods(path, rows):
 def xlsx(path, sheet_file, shared_file):
     """A minimal workbook around the given sheet and shared strings parts."""
     with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
-        z.writestr('[Content_Types].xml', '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>')
+        z.writestr('[Content_Types].xml', CONTENT_TYPES)
         z.writestr('_rels/.rels', '<Relationships xmlns="%s"><Relationship Id="rId1" Type="%s/officeDocument"'
                    ' Target="xl/workbook.xml"/></Relationships>' % (PACKAGE_RELS, RELS))
         z.writestr('xl/workbook.xml', '<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
@@ -127,8 +134,46 @@ def persons(path, count):
     book.save(path)
 
 
+def excel_persons(path, count):
+    """The same persons as Excel writes a list: every text in the shared strings table, cells by
+    their index into it, numbers as numbers."""
+    from xml.sax.saxutils import escape
+    count = int(count)
+    strings, index = [], {}
+
+    def shared(text, reference):
+        if text not in index:
+            index[text] = len(strings)
+            strings.append(text)
+        return '<c r="%s" t="s"><v>%d</v></c>' % (reference, index[text])
+
+    rows = []
+    header = ['№ п/п', 'Фамилия', 'Имя', 'Отчество', 'В/Ч', 'Примечание']
+    rows.append('<row r="1">' + ''.join(shared(h, chr(65 + i) + '1') for i, h in enumerate(header)) + '</row>')
+    for n in range(1, count + 1):
+        r = n + 1
+        cells = ['<c r="A%d"><v>%d</v></c>' % (r, n),
+                 shared('Фамилия%d' % n, 'B%d' % r),
+                 shared('Имя%d' % (n % 97), 'C%d' % r),
+                 shared('Отчество%d' % (n % 89), 'D%d' % r),
+                 '<c r="E%d"><v>%d</v></c>' % (r, 10000 + n % 50),
+                 shared('рота %d' % (n % 9), 'F%d' % r)]
+        rows.append('<row r="%d">' % r + ''.join(cells) + '</row>')
+    sheet = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+             '<sheetData>' + ''.join(rows) + '</sheetData></worksheet>')
+    sst = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
+           ' count="%d" uniqueCount="%d">' % (len(strings), len(strings))
+           + ''.join('<si><t>%s</t></si>' % escape(t) for t in strings) + '</sst>')
+    open(path + '.sheet', 'w', encoding='utf-8').write(sheet)
+    open(path + '.sst', 'w', encoding='utf-8').write(sst)
+    xlsx(path, path + '.sheet', path + '.sst')
+    import os
+    os.remove(path + '.sheet')
+    os.remove(path + '.sst')
+
+
 KINDS = {'xlsx': xlsx, 'bomb': bomb, 'liar': liar, 'million': million, 'rest': rest,
-         'openpyxl': openpyxl_book, 'list': openpyxl_list, 'persons': persons}
+         'openpyxl': openpyxl_book, 'list': openpyxl_list, 'persons': persons, 'excel-persons': excel_persons}
 
 if __name__ == '__main__':
     KINDS[sys.argv[1]](*sys.argv[2:])
