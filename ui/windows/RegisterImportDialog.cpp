@@ -96,8 +96,9 @@ RegisterImportDialog::RegisterImportDialog(TableCursor &registerCursor, QWidget 
     preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     preview->setSelectionBehavior(QAbstractItemView::SelectRows);
     preview->verticalHeader()->hide();
+    // What becomes of a row takes the rest of the width, its reason wrapped onto more lines.
     preview->horizontalHeader()->setStretchLastSection(true);
-    preview->setWordWrap(false);
+    preview->setWordWrap(true);
     layout->addWidget(preview, 1);
 
     summaryLabel = new QLabel(QStringLiteral("Выберите файл со списком: в нём нужны столбцы Фамилия, Имя, Отчество и В/Ч "
@@ -187,7 +188,9 @@ void RegisterImportDialog::showPlan()
             preview->setItem(row, column, item);
         }
     }
-    preview->resizeColumnsToContents();
+    for (int column = 0; column < FateColumn; ++column)
+        preview->resizeColumnToContents(column);
+    preview->resizeRowsToContents();
     const qint64 toAdd = plan.count(RegisterImport::Fate::Add);
     summaryLabel->setText(RegisterImport::summary(plan));
     addButton->setText(addCaption(toAdd));
