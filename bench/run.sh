@@ -32,7 +32,8 @@ build() {
     cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DUSTOYAN_BENCH=ON >/dev/null
     rm -rf "$BUILD/Bd" # laid out afresh, with the database as this build creates it
     cmake --build "$BUILD" -j"$(nproc)" --target ustoyan data_folder bench-floor-window bench-map-watch \
-        bench-fill bench-cases bench-export bench-summary bench-xlsx-floor bench-sav-floor bench-follow-up >/dev/null
+        bench-fill bench-cases bench-export bench-summary bench-xlsx-floor bench-sav-floor bench-follow-up \
+        bench-register-import >/dev/null
 }
 
 # A program folder of its own: the program file and a copy of the freshly laid out data folder
@@ -226,6 +227,28 @@ measure_follow_up() {
     "$TOOLS/bench-follow-up" "$DATA/million/Bd/" "$DATA/empty/Bd/" "$DATA/follow-up/Bd/" "$ROUNDS" >>"$SAMPLES"
 }
 
+# Loading the register from a list of 10,000 persons written by openpyxl: the preview and the
+# insert (bench-register-import) against openpyxl reading the same file in its read-only mode
+# (timed inside Python, its start and import left out), and the insert against a bare insert.
+OPENPYXL_READ='import sys, time, openpyxl
+start = time.perf_counter()
+book = openpyxl.load_workbook(sys.argv[1], read_only=True)
+cells = sum(1 for row in book.worksheets[0].iter_rows(values_only=True) for value in row)
+print(round((time.perf_counter() - start) * 1000))'
+
+measure_register_import() {
+    say "register import of 10,000 persons from XLSX against openpyxl reading it: $ROUNDS rounds ..."
+    list=$DATA/persons.xlsx
+    /usr/bin/python3 "$ROOT/tests/data/register/make_files.py" persons "$list" 10000
+    mkdir -p "$DATA/scratch/register"
+    "$TOOLS/bench-register-import" "$list" "$BUILD/Bd" "$DATA/scratch/register" "$ROUNDS" >>"$SAMPLES"
+    round=0
+    while [ "$round" -lt "$ROUNDS" ]; do
+        echo "import.time floor $(/usr/bin/python3 -c "$OPENPYXL_READ" "$list")" >>"$SAMPLES"
+        round=$((round + 1))
+    done
+}
+
 # The server cases' slot. With USTOYAN_BENCH_SERVER=1, bench/server-cases.sh is read: it defines
 # measure_server_cases (which appends "KEY ours|floor VALUE" lines to "$SAMPLES", and may use
 # $ROUNDS, $TOOLS, $DATA and the functions above) and SERVER_CASES (table lines in the form of
@@ -256,7 +279,7 @@ store|6  One examination stored, vs a bare INSERT + commit|ratio|1.2
 savepoint|6  Save point of one answer, vs a bare durable INSERT + commit|ratio|2
 nextq|6  Next question, 164 in a row (scored, shown text), vs a question cursor move|ratio|1
 summary.time|9  Unit summary of 1,000,000 results, vs sqlite3 running the same aggregation|ratio|1.2
-commander.time|10 Commander's summary of 1,000,000 results, vs sqlite3, same aggregation|ratio|1.2
+commander.time|10 Summary for the commander of 1,000,000 results, vs sqlite3, same aggregation|ratio|1.2
 attention.open|10 «Требуют внимания», first screen over 1,000,000, vs an empty table|ms|8
 followup.record|10 One follow-up recorded, vs a bare durable INSERT + commit|ratio|1.2
 csv.time|7  CSV export of 1,000,000 results, vs sqlite3 -csv of the same rows|ratio|0.6
@@ -264,7 +287,10 @@ csv.mem|7  Peak memory of the CSV export of 1,000,000 (MiB)|none|
 xlsx.time|8  XLSX export of 100,000 results, vs a bare libxlsxwriter loop of the same cells|ratio|1.1
 xlsx.mem|8  Peak memory of XLSX of 100,000 (MiB), vs 10,000: flat|ratio|1.1
 sav.time|11  SPSS export of 1,000,000 results, vs a bare ReadStat loop of the same cells|ratio|1.1
-sav.mem|11  Peak memory of SPSS of 1,000,000 (MiB), vs 100,000: flat|ratio|1.1'
+sav.mem|11  Peak memory of SPSS of 1,000,000 (MiB), vs 100,000: flat|ratio|1.1
+import.time|12  Register import of 10,000 from XLSX (preview+insert), vs openpyxl reading it|ratio|0.2
+import.insert|12  Its insert, vs a bare insert of the same rows in one transaction|ratio|1.5
+import.xml|12  Its preview, vs the bare Qt XML reader over the same parts|none|'
 
 XLSX_MILLION_CASES='xlsx-million.time|8  XLSX export of 1,000,000 results (ms), once|ms|30000
 xlsx-million.mem|8  Peak memory of XLSX of 1,000,000 (MiB), vs 100,000: flat|ratio|1.1'
@@ -313,5 +339,6 @@ measure_cases
 measure_exports
 measure_summary
 measure_follow_up
+measure_register_import
 measure_server
 print_table

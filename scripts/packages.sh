@@ -15,9 +15,10 @@ set -eu
 # libraries the store and the exports link (libsodium hashes the operator's password, ReadStat
 # writes the SPSS and Stata files), the
 # fonts the windows are drawn in, and Python 3, which turns the pictures into pixels at build time.
+# zlib's minizip unpacks the XLSX and ODS personnel lists the register is loaded from.
 RUNNING="g++ make cmake pkg-config python3
     qt6-base-dev qt6-translations-l10n libqt6sql6-sqlite libqt6sql6-psql
-    libsqlite3-dev libpq-dev libxlsxwriter-dev zlib1g-dev libsodium-dev libreadstat-dev
+    libsqlite3-dev libpq-dev libxlsxwriter-dev zlib1g-dev libsodium-dev libreadstat-dev libminizip-dev
     fonts-liberation2 fonts-dejavu-core"
 
 # Testing adds the PostgreSQL server the server tests start clusters of, the readers the tests

@@ -261,8 +261,8 @@ void DataToolTest::commandLineProblems_data()
 
     QTest::newRow("no command") << QStringList{}
                                 << "не указана команда; команды: init, import-questions, init-server, copy-to-server, "
-                                   "export, backup, check, merge, outbox, operator-password, attention, follow-up, conclusions, summary, "
-                                   "profile";
+                                   "export, backup, check, merge, outbox, operator-password, import-register, export-register, "
+                                   "attention, follow-up, conclusions, summary, profile";
     QTest::newRow("--help and a word") << QStringList{"--help", "export"} << "лишний аргумент «export» после --help";
     QTest::newRow("-h and a word") << QStringList{"-h", "x"} << "лишний аргумент «x» после -h";
     QTest::newRow("export: no such day") << QStringList{"export", "FOLDER", "OUT", "--from", "31.02.2026"}

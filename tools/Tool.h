@@ -40,6 +40,9 @@ struct Command
 {
     CommandSyntax syntax;
     int (*run)(const CommandLine &);
+    // The command's own help, printed by "ustoyan-bd COMMAND --help"; the tool's whole help
+    // where a command has none.
+    const char *help = nullptr;
 };
 
 } // namespace Tool
@@ -57,6 +60,8 @@ int merge(const CommandLine &line);
 int outbox(const CommandLine &line);
 int operatorPassword(const CommandLine &line);
 int conclusions(const CommandLine &line); // built where the report's page drawing is
+int importRegister(const CommandLine &line);
+int exportRegister(const CommandLine &line);
 
 int attention(const CommandLine &line);
 int followUp(const CommandLine &line);
@@ -68,3 +73,9 @@ std::optional<QDate> dateOption(const CommandLine &line, const QString &name);
 // period that ends before it begins.
 ResultFilter filterOf(const CommandLine &line);
 } // namespace Commands
+
+// The own help texts of the register's commands.
+namespace RegisterCommandsHelp {
+extern const char *const ImportRegister;
+extern const char *const ExportRegister;
+} // namespace RegisterCommandsHelp

@@ -81,6 +81,14 @@ const char *const Usage =
     "      С паролем программа после обследования показывает только окно его завершения, а\n"
     "      результаты и список обследуемых открывает после ввода пароля. Хранится не пароль,\n"
     "      а его хэш Argon2id. --remove снимает пароль.\n"
+    "  ustoyan-bd import-register ПАПКА ФАЙЛ [--sheet N] [--dry-run]\n"
+    "      Загружает в список обследуемых папки ПАПКА людей из списка личного состава (.xlsx,\n"
+    "      .ods или .csv) одной транзакцией и печатает, что стало с каждой строкой: добавлен,\n"
+    "      уже есть, повтор или не принят и почему. --dry-run только показывает это. Подробно:\n"
+    "      ustoyan-bd import-register --help.\n"
+    "  ustoyan-bd export-register ПАПКА ФАЙЛ.xlsx|ФАЙЛ.csv\n"
+    "      Выгружает список обследуемых папки ПАПКА с теми же заголовками, по которым\n"
+    "      import-register его загружает.\n"
     "  ustoyan-bd attention ПАПКА [--unit В/Ч] [--from ДАТА] [--to ДАТА] [--due]\n"
     "      Показывает результаты, которые требуют внимания психолога (3 группа, уровень лжи\n"
     "      выше 10, признаки невнимательных ответов) и по которым ещё нет записи о беседе, и\n"
@@ -130,6 +138,9 @@ const std::vector<Tool::Command> AllCommands = {
     {{QStringLiteral("merge"), 2, {}}, Commands::merge},
     {{QStringLiteral("outbox"), 0, {QStringLiteral("--deliver-to"), QStringLiteral("--database")}}, Commands::outbox},
     {{QStringLiteral("operator-password"), 1, {}, {QStringLiteral("--remove")}}, Commands::operatorPassword},
+    {{QStringLiteral("import-register"), 2, {QStringLiteral("--sheet")}, {QStringLiteral("--dry-run")}}, Commands::importRegister,
+     RegisterCommandsHelp::ImportRegister},
+    {{QStringLiteral("export-register"), 2, {}}, Commands::exportRegister, RegisterCommandsHelp::ExportRegister},
     {{QStringLiteral("attention"), 1, Filters, {QStringLiteral("--due")}}, Commands::attention},
     {{QStringLiteral("follow-up"), 2,
       {QStringLiteral("--decision"), QStringLiteral("--date"), QStringLiteral("--due"), QStringLiteral("--note")}},
@@ -230,6 +241,10 @@ QString commandLineProblemText(const CommandLine &line, const CommandSyntax &syn
 
 int runCommand(const Tool::Command &command, const QStringList &arguments)
 {
+    if (arguments.size() == 1 && isHelp(arguments.first())) {
+        QTextStream(stdout) << QString::fromUtf8(command.help ? command.help : Usage);
+        return 0;
+    }
     const CommandLine line(command.syntax, arguments);
     if (line.problem() != CommandLine::Problem::None)
         return Tool::commandLineProblem(commandLineProblemText(line, command.syntax));

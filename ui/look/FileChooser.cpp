@@ -18,6 +18,12 @@ Responder &responder()
     return current;
 }
 
+OpenResponder &openResponder()
+{
+    static OpenResponder current;
+    return current;
+}
+
 // The file name suffix a type names, as in "Книга Excel (*.xlsx)".
 QString suffixOf(const QString &type)
 {
@@ -111,6 +117,21 @@ std::optional<Choice> chooseFileToSave(const SaveRequest &request, QWidget *pare
 void setResponder(Responder newResponder)
 {
     responder() = std::move(newResponder);
+}
+
+std::optional<QString> chooseFileToOpen(const OpenRequest &request, QWidget *parent)
+{
+    if (openResponder())
+        return openResponder()(request);
+    const QString file = QFileDialog::getOpenFileName(parent, request.caption, request.folder, request.types);
+    if (file.isEmpty())
+        return std::nullopt;
+    return file;
+}
+
+void setOpenResponder(OpenResponder newResponder)
+{
+    openResponder() = std::move(newResponder);
 }
 
 } // namespace FileChooser

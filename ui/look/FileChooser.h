@@ -38,4 +38,18 @@ Choice decided(const Choice &typed, const QStringList &types);
 using Responder = std::function<std::optional<Choice>(const SaveRequest &)>;
 void setResponder(Responder responder);
 
+struct OpenRequest
+{
+    QString caption;
+    QString folder;    // where the dialog starts
+    QString types;     // the dialog's file types as one filter, e.g. "Списки (*.xlsx *.csv);;Все файлы (*)"
+};
+
+// Asks which existing file to read; nothing when the user gave up.
+std::optional<QString> chooseFileToOpen(const OpenRequest &request, QWidget *parent = nullptr);
+
+// Tests answer the question which file to read the same way.
+using OpenResponder = std::function<std::optional<QString>(const OpenRequest &)>;
+void setOpenResponder(OpenResponder responder);
+
 } // namespace FileChooser
