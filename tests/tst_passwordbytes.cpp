@@ -7,7 +7,10 @@
 #include "TestSupport.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
@@ -115,6 +118,15 @@ TerminalRun runToolOnTerminal(const QStringList &arguments, const QList<QByteArr
     return run;
 }
 
+// The pattern's occurrences in `haystack`.
+int occurrences(QByteArrayView haystack, const QByteArray &pattern)
+{
+    int count = 0;
+    for (qsizetype at = haystack.indexOf(pattern); at >= 0; at = haystack.indexOf(pattern, at + 1))
+        ++count;
+    return count;
+}
+
 bool hashMatches(const TempDataFolder &folder, const QByteArray &utf8)
 {
     return OperatorPassword(folder.path()).matches(PasswordText::fromUtf8(utf8.constData(), std::size_t(utf8.size())));
@@ -139,6 +151,8 @@ private slots:
 
     void toolOnATerminal_data();
     void toolOnATerminal();
+
+    void toolLeavesNoCopyInMemory();
 };
 
 void PasswordBytesTest::bytesBecomeThePassword_data()
@@ -307,6 +321,46 @@ void PasswordBytesTest::toolOnATerminal()
     QVERIFY2(run.shown.contains(shown), run.shown.constData());
     QVERIFY2(!run.shown.contains(first.left(6)), "the terminal showed the typed password");
     QVERIFY(hashMatches(folder, opens));
+}
+
+// The tool, stopped by gdb where it exits after setting the password, leaves no copy of it in a
+// core image: not in the standard input's buffer, not in the lines or strings it was read into.
+void PasswordBytesTest::toolLeavesNoCopyInMemory()
+{
+    const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+    QVERIFY2(!gdb.isEmpty(), "gdb (Debian package gdb) is needed");
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    QTemporaryDir work;
+    const QString password = QStringLiteral("Зимородок-4821");
+    QFile input(work.filePath(QStringLiteral("input")));
+    QVERIFY(input.open(QIODevice::WriteOnly));
+    input.write((password + QLatin1Char('\n') + password + QLatin1Char('\n')).toUtf8());
+    input.close();
+    const QString core = work.filePath(QStringLiteral("tool.core"));
+
+    QProcess debugger;
+    debugger.start(gdb, {QStringLiteral("-batch"), QStringLiteral("-nx"),
+                         QStringLiteral("-ex"), QStringLiteral("set breakpoint pending on"),
+                         QStringLiteral("-ex"), QStringLiteral("break exit"),
+                         QStringLiteral("-ex"), QStringLiteral("run operator-password '%1' < '%2'").arg(folder.path(), input.fileName()),
+                         QStringLiteral("-ex"), QStringLiteral("gcore %1").arg(core),
+                         QStringLiteral("-ex"), QStringLiteral("kill"),
+                         TestData::toolPath()});
+    QVERIFY(debugger.waitForFinished(120000));
+    QFile image(core);
+    QVERIFY2(image.open(QIODevice::ReadOnly), debugger.readAll().constData());
+    const uchar *data = image.map(0, image.size());
+    QVERIFY(data);
+    const QByteArrayView bytes(reinterpret_cast<const char *>(data), image.size());
+    const int utf8 = occurrences(bytes, password.toUtf8());
+    const int utf16 = occurrences(bytes, QByteArray(reinterpret_cast<const char *>(password.utf16()), password.size() * 2));
+    const int control = occurrences(bytes, folder.path().toUtf8()); // its argument: the search finds what is there
+    qInfo("core image of the tool, %lld MiB: the password %d (UTF-8) + %d (UTF-16); its folder's name %d",
+          image.size() >> 20, utf8, utf16, control);
+    QVERIFY2(control >= 1, "the search does not find what is there");
+    QCOMPARE(utf8, 0);
+    QCOMPARE(utf16, 0);
+    QVERIFY(OperatorPassword(folder.path()).matches(password)); // it was read and set
 }
 
 QTEST_GUILESS_MAIN(PasswordBytesTest)

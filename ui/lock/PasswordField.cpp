@@ -139,9 +139,10 @@ void PasswordField::paintEvent(QPaintEvent *)
     const int dotWidth = qMax(1, fontMetrics().horizontalAdvance(dot));
     const qsizetype shown = qMin(m_characters, qsizetype(qMax(0, inside.width() - 2) / dotWidth));
     painter.setPen(palette().color(isEnabled() ? QPalette::Text : QPalette::PlaceholderText));
-    painter.drawText(inside, Qt::AlignLeft | Qt::AlignVCenter, QString(shown, dot));
+    const QString dots(shown, dot);
+    painter.drawText(inside, Qt::AlignLeft | Qt::AlignVCenter, dots);
     if (hasFocus()) {
-        const int x = inside.left() + int(shown) * dotWidth;
+        const int x = inside.left() + fontMetrics().horizontalAdvance(dots) + 1;
         const int height = fontMetrics().height();
         const int top = inside.top() + (inside.height() - height) / 2;
         painter.drawLine(x, top, x, top + height - 1);
