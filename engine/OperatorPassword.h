@@ -17,6 +17,8 @@ public:
 
     bool isSet() const;
     // Whether `password` is the one set; false when none is set or it is refused (PasswordText).
+    // Each call taking a QString makes it a PasswordText first: for a text already at hand (tests);
+    // the box and the tool give their PasswordText, so no copy of what was typed is left behind.
     bool matches(const PasswordText &password) const;
     bool matches(const QString &password) const { return matches(PasswordText::fromText(password)); }
     // Sets or replaces the password; raises StoreError for one refused (see refusal()).
