@@ -23,10 +23,12 @@ RUNNING="g++ make cmake pkg-config python3
 
 # Testing adds the PostgreSQL server the server tests start clusters of, the readers the tests
 # check documents with (poppler's pdftotext/pdfinfo, openpyxl, the sqlite3 shell, PSPP for the
-# SPSS files and pandas for the Stata files, which PSPP does not read), the compiler cache, and for the benchmark and screen checks an X server of its own with the X11 headers.
+# SPSS files and pandas for the Stata files, which PSPP does not read), the compiler cache, and for
+# the benchmark and screen checks an X server of its own with the X11 headers; gdb's gcore takes
+# the core images the password's memory test searches.
 TESTING="$RUNNING
     postgresql poppler-utils python3-openpyxl sqlite3 pspp python3-pandas ccache
-    xvfb xauth libx11-dev"
+    xvfb xauth libx11-dev gdb"
 
 # Packaging adds dpkg-dev (dpkg-buildflags, dpkg-shlibdeps) and file, which CPack's Debian
 # generator uses to find the programs whose libraries become dependencies.

@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QTextStream>
 
 #include <memory>
 #include <vector>
@@ -165,7 +164,7 @@ const std::vector<Tool::Command> AllCommands = {
 void onlySeriousQtMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type == QtCriticalMsg || type == QtFatalMsg)
-        QTextStream(stderr) << message << '\n';
+        Console::write(stderr, message + QLatin1Char('\n'));
 }
 
 // Drawing pages needs fonts, so conclusions run in a GUI application, with no screen unless
@@ -263,13 +262,13 @@ namespace Tool {
 
 int fail(const QString &text)
 {
-    QTextStream(stderr) << "ustoyan-bd: " << text << '\n';
+    Console::write(stderr, QStringLiteral("ustoyan-bd: ") + text + QLatin1Char('\n'));
     return 1;
 }
 
 void say(const QString &text)
 {
-    QTextStream(stdout) << text << '\n';
+    Console::write(stdout, text + QLatin1Char('\n'));
 }
 
 int fileWritten(bool completed, qint64 count, const QString &counted, const QString &file, const QStringList &notes)
@@ -306,7 +305,7 @@ int main(int argc, char *argv[])
     if (isHelp(arguments.first())) {
         if (arguments.size() > 1)
             return Tool::commandLineProblem(QStringLiteral("лишний аргумент «%1» после %2").arg(arguments[1], arguments[0]));
-        QTextStream(stdout) << QString::fromUtf8(Usage);
+        Console::write(stdout, QString::fromUtf8(Usage));
         return 0;
     }
     const Tool::Command *command = findCommand(arguments.value(0));
