@@ -8,6 +8,7 @@
 #include "PostgresCluster.h"
 #include "ProgramFixture.h"
 #include "store/crypto/PasswordHash.h"
+#include "store/crypto/PasswordText.h"
 #include "store/cursor/TableCursor.h"
 #include "store/keeping/ResultOutbox.h"
 #include "ui/controls/DataGrid.h"
@@ -220,7 +221,7 @@ void ServerExaminationTest::lastAnswerToResultsWindowInFewStatements()
     EngineFolder folder(EngineFolder::Postgres, &server, user);
     if (password) {
         QCOMPARE(folder.exec(QStringLiteral(R"(INSERT INTO "UstoyanSettings" ("Name", "Value") VALUES ('OperatorPasswordHash', '%1'))")
-                                 .arg(PasswordHash::make(QStringLiteral("пароль")))),
+                                 .arg(PasswordHash::make(PasswordText::fromText(QStringLiteral("пароль"))))),
                  QString());
     }
     StatementLog log(server.socketDir() + QStringLiteral("/server.log"));
