@@ -43,7 +43,7 @@ const char *const Usage =
     "      сервер, указанный в ПАПКА_СЕРВЕРА/server.ini: результат, который там уже есть, не\n"
     "      повторяется; обследуемый, чьи фамилия, имя, отчество и В/Ч уже есть, не добавляется.\n"
     "      Сообщает, сколько перенесено и сколько пропущено.\n"
-    "  ustoyan-bd export ПАПКА ФАЙЛ [--from ДАТА] [--to ДАТА] [--unit В/Ч] [--times]\n"
+    "  ustoyan-bd export ПАПКА ФАЙЛ [--from ДАТА] [--to ДАТА] [--unit В/Ч] [--times] [--follow-up]\n"
     "      Выгружает результаты папки ПАПКА в ФАЙЛ: книгу Excel (.xlsx), таблицу CSV (.csv,\n"
     "      UTF-8, разделитель «;») или файл для статистических программ: SPSS, PSPP, jamovi\n"
     "      (.sav) или Stata (.dta) с подписями переменных и значений; по строке на результат,\n"
@@ -54,6 +54,8 @@ const char *const Usage =
     "      за формулу (начинается с =, +, -, @, табуляции или возврата каретки), начинается\n"
     "      с апострофа «'». Если в папке есть файл server.ini, результаты читаются с сервера.\n"
     "      --times добавляет время каждого ответа в миллисекундах (столбцы T1...T165).\n"
+    "      --follow-up добавляет записи о беседах: их число и последнюю (дата, решение, срок\n"
+    "      повторного обследования, заметка, кто записал). Без него их в выгрузке нет.\n"
     "  ustoyan-bd backup ПАПКА ФАЙЛ\n"
     "      Записывает в ФАЙЛ согласованную копию базы данных папки ПАПКА; можно и во время\n"
     "      работы программы. Папку с файлом server.ini не копирует: базу на сервере\n"
@@ -131,7 +133,7 @@ const std::vector<Tool::Command> AllCommands = {
     {{QStringLiteral("import-questions"), 2, {}}, Commands::importQuestions},
     {{QStringLiteral("init-server"), 1, {}}, Commands::initServer},
     {{QStringLiteral("copy-to-server"), 2, {}}, Commands::copyToServer},
-    {{QStringLiteral("export"), 2, Filters, {QStringLiteral("--times")}}, Commands::exportResults},
+    {{QStringLiteral("export"), 2, Filters, {QStringLiteral("--times"), QStringLiteral("--follow-up")}}, Commands::exportResults},
     {{QStringLiteral("backup"), 2, {}}, Commands::backup},
     {{QStringLiteral("check"), 1, {}}, Commands::check},
     {{QStringLiteral("merge"), 2, {}}, Commands::merge},
