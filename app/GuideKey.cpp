@@ -1,6 +1,7 @@
 #include "app/GuideKey.h"
 
 #include "report/guide/GuideLocation.h"
+#include "report/guide/GuideSections.h"
 #include "ui/look/Guard.h"
 #include "ui/views/GuideWindow.h"
 
@@ -19,21 +20,21 @@ namespace {
 const QHash<QString, QString> &sections()
 {
     static const QHash<QString, QString> byClass = {
-        {QStringLiteral("Form1"), QStringLiteral("start-window")},
-        {QStringLiteral("Form2"), QStringLiteral("questions")},
-        {QStringLiteral("Form3"), QStringLiteral("instruction")},
-        {QStringLiteral("Form4"), QStringLiteral("register")},
-        {QStringLiteral("Form5"), QStringLiteral("results-window")},
-        {QStringLiteral("Form7"), QStringLiteral("about")},
-        {QStringLiteral("Form8"), QStringLiteral("explanation")},
-        {QStringLiteral("Form9"), QStringLiteral("correction-methods")},
-        {QStringLiteral("ProfileWindow"), QStringLiteral("profile")},
-        {QStringLiteral("SummaryWindow"), QStringLiteral("summary")},
-        {QStringLiteral("ProtocolWindow"), QStringLiteral("protocol")},
-        {QStringLiteral("QPrintPreviewDialog"), QStringLiteral("printing")},
-        {QStringLiteral("PasswordDialog"), QStringLiteral("password")},
-        {QStringLiteral("ClosingWindow"), QStringLiteral("examinee-mode")},
-        {QStringLiteral("GuideWindow"), QStringLiteral("guide")},
+        {QStringLiteral("Form1"), GuideSections::StartWindow},
+        {QStringLiteral("Form2"), GuideSections::Questions},
+        {QStringLiteral("Form3"), GuideSections::Instruction},
+        {QStringLiteral("Form4"), GuideSections::Register},
+        {QStringLiteral("Form5"), GuideSections::ResultsWindow},
+        {QStringLiteral("Form7"), GuideSections::About},
+        {QStringLiteral("Form8"), GuideSections::Explanation},
+        {QStringLiteral("Form9"), GuideSections::CorrectionMethods},
+        {QStringLiteral("ProfileWindow"), GuideSections::Profile},
+        {QStringLiteral("SummaryWindow"), GuideSections::Summary},
+        {QStringLiteral("ProtocolWindow"), GuideSections::Protocol},
+        {QStringLiteral("QPrintPreviewDialog"), GuideSections::Printing},
+        {QStringLiteral("PasswordDialog"), GuideSections::Password},
+        {QStringLiteral("ClosingWindow"), GuideSections::ExamineeMode},
+        {QStringLiteral("GuideWindow"), GuideSections::Guide},
     };
     return byClass;
 }

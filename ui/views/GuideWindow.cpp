@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -145,9 +146,12 @@ void GuideWindow::showSection(const QString &anchor)
         Browser->moveCursor(QTextCursor::Start);
         return;
     }
-    // The section at the top, even when the window has not been laid out yet.
-    Browser->document()->adjustSize();
     Browser->scrollToAnchor(anchor);
+    // Once more when the events that lay out a window just shown have run.
+    QTimer::singleShot(0, this, [this, anchor] {
+        if (m_shownSection == anchor)
+            Browser->scrollToAnchor(anchor);
+    });
     for (QTreeWidgetItemIterator it(Contents); *it; ++it)
         if (m_guide->hasAnchor(anchor) && (*it)->data(0, Qt::UserRole).toString() == anchor)
             Contents->setCurrentItem(*it);

@@ -54,6 +54,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+
 private:
     void buildContents();
     void markEveryMatch();
