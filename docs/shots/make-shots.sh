@@ -142,19 +142,20 @@ answer_all "$questions" 1
 results=$(window 'Обработка результатов')
 shot "$results" results-window.png
 
-menu=$(opens click "$results" 300 60 3)
-shot_with "$results" "$menu" results-menu.png
-keys "$menu" Escape
-
+# The new result is the current one; the menu key opens the grid's menu without moving it.
 profile=$(opens keys "$results" F3)
 shot "$profile" profile.png
 xdotool windowunmap "$profile"
 
-protocol=$(opens sh -c "xdotool mousemove --window $results 300 86 click 3; sleep 0.5; xdotool key --delay 80 Down Return")
+menu=$(opens keys "$results" Menu)
+shot_with "$results" "$menu" results-menu.png
+keys "$menu" Escape
+
+protocol=$(opens sh -c "xdotool windowfocus --sync $results; xdotool key Menu; sleep 0.5; xdotool key --delay 80 Down Return")
 shot "$protocol" protocol.png
 xdotool windowunmap "$protocol"
 
-summary=$(opens sh -c "xdotool mousemove --window $results 300 86 click 3; sleep 0.5; xdotool key --delay 80 Down Down Down Down Down Down Return")
+summary=$(opens sh -c "xdotool windowfocus --sync $results; xdotool key Menu; sleep 0.5; xdotool key --delay 80 Down Down Down Down Down Down Return")
 shot "$summary" summary.png
 xdotool windowunmap "$summary"
 
@@ -167,7 +168,7 @@ register=$(opens click "$results" 240 222)
 shot "$register" register-adding.png
 keys "$register" Escape
 
-password=$(opens sh -c "xdotool mousemove --window $results 300 86 click 3; sleep 0.5; xdotool key --delay 80 Down Down Down Down Down Down Down Return")
+password=$(opens sh -c "xdotool windowfocus --sync $results; xdotool key Menu; sleep 0.5; xdotool key --delay 80 Down Down Down Down Down Down Down Return")
 shot "$password" password.png
 xdotool type --delay 40 'Psy-2026'; xdotool key Return; sleep 0.6
 xdotool type --delay 40 'Psy-2026'; xdotool key Return; sleep 0.6
