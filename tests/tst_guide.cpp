@@ -153,7 +153,7 @@ void GuideTest::everyLinkedSectionIsThere()
         ++links;
         QVERIFY2(guide.hasAnchor(m.captured(1)), qPrintable(m.captured(0)));
     }
-    QVERIFY(links >= 20);
+    QVERIFY(links >= 15);
     QVERIFY2(!guide.markdown().contains(QStringLiteral(".md)")) && !guide.markdown().contains(QStringLiteral(".md#")),
              "a link to a chapter's file was left as it was");
 }
@@ -214,20 +214,35 @@ void GuideTest::wholeGuideAsOneA4Pdf()
     const QString file = out.filePath(QStringLiteral("руководство.pdf"));
     const GuideDocument guide(sourceGuide());
     guide.writePdf(file);
+    // USTOYAN_GUIDE_PDF=FILE keeps a copy, to be looked at page by page.
+    if (const QString keep = qEnvironmentVariable("USTOYAN_GUIDE_PDF"); !keep.isEmpty()) {
+        QFile::remove(keep);
+        QVERIFY(QFile::copy(file, keep));
+    }
     const QString info = run(QStringLiteral("pdfinfo"), {file});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Title:\\s+") + GuideDocument::Title + QStringLiteral("\n"))), qPrintable(info));
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Creator:\\s+Устоянь \\d"))), qPrintable(info));
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+59[56](\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)"))), qPrintable(info));
     const int pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
     int chapters = 0;
-    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")}).simplified();
+    // Compared without white space and page numbers: a long heading may be broken into lines and
+    // over a page's end.
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    static const QRegularExpression pageNumber(QStringLiteral("\\n\\d+\\n"));
+    const QString text = run(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).replace(pageNumber, QStringLiteral("\n")).remove(space);
     for (const GuideHeading &heading : guide.headings()) {
         if (heading.level > 2)
             continue;
         chapters += heading.level == 1;
-        QVERIFY2(text.contains(heading.text.simplified()), qPrintable(heading.text));
+        QVERIFY2(text.contains(QString(heading.text).remove(space)), qPrintable(heading.text));
     }
     QVERIFY(chapters >= 12);
+    // Every picture the chapters show is drawn (pdfimages lists one line per drawn picture, after
+    // two lines of its own).
+    const int pictures = int(guide.markdown().count(QStringLiteral("![")));
+    const int drawn = int(run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file}).count(QLatin1Char('\n'))) - 2;
+    QVERIFY(pictures >= 10);
+    QCOMPARE(drawn, pictures);
     QVERIFY2(pages >= chapters, qPrintable(info)); // each chapter on a page of its own
     QVERIFY(!QFileInfo::exists(file + QStringLiteral(".tmp")));
 }

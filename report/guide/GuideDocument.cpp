@@ -152,9 +152,13 @@ void GuideDocument::addPictures(QTextDocument &document) const
     }
 }
 
-void GuideDocument::fill(QTextDocument &document) const
+void GuideDocument::fill(QTextDocument &document, int pictureWidth) const
 {
-    document.setBaseUrl(QUrl::fromLocalFile(QDir(m_folder).absolutePath() + QLatin1Char('/')));
+    // The folder both as the base of relative names and as the document's place: a copy made for
+    // printing asks the original for its pictures, which finds them by the latter.
+    const QUrl folder = QUrl::fromLocalFile(QDir(m_folder).absolutePath() + QLatin1Char('/'));
+    document.setBaseUrl(folder);
+    document.setMetaInformation(QTextDocument::DocumentUrl, folder.toString());
     addPictures(document);
     document.setMarkdown(m_markdown, QTextDocument::MarkdownDialectGitHub);
     document.setMetaInformation(QTextDocument::DocumentTitle, Title);
@@ -168,10 +172,10 @@ void GuideDocument::fill(QTextDocument &document) const
                 continue;
             QTextImageFormat image = part.charFormat().toImageFormat();
             const QImage shown = document.resource(QTextDocument::ImageResource, QUrl(image.name())).value<QImage>();
-            if (shown.width() <= MaxPictureWidth)
+            if (shown.width() <= pictureWidth)
                 continue;
-            image.setWidth(MaxPictureWidth);
-            image.setHeight(double(shown.height()) * MaxPictureWidth / shown.width());
+            image.setWidth(pictureWidth);
+            image.setHeight(double(shown.height()) * pictureWidth / shown.width());
             cursor.setPosition(part.position());
             cursor.setPosition(part.position() + part.length(), QTextCursor::KeepAnchor);
             cursor.setCharFormat(image);
@@ -210,7 +214,7 @@ void GuideDocument::writePdf(const QString &file) const
         QFont font = document.defaultFont();
         font.setPointSizeF(10);
         document.setDefaultFont(font);
-        fill(document);
+        fill(document, MaxPrintedPictureWidth);
         document.print(&writer);
     }
     if (!out.commit())

@@ -33,15 +33,16 @@ public:
     bool isEmpty() const { return m_markdown.isEmpty(); }
     bool hasAnchor(const QString &anchor) const;
 
-    // `document` made the guide: GitHub's Markdown, the pictures at most MaxPictureWidth wide,
+    // `document` made the guide: GitHub's Markdown, the pictures at most `pictureWidth` wide,
     // every heading carrying its anchors, and every chapter but the first on a new page.
-    void fill(QTextDocument &document) const;
+    void fill(QTextDocument &document, int pictureWidth = MaxPictureWidth) const;
 
     // The whole guide as one A4 PDF, its title and creator set; written under a temporary name
     // and renamed when complete. Raises StoreError when the file cannot be written.
     void writePdf(const QString &file) const;
 
-    static constexpr int MaxPictureWidth = 640;
+    static constexpr int MaxPictureWidth = 640;    // on the screen
+    static constexpr int MaxPrintedPictureWidth = 500; // on an A4 page within its margins
     static const QString Title;
 
     // A heading's GitHub-style anchor.
