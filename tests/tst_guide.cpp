@@ -145,8 +145,12 @@ void GuideTest::everyLinkedSectionIsThere()
 {
     const GuideDocument guide(sourceGuide());
     QCOMPARE(guide.problems(), QStringList());
-    for (const QString &anchor : GuideSections::all())
-        QVERIFY2(guide.hasAnchor(anchor), qPrintable(anchor));
+    for (const QString &anchor : GuideSections::all()) {
+        int headings = 0;
+        for (const GuideHeading &heading : guide.headings())
+            headings += heading.anchors.contains(anchor);
+        QVERIFY2(headings == 1, qPrintable(QStringLiteral("%1 on %2 headings").arg(anchor).arg(headings)));
+    }
     static const QRegularExpression link(QStringLiteral("\\]\\(#([^)]+)\\)"));
     int links = 0;
     for (const QRegularExpressionMatch &m : link.globalMatch(guide.markdown())) {
