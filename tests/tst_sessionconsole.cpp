@@ -464,9 +464,10 @@ void SessionConsoleTest::consoleOpensFromTheProgram()
     Form1 *start = windows().form1;
     start->show();
     QVERIFY(start->ConsoleLink->isVisible());
-    // Right of the credit line, clear of it and of "Старт".
+    // Right of the credit line, clear of it and of every button.
     QVERIFY(start->ConsoleLink->geometry().left() > start->Label1->geometry().right());
-    QVERIFY(!start->ConsoleLink->geometry().intersects(start->SpeedButton2->geometry()));
+    for (const QWidget *button : {static_cast<QWidget *>(start->GuideButton), static_cast<QWidget *>(start->SpeedButton2)})
+        QVERIFY(!start->ConsoleLink->geometry().intersects(button->geometry()));
     emit start->ConsoleLink->linkActivated(QStringLiteral("console"));
     SessionConsoleWindow *console = windows().console;
     QVERIFY(console && console->isVisible());

@@ -132,7 +132,8 @@ Form1::Form1(TableCursor &registerCursor, QWidget *parent)
     WindowLook::centreOnScreen(this);
 }
 
-// A small link on the credit line's row, left of "Старт", shown for a group session only.
+// A small link on the credit line's row, between it and the guide's button, shown for a group
+// session only.
 void Form1::buildConsoleLink()
 {
     ConsoleLink = new QLabel(QStringLiteral("<a href=\"console\" style=\"color:#000080\">Ход обследования</a>"), this);
@@ -141,7 +142,7 @@ void Form1::buildConsoleLink()
     ConsoleLink->setTextFormat(Qt::RichText);
     ConsoleLink->setCursor(Qt::PointingHandCursor);
     ConsoleLink->adjustSize();
-    ConsoleLink->move(SpeedButton2->x() - 8 - ConsoleLink->width(), 278);
+    ConsoleLink->move(GuideButton->x() - 8 - ConsoleLink->width(), 278);
     ConsoleLink->hide();
     connect(ConsoleLink, &QLabel::linkActivated, this, [this] {
         Guard::guarded([this] {
