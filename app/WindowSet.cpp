@@ -356,7 +356,7 @@ void create()
     progress() = ProgressReporter::forFolder(DataFolder::path());
     all.progress = progress().get();
     if (ProgressReporter *reporter = progress().get()) {
-        all.form2->setProgressObserver([reporter](const SeatProgress &now) { reporter->report(now); });
+        all.form2->setProgressReport([reporter](const SeatProgress &now) { reporter->report(now); });
         reportState(SeatState::Ready);
     }
     ReferenceDocuments &read = *documents();

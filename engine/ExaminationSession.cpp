@@ -146,23 +146,29 @@ Examination::Step ExaminationSession::answer(ScoringKey::Answer answer)
 
 void ExaminationSession::tell(SeatState state)
 {
-    if (!m_observer)
-        return;
+    m_progressState = state;
+    if (m_observer)
+        m_observer();
+}
+
+SeatProgress ExaminationSession::progress() const
+{
     SeatProgress progress;
-    progress.state = state;
+    progress.state = m_progressState;
     progress.surname = m_card.surname;
     progress.firstName = m_card.firstName;
     progress.patronymic = m_card.patronymic;
     progress.unit = m_card.unit;
     const int answered = int(m_examination.answerTimes().size());
-    progress.question = state == SeatState::Answering ? answered + 1 : answered;
-    progress.startedAt = SeatProgress::clock() - qMax<qint64>(0, m_startedAt.msecsTo(QDateTime::currentDateTime()));
+    progress.question = m_progressState == SeatState::Answering ? answered + 1 : answered;
+    if (m_startedAt.isValid())
+        progress.startedAt = SeatProgress::clock() - qMax<qint64>(0, m_startedAt.msecsTo(QDateTime::currentDateTime()));
     progress.lastAnswerAt = m_lastAnswerStamp;
     progress.answers = m_examination.protocol();
     progress.answerTimes = m_examination.answerTimes();
     progress.resumed = m_resumed;
     progress.resultUuid = m_resultUuid;
-    m_observer(progress);
+    return progress;
 }
 
 PendingResult ExaminationSession::result() const

@@ -58,9 +58,12 @@ public:
     // What became of the finished examination's result: settled when it was stored or kept.
     void recorded(const RecordingOutcome &outcome);
 
-    // Told where the examination stands at each change (begun, continued, each answer, its end).
-    using ProgressObserver = std::function<void(const SeatProgress &)>;
+    // Told that the examination's progress changed (begun, continued, each answer, its end);
+    // progress() then says where it stands. The observer is called inside the step, so it should
+    // only note the change: the step to the next question is not to wait for the progress.
+    using ProgressObserver = std::function<void()>;
     void setProgressObserver(ProgressObserver observer) { m_observer = std::move(observer); }
+    SeatProgress progress() const;
 
     const Examination &examination() const { return m_examination; }
     const ExamineeCard &card() const { return m_card; }
@@ -83,6 +86,7 @@ private:
     int m_resumed = 0;
     qint64 m_shownAt = 0;
     ProgressObserver m_observer;
+    SeatState m_progressState = SeatState::Ready;
     std::optional<qint64> m_lastAnswerStamp;
 };
 

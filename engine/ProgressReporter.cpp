@@ -183,12 +183,15 @@ ProgressReporter::~ProgressReporter()
 
 void ProgressReporter::report(const SeatProgress &progress)
 {
+    bool waiting = false; // an earlier one not yet taken: the thread is on its way already
     {
         QMutexLocker locker(&m_mailbox->mutex);
+        waiting = m_mailbox->latest.has_value();
         m_mailbox->latest = progress;
         ++m_mailbox->reported;
     }
-    QMetaObject::invokeMethod(m_sender, [sender = m_sender] { sender->send(); }, Qt::QueuedConnection);
+    if (!waiting)
+        QMetaObject::invokeMethod(m_sender, [sender = m_sender] { sender->send(); }, Qt::QueuedConnection);
 }
 
 std::optional<SeatProgress> ProgressReporter::Mailbox::take()

@@ -259,7 +259,7 @@ void SessionConsoleTest::consoleFollowsTwoSeats()
         auto questions = openCursor(secondFolder.path(), Tables::Questions);
         auto results = openCursor(secondFolder.path(), Tables::Results);
         ExaminationSession session(*questions);
-        session.setProgressObserver([&progress](const SeatProgress &now) { progress.report(now); });
+        session.setProgressObserver([&] { progress.report(session.progress()); });
         session.resume(journal);
         QTRY_VERIFY_WITH_TIMEOUT(!marksOf(console.window, "seat02").contains(QStringLiteral("нет связи")), 3000);
         QVERIFY(marksOf(console.window, "seat02").contains(QStringLiteral("возобновлено")));

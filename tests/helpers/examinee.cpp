@@ -58,7 +58,7 @@ int main(int argc, char *argv[])
         // On a group session's server the seat tells its progress, as the program does.
         const std::unique_ptr<ProgressReporter> progress = ProgressReporter::forFolder(folder);
         if (progress)
-            session.setProgressObserver([&progress](const SeatProgress &now) { progress->report(now); });
+            session.setProgressObserver([&] { progress->report(session.progress()); });
         if (!session.begin({QStringLiteral("Зуев"), QStringLiteral("Глеб"), QStringLiteral("Олегович"),
                             QStringLiteral("30517"), QStringLiteral("рядовой")},
                            DatabaseRef::current())

@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QDir>
 #include <QScopeGuard>
+#include <QTimer>
 
 namespace {
 
@@ -108,7 +109,32 @@ Form2::Form2(TableCursor &registerCursor, TableCursor &questions, TableCursor &r
     WindowLook::centreOnScreen(this);
 }
 
-Form2::~Form2() = default;
+// A change not yet handed on goes now.
+Form2::~Form2()
+{
+    if (m_progressTimer && m_progressTimer->isActive() && m_report)
+        m_report(m_session->progress());
+}
+
+void Form2::setProgressReport(ProgressReport report)
+{
+    m_report = std::move(report);
+    if (!m_progressTimer) {
+        m_progressTimer = new QTimer(this);
+        m_progressTimer->setSingleShot(true);
+        m_progressTimer->setInterval(0);
+        connect(m_progressTimer, &QTimer::timeout, this, [this] {
+            Guard::guarded([this] {
+                if (m_report)
+                    m_report(m_session->progress());
+            });
+        });
+    }
+    m_session->setProgressObserver([timer = m_progressTimer] {
+        if (!timer->isActive())
+            timer->start();
+    });
+}
 
 // Opens the three tables of the data folder in their fixed order; the first failure stops the
 // sequence and is reported by the caller.

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QTimer;
 class SpeedButton;
 class TableCursor;
 
@@ -43,11 +44,10 @@ public:
     // the window continues it instead of starting a new one. Raises when its answers do not fit
     // the questions.
     void continueExamination(const JournalContents &journal);
-    // Told where the examination stands at each change (for the group session's console).
-    void setProgressObserver(ExaminationSession::ProgressObserver observer)
-    {
-        m_session->setProgressObserver(std::move(observer));
-    }
+    // Where the examination stands, handed to `report` after each change once the window has
+    // shown what follows (for the group session's console): the examinee never waits for it.
+    using ProgressReport = std::function<void(const SeatProgress &)>;
+    void setProgressReport(ProgressReport report);
 
 signals:
     // The last question was answered and the result recording tried.
@@ -87,4 +87,6 @@ private:
     std::unique_ptr<ExaminationSession> m_session;
     bool m_continuing = false;
     Stage m_stage = Stage::None;
+    ProgressReport m_report;
+    QTimer *m_progressTimer = nullptr; // the progress goes when the event loop is idle again
 };
