@@ -472,8 +472,10 @@ void SessionConsoleTest::consoleOpensFromTheProgram()
     SessionConsoleWindow *console = windows().console;
     QVERIFY(console && console->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(stateOf(*console, "seat01"), QStringLiteral("результат записан"), 5000);
-    // The operator's own computer is on the list too, ready.
-    QCOMPARE(stateOf(*console, "psych"), QStringLiteral("ожидает начала"));
+    // The operator's own computer is not listed while no examination runs there.
+    QVERIFY(windows().progress && windows().progress->flush(5000));
+    QVERIFY(lineOf(*console, "psych").isEmpty());
+    QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "UstoyanProgress")").toInt(), 1);
     selectSeat(*console, "seat01");
     QVERIFY(console->OpenButton->isEnabled());
     click(console->OpenButton);

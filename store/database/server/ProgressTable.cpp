@@ -1,6 +1,7 @@
 #include "store/database/server/ProgressTable.h"
 
 #include "store/base/StoreError.h"
+#include "store/database/server/ServerSchema.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -78,9 +79,12 @@ QString upsertSql()
     return QStringLiteral(
         "INSERT INTO \"UstoyanProgress\" (\"Computer\", \"F\", \"I\", \"O\", \"CH\", \"State\", \"Question\", "
         "\"StartedAt\", \"LastAnswerAt\", \"FastAnswers\", \"LongestRun\", \"Resumed\", \"ResultUuid\") "
-        "VALUES ($1, $2, $3, $4, $5, $6, $7::integer, "
+        "SELECT $1::text, $2::text, $3::text, $4::text, $5::text, $6::text, $7::integer, "
         "now() - make_interval(secs => $8::float8 / 1000), now() - make_interval(secs => $9::float8 / 1000), "
-        "$10::integer, $11::integer, $12::integer, $13) "
+        "$10::integer, $11::integer, $12::integer, $13::text "
+        "WHERE $6::text <> 'ready' OR ")
+        + ServerSchema::seatTestSql()
+        + QStringLiteral(" "
         "ON CONFLICT (\"Seat\") DO UPDATE SET \"Computer\" = EXCLUDED.\"Computer\", \"F\" = EXCLUDED.\"F\", "
         "\"I\" = EXCLUDED.\"I\", \"O\" = EXCLUDED.\"O\", \"CH\" = EXCLUDED.\"CH\", \"State\" = EXCLUDED.\"State\", "
         "\"Question\" = EXCLUDED.\"Question\", \"StartedAt\" = EXCLUDED.\"StartedAt\", "

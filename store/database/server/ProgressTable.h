@@ -29,7 +29,7 @@ bool missingAndOurs(QSqlDatabase &db);
 // O, CH, state code, question, milliseconds since the start (null before it), milliseconds since
 // the last answer (null before it), fast answers, longest run, resumed count, the result's
 // identifier. The times are taken back from the server's clock, so that the seats' clocks do not
-// matter.
+// matter. An operator's computer is listed once an examination begins there, not while it waits.
 QString upsertSql();
 
 // Every row, ordered by seat: Seat, Computer, F, I, O, CH, State, Question, FastAnswers,

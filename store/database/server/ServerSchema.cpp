@@ -180,6 +180,11 @@ const QString SeatTest = QStringLiteral("pg_has_role(session_user, 'ustoyan_seat
 
 } // namespace
 
+QString seatTestSql()
+{
+    return SeatTest;
+}
+
 bool isSeat(QSqlDatabase &db)
 {
     QSqlQuery query(db);

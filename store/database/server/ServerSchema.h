@@ -62,5 +62,7 @@ bool secure(QSqlDatabase &db);
 
 // Whether the connected user is a seat (a member of SeatRole who is not an operator).
 bool isSeat(QSqlDatabase &db);
+// The same as an SQL expression of the session's user.
+QString seatTestSql();
 
 } // namespace ServerSchema
