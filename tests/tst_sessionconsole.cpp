@@ -3,6 +3,8 @@
 // killed in the middle and continued; the server stopped during the session; what a seat may
 // and may not do with the progress table.
 #include "AnswerPattern.h"
+#include "DocumentReaders.h"
+#include "report/views/SessionPage.h"
 #include "app/Windows.h"
 #include "engine/ExaminationSession.h"
 #include "engine/ProgressReporter.h"
@@ -200,6 +202,7 @@ private slots:
     void toolPrintsTheTable();
     void consoleOpensFromTheProgram();
     void onSqliteTheConsoleNeedsTheServer();
+    void sessionListAsPdf();
 };
 
 // Seat 1 clicks through every question, the console following each answer; seat 2 answers 40
@@ -500,6 +503,47 @@ void SessionConsoleTest::onSqliteTheConsoleNeedsTheServer()
     QVERIFY(windows().console->StatusLabel->text().startsWith(QStringLiteral("Ход группового обследования можно наблюдать, только")));
     QVERIFY(!windows().console->PdfButton->isEnabled());
     QCOMPARE(program.messages.texts(), QStringList());
+}
+
+// The printed list, read back by poppler: a line per seat with its start, last answer, state and
+// marks, over as many pages as it needs.
+void SessionConsoleTest::sessionListAsPdf()
+{
+    QList<SeatRow> rows;
+    for (int seat = 1; seat <= 60; ++seat) {
+        SeatRow row;
+        row.seat = QStringLiteral("seat%1").arg(seat, 2, 10, QLatin1Char('0'));
+        row.surname = QStringLiteral("Алексеев");
+        row.firstName = QStringLiteral("Андрей");
+        row.patronymic = QStringLiteral("Петрович");
+        row.unit = QStringLiteral("12345");
+        row.state = SeatState::Answering;
+        row.question = 41;
+        row.startedAt = QDateTime(QDate(2026, 12, 1), QTime(9, 5));
+        row.lastAnswerAt = QDateTime(QDate(2026, 12, 1), QTime(9, 17));
+        row.sinceStartMs = 720'000;
+        row.sinceAnswerMs = 1'000;
+        row.sinceUpdateMs = seat == 2 ? 90'000 : 1'000;
+        rows << row;
+    }
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("session.pdf"));
+    ViewDrawing::writePdf(SessionPage::document(rows, QDateTime(QDate(2026, 12, 1), QTime(9, 20)), 0, {}, {}), pdf);
+    QCOMPARE(DocumentReaders::pdfPageCount(pdf), 2);
+    const QString text = DocumentReaders::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY2(text.contains(QStringLiteral("ХОД ГРУППОВОГО ОБСЛЕДОВАНИЯ")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("По состоянию на 01.12.2026 09:20; мест: 60")));
+    const QStringList lines = text.split(u'\n');
+    const auto lineOfSeat = [&](const QString &seat) {
+        for (const QString &line : lines)
+            if (line.trimmed().startsWith(seat))
+                return line.simplified();
+        return QString();
+    };
+    QCOMPARE(lineOfSeat("seat01"), QStringLiteral("seat01 Алексеев Андрей Петрович, 12345 09:05 09:17 вопрос 41 из 165"));
+    QCOMPARE(lineOfSeat("seat02"), QStringLiteral("seat02 Алексеев Андрей Петрович, 12345 09:05 09:17 вопрос 41 из 165 нет связи"));
+    QCOMPARE(lineOfSeat("seat60").section(u' ', 0, 0), QStringLiteral("seat60"));
+    QCOMPARE(text.count(QStringLiteral("Обследуемый")), 2); // the captions again on the second page
 }
 
 QTEST_MAIN(SessionConsoleTest)

@@ -10,7 +10,7 @@ using ViewDrawing::Margin;
 constexpr double Bottom = ViewDrawing::PageHeight - Margin;
 constexpr double Row = 5.5;
 // The left edges of the columns and the right edge of the last one, in millimetres.
-constexpr double Columns[] = {Margin, Margin + 18, Margin + 78, Margin + 93, Margin + 108, Margin + 150, Margin + ContentWidth};
+constexpr double Columns[] = {Margin, Margin + 17, Margin + 74, Margin + 89, Margin + 110, Margin + 156, Margin + ContentWidth};
 const QColor MarkColour(0xB0, 0x10, 0x10);
 
 PageText text(const QRectF &box, const QString &line, const QFont &font, const QColor &colour = Qt::black)
