@@ -35,6 +35,7 @@ const QHash<QString, QString> &sections()
         {QStringLiteral("PasswordDialog"), GuideSections::Password},
         {QStringLiteral("ClosingWindow"), GuideSections::ExamineeMode},
         {QStringLiteral("GuideWindow"), GuideSections::Guide},
+        {QStringLiteral("SessionConsoleWindow"), GuideSections::GroupConsole},
     };
     return byClass;
 }

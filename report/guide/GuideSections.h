@@ -26,6 +26,7 @@ inline const QString Summary = QStringLiteral("summary");
 inline const QString Printing = QStringLiteral("printing");
 inline const QString Export = QStringLiteral("export");
 inline const QString GroupSession = QStringLiteral("group-session");
+inline const QString GroupConsole = QStringLiteral("group-console");
 inline const QString Copies = QStringLiteral("copies");
 inline const QString Restore = QStringLiteral("restore");
 inline const QString Check = QStringLiteral("check");
@@ -63,8 +64,8 @@ inline const QString NoDisplay = QStringLiteral("no-display");
 inline QStringList all()
 {
     return {About, Guide, StartWindow, Register, Instruction, Questions, Password, ExamineeMode, ResultsWindow,
-            Explanation, CorrectionMethods, Profile, Protocol, Summary, Printing, Export, GroupSession, Copies,
-            Restore, Check, AfterCrash, Messages, NoDataFolder, NoDatabaseFile, TableMissing, NewerVersion,
+            Explanation, CorrectionMethods, Profile, Protocol, Summary, Printing, Export, GroupSession, GroupConsole,
+            Copies, Restore, Check, AfterCrash, Messages, NoDataFolder, NoDatabaseFile, TableMissing, NewerVersion,
             NotADatabase, DatabaseDamaged, DatabaseLocked, DatabaseReadOnly, DatabaseUnavailable, NoPermission,
             UpgradeFailed, ServerUnreachable, ServerSettings, LibraryMissing, DataFolderNotCreated,
             DocumentsNotLoaded, DocumentRefused, ResultsWaiting, ResultsWaitingCopy, InterruptedExamination,
