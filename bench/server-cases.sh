@@ -26,10 +26,10 @@ server.delay20ms.startup|10  Seat start-up at 20 ms, in round trips|none|
 server.delay20ms.post|10  One stored result at 20 ms, in round trips|none|
 server.delay20ms.results|10  Results window after it at 20 ms, in round trips|none|
 server.delay20ms.conclusion|10  "Заключение" at 20 ms, in round trips|none|
-session.lag.median|11  Console lag, answer to line shown, median (ms), 30 seats|ms|300
-session.lag.p99|11  Console lag, answer to line shown, 99th percentile (ms)|ms|1000
-session.statements|11  Statements per answer at a seat, counted by the server|count|1
-session.nextq|11  Next question, 164 in a row, progress reported vs not|ratio|1.1'
+session.lag.median|12  Console lag, answer to line shown, median (ms), 30 seats|ms|300
+session.lag.p99|12  Console lag, answer to line shown, 99th percentile (ms)|ms|1000
+session.statements|12  Statements per answer at a seat, counted by the server|count|1
+session.nextq|12  Next question, 164 in a row, progress reported vs not|ratio|1.1'
 
 measure_server_cases() {
     say "server post: $ROUNDS rounds, a server of the run's own ..."
