@@ -29,7 +29,7 @@ server.delay20ms.conclusion|10  "Заключение" at 20 ms, in round trips|
 session.lag.median|12  Console lag, answer to line shown, median (ms), 30 seats|ms|300
 session.lag.p99|12  Console lag, answer to line shown, 99th percentile (ms)|ms|1000
 session.statements|12  Statements per answer at a seat, counted by the server|count|1
-session.nextq|12  Next question, 164 in a row, progress reported vs not|ratio|1.1'
+session.nextq|12  Next question, 164 in a row, progress reported, vs a question cursor move|ratio|1'
 
 measure_server_cases() {
     say "server post: $ROUNDS rounds, a server of the run's own ..."
