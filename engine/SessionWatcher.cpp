@@ -54,10 +54,27 @@ public:
         QSqlDatabase::removeDatabase(m_name);
     }
 
+    void clear()
+    {
+        QSqlQuery rows;
+        QSqlError error;
+        if (!m_db.isOpen()) {
+            emit cleared(QStringLiteral("нет связи с сервером «%1».").arg(m_settings.displayName()));
+            return;
+        }
+        if (!ServerStatement::run(m_db, ProgressTable::clearSql(), {}, rows, error)) {
+            emit cleared(error.text());
+            return;
+        }
+        emit cleared(QString());
+        read();
+    }
+
 signals:
     void rowsRead(const QList<SeatRow> &rows);
     void connectionLost(const QString &reason);
     void connected();
+    void cleared(const QString &refusal);
 
 private:
     QTimer *timer(int interval, std::function<void()> work)
@@ -141,6 +158,7 @@ SessionWatcher::SessionWatcher(const ServerSettings &settings, QObject *parent)
     connect(m_listener, &SessionListener::rowsRead, this, &SessionWatcher::rowsRead);
     connect(m_listener, &SessionListener::connectionLost, this, &SessionWatcher::connectionLost);
     connect(m_listener, &SessionListener::connected, this, &SessionWatcher::connected);
+    connect(m_listener, &SessionListener::cleared, this, &SessionWatcher::cleared);
     connect(&m_thread, &QThread::started, m_listener, [listener = m_listener] { listener->start(); });
     connect(&m_thread, &QThread::finished, m_listener, [listener = m_listener] {
         listener->stop();
@@ -153,6 +171,11 @@ SessionWatcher::~SessionWatcher()
 {
     m_thread.quit();
     m_thread.wait();
+}
+
+void SessionWatcher::clear()
+{
+    QMetaObject::invokeMethod(m_listener, [listener = m_listener] { listener->clear(); }, Qt::QueuedConnection);
 }
 
 void SessionWatcher::setIntervalsForTesting(int pollMs, int retryMs)

@@ -21,6 +21,11 @@ public:
     explicit SessionWatcher(const ServerSettings &settings, QObject *parent = nullptr);
     ~SessionWatcher() override;
 
+    // Clears the list on the server (an operator's right: every seat's line goes; a seat still
+    // examining writes its line again at its next change), then reads it again. Returns at once;
+    // a refusal is told by cleared().
+    void clear();
+
     // The time between readings without a notification, and between attempts to reconnect.
     static void setIntervalsForTesting(int pollMs, int retryMs);
 
@@ -29,6 +34,8 @@ signals:
     // The server cannot be reached (or was lost): the reason in Russian.
     void connectionLost(const QString &reason);
     void connected();
+    // The list was cleared (an empty text), or why it was not.
+    void cleared(const QString &refusal);
 
 private:
     QThread m_thread;

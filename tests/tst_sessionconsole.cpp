@@ -284,6 +284,14 @@ void SessionConsoleTest::consoleFollowsTwoSeats()
     click(console.window.OpenButton);
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened[0][0].toString(), folder.scalar(R"(SELECT "Uuid" FROM "Result" WHERE "StoredBy" = 'seat01')").toString());
+
+    // Cleared for the next session: the lines go, the results stay.
+    MessageRecorder asked;
+    click(console.window.ClearButton);
+    QCOMPARE(asked.texts().size(), 1);
+    QVERIFY(asked.texts()[0].startsWith(QStringLiteral("Очистить список рабочих мест?")));
+    QTRY_COMPARE_WITH_TIMEOUT(console.window.SeatsTable->rowCount(), 0, 3000);
+    QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "Result")").toInt(), 2);
 }
 
 // The server stops for a while in the middle: the seat answers on, the console says so and

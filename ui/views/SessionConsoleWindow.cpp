@@ -83,6 +83,10 @@ SessionConsoleWindow::SessionConsoleWindow(const QString &dataFolder, QWidget *p
     PreviewButton->setObjectName(QStringLiteral("PreviewButton"));
     PdfButton = new QPushButton(QStringLiteral("Сохранить в PDF…"), this);
     PdfButton->setObjectName(QStringLiteral("PdfButton"));
+    ClearButton = new QPushButton(QStringLiteral("Очистить список…"), this);
+    ClearButton->setObjectName(QStringLiteral("ClearButton"));
+    ClearButton->setEnabled(false);
+    connect(ClearButton, &QPushButton::clicked, this, [this] { Guard::guarded([this] { clearList(); }); });
     connect(OpenButton, &QPushButton::clicked, this, [this] { Guard::guarded([this] { openCurrent(); }); });
     connect(PreviewButton, &QPushButton::clicked, this, [this] { Guard::guarded([this] { preview(); }); });
     connect(PdfButton, &QPushButton::clicked, this, [this] { Guard::guarded([this] { saveAsPdf(); }); });
@@ -93,6 +97,7 @@ SessionConsoleWindow::SessionConsoleWindow(const QString &dataFolder, QWidget *p
     top->addWidget(OrderBox);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(OpenButton);
+    buttons->addWidget(ClearButton);
     buttons->addStretch();
     buttons->addWidget(PreviewButton);
     buttons->addWidget(PdfButton);
@@ -144,6 +149,13 @@ void SessionConsoleWindow::showWatching()
     connect(m_watcher.get(), &SessionWatcher::connectionLost, this,
             [this](const QString &reason) { Guard::guarded([&] { connectionLost(reason); }); });
     connect(m_watcher.get(), &SessionWatcher::connected, this, [this] { Guard::guarded([this] { connectionBack(); }); });
+    connect(m_watcher.get(), &SessionWatcher::cleared, this, [](const QString &refusal) {
+        Guard::guarded([&] {
+            if (!refusal.isEmpty())
+                MessageBoxes::showPlain(QStringLiteral("Список не очищен: %1").arg(refusal));
+        });
+    });
+    ClearButton->setEnabled(true);
     m_ticker->start();
 }
 
@@ -259,6 +271,18 @@ void SessionConsoleWindow::openCurrent()
         return;
     }
     emit resultRequested(m_rows[row].resultUuid);
+}
+
+// Before a new session: the lines of the last one go (a seat still examining comes back at its
+// next answer).
+void SessionConsoleWindow::clearList()
+{
+    if (!m_watcher)
+        return;
+    if (!MessageBoxes::question(QStringLiteral("Очистить список рабочих мест? Результаты обследований не удаляются; "
+                                               "место, на котором идёт обследование, появится снова при следующем ответе.")))
+        return;
+    m_watcher->clear();
 }
 
 void SessionConsoleWindow::preview()

@@ -40,6 +40,7 @@ public:
     QPushButton *OpenButton = nullptr; // «Открыть результат»
     QPushButton *PreviewButton = nullptr;
     QPushButton *PdfButton = nullptr;
+    QPushButton *ClearButton = nullptr; // «Очистить список…»
 
     const QList<SeatRow> &rows() const { return m_rows; } // as shown, in the order shown
     bool isConnected() const { return m_connected; }
@@ -67,6 +68,7 @@ private:
     void saveAsPdf();
     void connectionLost(const QString &reason);
     void connectionBack();
+    void clearList();
 
     QString m_dataFolder;
     bool m_onServer = false;
