@@ -78,7 +78,8 @@ public:
             m_marks = ProgressMarks::of(*m_current, m_thresholds);
             m_unsent = true;
         }
-        if (!m_unsent || m_refused || !m_current || !connected())
+        // While the server is away it is tried again at the retry's time, not at every change.
+        if (!m_unsent || m_refused || !m_current || m_retry->isActive() || !connected())
             return;
         QSqlQuery rows;
         QSqlError error;

@@ -152,25 +152,32 @@ SessionWatcher::SessionWatcher(const ServerSettings &settings, QObject *parent)
     : QObject(parent)
 {
     qRegisterMetaType<QList<SeatRow>>();
-    m_thread.setObjectName(QStringLiteral("session watcher"));
+    m_thread = new QThread();
+    m_thread->setObjectName(QStringLiteral("session watcher"));
     m_listener = new SessionListener(settings);
-    m_listener->moveToThread(&m_thread);
+    m_listener->moveToThread(m_thread);
     connect(m_listener, &SessionListener::rowsRead, this, &SessionWatcher::rowsRead);
     connect(m_listener, &SessionListener::connectionLost, this, &SessionWatcher::connectionLost);
     connect(m_listener, &SessionListener::connected, this, &SessionWatcher::connected);
     connect(m_listener, &SessionListener::cleared, this, &SessionWatcher::cleared);
-    connect(&m_thread, &QThread::started, m_listener, [listener = m_listener] { listener->start(); });
-    connect(&m_thread, &QThread::finished, m_listener, [listener = m_listener] {
+    connect(m_thread, &QThread::started, m_listener, [listener = m_listener] { listener->start(); });
+    connect(m_thread, &QThread::finished, m_listener, [listener = m_listener] {
         listener->stop();
         delete listener;
     });
-    m_thread.start();
+    m_thread->start();
 }
 
+// The window closing does not wait for a server that does not answer: the thread then ends by
+// itself once the attempt is over, and goes.
 SessionWatcher::~SessionWatcher()
 {
-    m_thread.quit();
-    m_thread.wait();
+    disconnect(m_listener, nullptr, this, nullptr);
+    m_thread->quit();
+    if (m_thread->wait(QDeadlineTimer(200)))
+        delete m_thread;
+    else
+        connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
 }
 
 void SessionWatcher::clear()

@@ -38,6 +38,6 @@ signals:
     void cleared(const QString &refusal);
 
 private:
-    QThread m_thread;
+    QThread *m_thread = nullptr; // left to end by itself when a connection attempt holds it
     SessionListener *m_listener = nullptr;
 };
