@@ -11,6 +11,7 @@
 #include "ui/look/Fonts.h"
 #include "ui/look/Guard.h"
 #include "ui/look/MessageBoxes.h"
+#include "ui/look/ModalDialogs.h"
 #include "ui/lock/OperatorPasswordMenu.h"
 #include "ui/views/ProtocolWindow.h"
 #include "ui/windows/ResultsExportMenu.h"
@@ -118,7 +119,7 @@ void connectStartRoutes(const Windows &w, ProgramTables &t, SeatLock &lock)
         to->show();
     });
     leadsTo(start, &Form1::resultsRequested, w.form5);
-    QObject::connect(start, &Form1::aboutRequested, start, [to = w.form7] { to->exec(); });
+    QObject::connect(start, &Form1::aboutRequested, start, [to = w.form7] { ModalDialogs::exec(*to); });
     QObject::connect(start, &Form1::closed, start, [&t] { t.closeAll(); });
 }
 

@@ -3,6 +3,7 @@
 #include "store/base/StoreError.h"
 #include "store/crypto/PasswordHash.h"
 #include "store/database/Connection.h"
+#include "store/database/DatabaseIdentity.h"
 #include "store/database/SettingsTable.h"
 
 #include <utility>
@@ -33,6 +34,18 @@ std::optional<QString> storedHash(const QString &folder)
 
 OperatorPassword::OperatorPassword(QString folder) : m_folder(std::move(folder)) {}
 
+bool OperatorPassword::Stored::matches(const QString &password) const
+{
+    return hash && PasswordHash::matches(*hash, password);
+}
+
+OperatorPassword::Stored OperatorPassword::read() const
+{
+    return onDatabase(m_folder, [](Database &db) {
+        return Stored{SettingsTable::read(db, SettingsTable::OperatorPasswordHash), DatabaseIdentity::of(db).id};
+    });
+}
+
 bool OperatorPassword::isSet() const
 {
     return storedHash(m_folder).has_value();
@@ -40,8 +53,7 @@ bool OperatorPassword::isSet() const
 
 bool OperatorPassword::matches(const QString &password) const
 {
-    const std::optional<QString> hash = storedHash(m_folder);
-    return hash && PasswordHash::matches(*hash, password);
+    return Stored{storedHash(m_folder), {}}.matches(password);
 }
 
 void OperatorPassword::set(const QString &password) const

@@ -13,6 +13,19 @@ class OperatorPassword
 public:
     explicit OperatorPassword(QString folder);
 
+    // The password as the database holds it, read at one moment, with the identifier of the
+    // database it was read from (empty for an older database without one).
+    struct Stored
+    {
+        std::optional<QString> hash;
+        QString databaseId;
+
+        bool isSet() const { return hash.has_value(); }
+        // Whether `password` is the one set; false when none is set. Needs no database.
+        bool matches(const QString &password) const;
+    };
+    Stored read() const;
+
     bool isSet() const;
     // Whether `password` is the one set; false when none is set.
     bool matches(const QString &password) const;

@@ -172,22 +172,23 @@ void OperatorPasswordTest::waitsGrowAfterWrongAnswers()
 void OperatorPasswordTest::waitRunsOnTheClock()
 {
     TestClock clock;
-    UnlockBackoff backoff(clock.function());
+    UnlockBackoff backoff(QString(), clock.function());
     QCOMPARE(backoff.remaining().count(), 0);
-    backoff.wrongAnswer();
+    QVERIFY(backoff.claimTry());
     QCOMPARE(backoff.remaining().count(), 1);
+    QVERIFY(!backoff.claimTry()); // not while the wait runs
     clock.now += 999ms;
     QCOMPARE(backoff.remaining().count(), 1);
     clock.now += 1ms;
     QCOMPARE(backoff.remaining().count(), 0);
-    backoff.wrongAnswer();
+    QVERIFY(backoff.claimTry());
     QCOMPARE(backoff.remaining().count(), 2);
     clock.now += 2s;
-    backoff.wrongAnswer();
+    QVERIFY(backoff.claimTry());
     QCOMPARE(backoff.remaining().count(), 4);
-    backoff.reset();
+    backoff.forgive();
     QCOMPARE(backoff.remaining().count(), 0);
-    backoff.wrongAnswer();
+    QVERIFY(backoff.claimTry());
     QCOMPARE(backoff.remaining().count(), 1);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/lock/PasswordDialog.h"
 
 #include "ui/look/MessageBoxes.h"
+#include "ui/look/ModalDialogs.h"
 #include "ui/look/WindowLook.h"
 
 #include <QApplication>
@@ -59,6 +60,8 @@ PasswordResponder &passwordResponder()
 
 std::optional<QString> askPassword(const QString &text)
 {
+    if (ModalDialogs::refusing())
+        return std::nullopt;
     if (passwordResponder())
         return passwordResponder()(text);
     return askPasswordOnScreen(text);
@@ -67,7 +70,7 @@ std::optional<QString> askPassword(const QString &text)
 std::optional<QString> askPasswordOnScreen(const QString &text)
 {
     PasswordDialog dialog(text, QApplication::activeWindow());
-    if (dialog.exec() != QDialog::Accepted)
+    if (ModalDialogs::exec(dialog) != QDialog::Accepted)
         return std::nullopt;
     return dialog.password();
 }

@@ -1,5 +1,7 @@
 #include "ui/look/FileChooser.h"
 
+#include "ui/look/ModalDialogs.h"
+
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -69,7 +71,7 @@ std::optional<Choice> askOnScreen(const SaveRequest &request, QWidget *parent)
     dialog.selectFile(suggested.fileName());
     followTypeWithSuffix(dialog, request.types);
     QCheckBox *option = addOption(dialog, request.option);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (ModalDialogs::exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const int type = static_cast<int>(request.types.indexOf(dialog.selectedNameFilter()));
     return Choice{dialog.selectedFiles().first(), std::max(type, 0), option && option->isChecked()};
@@ -79,6 +81,8 @@ std::optional<Choice> askOnScreen(const SaveRequest &request, QWidget *parent)
 
 std::optional<Choice> chooseFileToSave(const SaveRequest &request, QWidget *parent)
 {
+    if (ModalDialogs::refusing())
+        return std::nullopt;
     if (responder())
         return responder()(request);
     return askOnScreen(request, parent);

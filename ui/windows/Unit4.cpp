@@ -9,6 +9,7 @@
 #include "ui/look/MessageBoxes.h"
 #include "ui/look/ShownAgain.h"
 #include "ui/controls/SpeedButton.h"
+#include "ui/look/ModalDialogs.h"
 #include "ui/look/WindowLook.h"
 
 #include <QFrame>
@@ -151,7 +152,7 @@ void Form4::showInMode(int outerHeight, bool adding)
     DBMemo1->setEditable(adding);
     WindowLook::centreOnScreen(this);
     DBGrid1->setFocus();
-    exec();
+    ModalDialogs::exec(*this);
 }
 
 // ---------------------------------------------------------------- events
