@@ -10,6 +10,10 @@
 
 namespace {
 
+// The lock looks at the password at every way into the operator's part: a database another
+// program holds longer than this is one that cannot be read now.
+constexpr int LookMilliseconds = 1000;
+
 // Runs `work` on the folder's database and gives the database back, whatever happens.
 template <typename Work>
 auto onDatabase(const QString &folder, Work &&work)
@@ -42,6 +46,7 @@ bool OperatorPassword::Stored::matches(const QString &password) const
 OperatorPassword::Stored OperatorPassword::read() const
 {
     return onDatabase(m_folder, [](Database &db) {
+        const Connection::BriefWait brief(db, LookMilliseconds);
         return Stored{SettingsTable::read(db, SettingsTable::OperatorPasswordHash), DatabaseIdentity::of(db).id};
     });
 }

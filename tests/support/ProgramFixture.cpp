@@ -41,7 +41,7 @@ MessageRecorder::MessageRecorder()
     MessageBoxes::setPasswordResponder([this](const QString &text) -> std::optional<QString> {
         passwordRequests << text;
         if (passwords.isEmpty())
-            return std::nullopt;
+            return realPasswordBoxes ? MessageBoxes::askPasswordOnScreen(text) : std::nullopt;
         return passwords.takeFirst();
     });
 }
