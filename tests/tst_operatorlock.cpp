@@ -237,7 +237,7 @@ private:
         survived = true;
         m_current = nullptr;
         if (auto *password = qobject_cast<PasswordDialog *>(box))
-            QTest::keyClicks(password->Edit1, QStringLiteral("захват"));
+            QTest::keyClicks(password->Edit1, QStringLiteral("intruder-1"));
         QTest::keyClick(box, Qt::Key_Return);
     }
 
