@@ -26,6 +26,9 @@ SeatLock::SeatLock(const QString &folder, Windows &windows)
     : m_windows(windows)
     , m_lock(std::make_unique<OperatorLock>(folder, SeatMode::idleLimitFrom(SeatMode::standardSettingsFile())))
 {
+    // What is known of the password is learnt at once, while the windows are made: a seat whose
+    // database says "no password" then keeps its routes when the database goes away later.
+    m_lock->refresh();
     qApp->installEventFilter(this);
     m_idleTimer = new QTimer(windows.form1);
     m_idleTimer->setObjectName(QStringLiteral("operatorIdleLock"));
