@@ -38,7 +38,7 @@ processing() { xdotool mousemove --window "$window" 340 155 click 1; }
 # Another program holds the database.
 fifo="$work/hold"
 mkfifo "$fifo"
-sqlite3 "$work/seat/Bd/ustoyan.sqlite" <"$fifo" &
+sqlite3 "$work/seat/Bd/ustoyan.sqlite" <"$fifo" >/dev/null &
 holder=$!
 exec 3>"$fifo"
 printf 'BEGIN EXCLUSIVE;\nSELECT 1;\n' >&3
