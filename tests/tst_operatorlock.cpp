@@ -238,7 +238,10 @@ private:
         m_current = nullptr;
         if (auto *password = qobject_cast<PasswordDialog *>(box))
             QTest::keyClicks(password->Edit1, QStringLiteral("intruder-1"));
-        QTest::keyClick(box, Qt::Key_Return);
+        if (qobject_cast<QMessageBox *>(box) || qobject_cast<PasswordDialog *>(box))
+            QTest::keyClick(box, Qt::Key_Return);
+        else if (auto *dialog = qobject_cast<QDialog *>(box))
+            dialog->reject(); // a file chooser: it stayed, which is enough to know
     }
 
     std::chrono::milliseconds m_patience;
@@ -248,7 +251,7 @@ private:
 };
 
 // What the operator leaves open when the seat falls idle.
-enum class LeftOpen { NewPassword, RemovePasswordQuestion, DeleteQuestion };
+enum class LeftOpen { NewPassword, RemovePasswordQuestion, DeleteQuestion, ExportFileChooser };
 
 // Opens the box and returns once it is gone; the box is open from the start of the nested loop.
 void leaveOpen(LeftOpen box, MessageRecorder &recorder)
@@ -266,6 +269,9 @@ void leaveOpen(LeftOpen box, MessageRecorder &recorder)
     case LeftOpen::DeleteQuestion:
         QTimer::singleShot(0, windows().form4, [] { click(windows().form4->SpeedButton2); });
         click(windows().form5->ToolButton3); // the register, from which the person is deleted
+        break;
+    case LeftOpen::ExportFileChooser:
+        windows().form5->ExportMenu->saveResultsAction()->trigger();
         break;
     }
 }
@@ -639,6 +645,7 @@ void OperatorLockTest::boxLeftOpenClosesWhenTheSeatFallsIdle_data()
     QTest::newRow("the new password, after the present one") << LeftOpen::NewPassword << "PasswordDialog";
     QTest::newRow("«Снять пароль психолога?»") << LeftOpen::RemovePasswordQuestion << "QMessageBox";
     QTest::newRow("the register's delete question") << LeftOpen::DeleteQuestion << "QMessageBox";
+    QTest::newRow("the export's file chooser") << LeftOpen::ExportFileChooser << "QFileDialog";
 }
 
 // The real idle check on the real clock, with a short limit: the box the operator left open closes
@@ -649,6 +656,10 @@ void OperatorLockTest::boxLeftOpenClosesWhenTheSeatFallsIdle()
     QFETCH(QString, shown);
     LockedProgram seat(Password, LockedProgram::RealClock);
     MessageRecorder &recorder = seat.program.messages;
+    GuiHelpers::ResultFields exported; // a result to export
+    exported.F = QStringLiteral("Соколов");
+    exported.DAT = QDate(2026, 1, 5);
+    GuiHelpers::addResult(exported);
     const std::chrono::milliseconds idleLimit = 1500ms;
     windows().lock->setIdleLimit(idleLimit);
     runIdleCheck(); // the regular check takes up the new limit
@@ -677,6 +688,7 @@ void OperatorLockTest::boxLeftOpenClosesWhenTheSeatFallsIdle()
     // No further password box came up after the cancelled one: Обработка's, the present
     // password's before a change or removal, the new one's.
     const int requests = box == LeftOpen::NewPassword ? 3 : box == LeftOpen::RemovePasswordQuestion ? 2 : 1;
+    QVERIFY(!recorder.texts().contains(QStringLiteral("Запись НЕ будет удалятся"))); // its answer to "Нет" stays unsaid
     QCOMPARE(recorder.passwordRequests.size(), requests);
 }
 
