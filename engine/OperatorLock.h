@@ -38,8 +38,6 @@ public:
 
     // Whether the operator's part needs the password now (reads the database in examinee mode).
     bool isLocked();
-    // Whether a password is known to be set (reads the database).
-    bool passwordSet() { return refresh() == Knowledge::Set; }
 
     enum class Outcome { Unlocked, Wrong, TooSoon, Unreadable };
     struct Attempt
