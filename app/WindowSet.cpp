@@ -1,7 +1,10 @@
 #include "app/WindowSet.h"
 
+#include "app/AttentionWatch.h"
 #include "app/SeatLock.h"
 #include "app/Windows.h"
+#include "engine/FollowUp.h"
+#include "ui/views/FollowUpMenu.h"
 #include "store/base/Fields.h"
 #include "store/cursor/CursorIdentity.h"
 #include "store/cursor/TableCursor.h"
@@ -27,6 +30,7 @@
 #include "ui/windows/Unit8.h"
 #include "ui/windows/Unit9.h"
 
+#include <QMenu>
 #include <QTimer>
 
 #include <memory>
@@ -120,6 +124,13 @@ void connectStartRoutes(const Windows &w, ProgramTables &t, SeatLock &lock)
     });
     leadsTo(start, &Form1::resultsRequested, w.form5);
     QObject::connect(start, &Form1::aboutRequested, start, [to = w.form7] { ModalDialogs::exec(*to); });
+    new AttentionWatch(*start, lock, t.results.location());
+    QObject::connect(start, &Form1::attentionRequested, start, [&lock, to = w.form5] {
+        if (!lock.admitsOperator())
+            return;
+        if (auto *lists = to->ExportMenu->menu()->findChild<FollowUpMenu *>())
+            lists->showList(FollowUpWindow::Attention);
+    });
     QObject::connect(start, &Form1::closed, start, [&t] { t.closeAll(); });
 }
 
@@ -174,6 +185,7 @@ Form5 *makeResults(const Windows &w, ProgramTables &t, SeatLock &lock)
     QObject::connect(results->ExportMenu, &ResultsExportMenu::profileRequested, views, &ResultViewWindows::showProfile);
     QObject::connect(results->ExportMenu, &ResultsExportMenu::summaryRequested, views, &ResultViewWindows::showSummary);
     new OperatorPasswordMenu(*results->ExportMenu->menu(), lock.lock());
+    new FollowUpMenu(*results->ExportMenu->menu(), t.results.location(), results);
     return results;
 }
 
@@ -242,6 +254,7 @@ void nameResultsWaitingElsewhere(TableCursor &results)
 
 void create()
 {
+    ResultFigures::install(); // before any table opens, so that an upgrade can fill them in
     Fonts::installSubstitutes();
     tables() = std::make_unique<ProgramTables>();
     documents() = std::make_unique<ReferenceDocuments>();

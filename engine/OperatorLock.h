@@ -38,6 +38,8 @@ public:
 
     // Whether the operator's part needs the password now (reads the database in examinee mode).
     bool isLocked();
+    // Whether a password is known to be set (reads the database).
+    bool passwordSet() { return refresh() == Knowledge::Set; }
 
     enum class Outcome { Unlocked, Wrong, TooSoon, Unreadable };
     struct Attempt
@@ -47,7 +49,8 @@ public:
     };
     // Tries a password: none is tried while the wait after a wrong one runs, here or in another
     // program of the user; none when the database cannot be read (see readFailure()).
-    Attempt tryUnlock(const QString &password);
+    Attempt tryUnlock(const PasswordText &password);
+    Attempt tryUnlock(const QString &password) { return tryUnlock(PasswordText::fromText(password)); }
     std::chrono::seconds waitBeforeNextTry() const { return m_backoff.remaining(); }
 
     // "Старт" or a continued examination: examinee mode.

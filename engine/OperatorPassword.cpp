@@ -38,7 +38,7 @@ std::optional<QString> storedHash(const QString &folder)
 
 OperatorPassword::OperatorPassword(QString folder) : m_folder(std::move(folder)) {}
 
-bool OperatorPassword::Stored::matches(const QString &password) const
+bool OperatorPassword::Stored::matches(const PasswordText &password) const
 {
     return hash && PasswordHash::matches(*hash, password);
 }
@@ -56,12 +56,12 @@ bool OperatorPassword::isSet() const
     return storedHash(m_folder).has_value();
 }
 
-bool OperatorPassword::matches(const QString &password) const
+bool OperatorPassword::matches(const PasswordText &password) const
 {
     return Stored{storedHash(m_folder), {}}.matches(password);
 }
 
-void OperatorPassword::set(const QString &password) const
+void OperatorPassword::set(const PasswordText &password) const
 {
     if (const std::optional<QString> why = refusal(password))
         throw StoreError(*why);
@@ -80,9 +80,11 @@ void OperatorPassword::remove() const
     });
 }
 
-std::optional<QString> OperatorPassword::refusal(const QString &password)
+std::optional<QString> OperatorPassword::refusal(const PasswordText &password)
 {
-    if (password.trimmed().isEmpty())
+    if (!password.isValid())
+        return password.problem();
+    if (password.isBlank())
         return QStringLiteral("Пустой пароль не принимается: введите хотя бы один знак, кроме пробела.");
     return std::nullopt;
 }

@@ -12,19 +12,23 @@
 set -eu
 
 # Building and running: compiler and build tools, Qt with its SQL drivers and Russian texts, the
-# libraries the store and the exports link (libsodium hashes the operator's password), the
+# libraries the store and the exports link (libsodium hashes the operator's password, ReadStat
+# writes the SPSS and Stata files), the
 # fonts the windows are drawn in, and Python 3, which turns the pictures into pixels at build time.
+# zlib's minizip unpacks the XLSX and ODS personnel lists the register is loaded from.
 RUNNING="g++ make cmake pkg-config python3
     qt6-base-dev qt6-translations-l10n libqt6sql6-sqlite libqt6sql6-psql
-    libsqlite3-dev libpq-dev libxlsxwriter-dev zlib1g-dev libsodium-dev
+    libsqlite3-dev libpq-dev libxlsxwriter-dev zlib1g-dev libsodium-dev libreadstat-dev libminizip-dev
     fonts-liberation2 fonts-dejavu-core"
 
 # Testing adds the PostgreSQL server the server tests start clusters of, the readers the tests
-# check documents with (poppler's pdftotext/pdfinfo, openpyxl, the sqlite3 shell), the compiler
-# cache, and for the benchmark and screen checks an X server of its own with the X11 headers.
+# check documents with (poppler's pdftotext/pdfinfo, openpyxl, the sqlite3 shell, PSPP for the
+# SPSS files and pandas for the Stata files, which PSPP does not read), the compiler cache, and for
+# the benchmark and screen checks an X server of its own with the X11 headers; gdb's gcore takes
+# the core images the password's memory test searches.
 TESTING="$RUNNING
-    postgresql poppler-utils python3-openpyxl sqlite3 ccache
-    xvfb xauth libx11-dev"
+    postgresql poppler-utils python3-openpyxl sqlite3 pspp python3-pandas ccache
+    xvfb xauth libx11-dev gdb"
 
 # Packaging adds dpkg-dev (dpkg-buildflags, dpkg-shlibdeps) and file, which CPack's Debian
 # generator uses to find the programs whose libraries become dependencies.

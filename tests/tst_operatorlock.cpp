@@ -16,6 +16,7 @@
 #include "store/files/LockStateFile.h"
 #include "ui/lock/ClosingWindow.h"
 #include "ui/lock/PasswordDialog.h"
+#include "ui/lock/PasswordField.h"
 #include "ui/controls/DataGrid.h"
 #include "ui/lock/OperatorPasswordMenu.h"
 #include "ui/windows/ResultsExportMenu.h"

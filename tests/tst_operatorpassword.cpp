@@ -166,7 +166,7 @@ void OperatorPasswordTest::olderDatabaseGetsTheSettingsTable()
     SqlHelpers::exec(folder.databaseFile(), "PRAGMA user_version = 5");
     const OperatorPassword password(folder.path());
     QVERIFY(!password.isSet());
-    QCOMPARE(SqlHelpers::scalar(folder.databaseFile(), "PRAGMA user_version").toInt(), 6);
+    QCOMPARE(SqlHelpers::scalar(folder.databaseFile(), "PRAGMA user_version").toInt(), 7);
     password.set(QStringLiteral("пароль"));
     QVERIFY(libsodiumVerifies(storedHash(folder).toString(), QStringLiteral("пароль")));
 }

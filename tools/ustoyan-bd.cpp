@@ -1,11 +1,13 @@
 // ustoyan-bd: the data folder tool. Lays out a new data folder, loads the question texts, and
 // carries results out of and into data folders (export, backup, check, merge).
+#include "engine/FollowUp.h"
 #include "store/base/StoreError.h"
+#include "store/platform/StopRequest.h"
 #include "tools/Console.h"
 #include "tools/Tool.h"
 
 #include <QCoreApplication>
-#include <QTextStream>
+#include <QDir>
 
 #include <memory>
 #include <vector>
@@ -42,8 +44,10 @@ const char *const Usage =
     "      повторяется; обследуемый, чьи фамилия, имя, отчество и В/Ч уже есть, не добавляется.\n"
     "      Сообщает, сколько перенесено и сколько пропущено.\n"
     "  ustoyan-bd export ПАПКА ФАЙЛ [--from ДАТА] [--to ДАТА] [--unit В/Ч] [--times]\n"
-    "      Выгружает результаты папки ПАПКА в ФАЙЛ: книгу Excel (.xlsx) или таблицу CSV (.csv,\n"
-    "      UTF-8, разделитель «;»), по строке на результат, с ответами на каждый вопрос\n"
+    "      Выгружает результаты папки ПАПКА в ФАЙЛ: книгу Excel (.xlsx), таблицу CSV (.csv,\n"
+    "      UTF-8, разделитель «;») или файл для статистических программ: SPSS, PSPP, jamovi\n"
+    "      (.sav) или Stata (.dta) с подписями переменных и значений; по строке на результат,\n"
+    "      с ответами на каждый вопрос\n"
     "      (столбцы Q1...Q165: 1 — «Да», 0 — «Нет», пусто — вопрос не задавался).\n"
     "      --from и --to ограничивают даты обследования (включительно), --unit — номер В/Ч.\n"
     "      Дата пишется как ДД.ММ.ГГГГ или ГГГГ-ММ-ДД. В CSV текст, который таблица приняла бы\n"
@@ -76,6 +80,26 @@ const char *const Usage =
     "      С паролем программа после обследования показывает только окно его завершения, а\n"
     "      результаты и список обследуемых открывает после ввода пароля. Хранится не пароль,\n"
     "      а его хэш Argon2id. --remove снимает пароль.\n"
+    "  ustoyan-bd import-register ПАПКА ФАЙЛ [--sheet N] [--dry-run]\n"
+    "      Загружает в список обследуемых папки ПАПКА людей из списка личного состава (.xlsx,\n"
+    "      .ods или .csv) одной транзакцией и печатает, что стало с каждой строкой: добавлен,\n"
+    "      уже есть, повтор или не принят и почему. --dry-run только показывает это. Подробно:\n"
+    "      ustoyan-bd import-register --help.\n"
+    "  ustoyan-bd export-register ПАПКА ФАЙЛ.xlsx|ФАЙЛ.csv\n"
+    "      Выгружает список обследуемых папки ПАПКА с теми же заголовками, по которым\n"
+    "      import-register его загружает.\n"
+    "  ustoyan-bd attention ПАПКА [--unit В/Ч] [--from ДАТА] [--to ДАТА] [--due]\n"
+    "      Показывает результаты, которые требуют внимания психолога (3 группа, уровень лжи\n"
+    "      выше 10, признаки невнимательных ответов) и по которым ещё нет записи о беседе, и\n"
+    "      лиц, которым пора пройти повторное обследование. С --due — только второй список.\n"
+    "      Пример: ustoyan-bd attention Bd --unit 12345\n"
+    "  ustoyan-bd follow-up ПАПКА NN [--decision РЕШЕНИЕ [--date ДАТА] [--due ДАТА] [--note ТЕКСТ]]\n"
+    "      Записывает беседу по результату с номером NN: решение (1 — «без замечаний»,\n"
+    "      2 — «динамическое наблюдение», 3 — «направлен на консультацию к специалисту»,\n"
+    "      4 — «повторное обследование», тогда нужна и дата --due), дату беседы (--date,\n"
+    "      по умолчанию сегодня) и заметку. Запись не меняется: исправление — новая запись.\n"
+    "      Без --decision показывает записи по этому результату.\n"
+    "      Пример: ustoyan-bd follow-up Bd 17 --decision 4 --due 01.06.2027\n"
 #ifdef USTOYAN_CONCLUSIONS
     "  ustoyan-bd conclusions ПАПКА ФАЙЛ.pdf [--from ДАТА] [--to ДАТА] [--unit В/Ч] [--profile]\n"
     "      Записывает в один PDF заключения по результатам папки ПАПКА, по странице на\n"
@@ -113,6 +137,13 @@ const std::vector<Tool::Command> AllCommands = {
     {{QStringLiteral("merge"), 2, {}}, Commands::merge},
     {{QStringLiteral("outbox"), 0, {QStringLiteral("--deliver-to"), QStringLiteral("--database")}}, Commands::outbox},
     {{QStringLiteral("operator-password"), 1, {}, {QStringLiteral("--remove")}}, Commands::operatorPassword},
+    {{QStringLiteral("import-register"), 2, {QStringLiteral("--sheet")}, {QStringLiteral("--dry-run")}}, Commands::importRegister,
+     RegisterCommandsHelp::ImportRegister},
+    {{QStringLiteral("export-register"), 2, {}}, Commands::exportRegister, RegisterCommandsHelp::ExportRegister},
+    {{QStringLiteral("attention"), 1, Filters, {QStringLiteral("--due")}}, Commands::attention},
+    {{QStringLiteral("follow-up"), 2,
+      {QStringLiteral("--decision"), QStringLiteral("--date"), QStringLiteral("--due"), QStringLiteral("--note")}},
+     Commands::followUp},
 #ifdef USTOYAN_CONCLUSIONS
     {{Conclusions, 2, Filters, {QStringLiteral("--profile")}}, Commands::conclusions},
 #endif
@@ -133,7 +164,7 @@ const std::vector<Tool::Command> AllCommands = {
 void onlySeriousQtMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type == QtCriticalMsg || type == QtFatalMsg)
-        QTextStream(stderr) << message << '\n';
+        Console::write(stderr, message + QLatin1Char('\n'));
 }
 
 // Drawing pages needs fonts, so conclusions run in a GUI application, with no screen unless
@@ -209,6 +240,10 @@ QString commandLineProblemText(const CommandLine &line, const CommandSyntax &syn
 
 int runCommand(const Tool::Command &command, const QStringList &arguments)
 {
+    if (arguments.size() == 1 && isHelp(arguments.first())) {
+        QTextStream(stdout) << QString::fromUtf8(command.help ? command.help : Usage);
+        return 0;
+    }
     const CommandLine line(command.syntax, arguments);
     if (line.problem() != CommandLine::Problem::None)
         return Tool::commandLineProblem(commandLineProblemText(line, command.syntax));
@@ -227,13 +262,28 @@ namespace Tool {
 
 int fail(const QString &text)
 {
-    QTextStream(stderr) << "ustoyan-bd: " << text << '\n';
+    Console::write(stderr, QStringLiteral("ustoyan-bd: ") + text + QLatin1Char('\n'));
     return 1;
 }
 
 void say(const QString &text)
 {
-    QTextStream(stdout) << text << '\n';
+    Console::write(stdout, text + QLatin1Char('\n'));
+}
+
+int fileWritten(bool completed, qint64 count, const QString &counted, const QString &file, const QStringList &notes)
+{
+    if (!completed && StopRequest::requested()) {
+        fail(QStringLiteral("прервано по запросу завершения: файл «%1» не записан, незавершённый файл удалён.")
+                 .arg(QDir::toNativeSeparators(file)));
+        return StopRequest::exitStatus();
+    }
+    if (!completed)
+        return fail(QStringLiteral("файл «%1» не записан.").arg(QDir::toNativeSeparators(file)));
+    say(QStringLiteral("%1: %2, файл %3").arg(counted).arg(count).arg(file));
+    for (const QString &note : notes)
+        say(note);
+    return 0;
 }
 
 int commandLineProblem(const QString &text)
@@ -247,6 +297,7 @@ int commandLineProblem(const QString &text)
 int main(int argc, char *argv[])
 {
     Console::useUtf8();
+    ResultFigures::install();
     const std::unique_ptr<QCoreApplication> application = makeApplication(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty())
@@ -254,7 +305,7 @@ int main(int argc, char *argv[])
     if (isHelp(arguments.first())) {
         if (arguments.size() > 1)
             return Tool::commandLineProblem(QStringLiteral("лишний аргумент «%1» после %2").arg(arguments[1], arguments[0]));
-        QTextStream(stdout) << QString::fromUtf8(Usage);
+        Console::write(stdout, QString::fromUtf8(Usage));
         return 0;
     }
     const Tool::Command *command = findCommand(arguments.value(0));

@@ -15,18 +15,19 @@ namespace ViewCommands {
 
 // The commands' lines of the tool's help.
 #define USTOYAN_VIEWS_USAGE \
-    "  ustoyan-bd summary ПАПКА ФАЙЛ.pdf [--unit В/Ч] [--from ДАТА] [--to ДАТА]\n" \
+    "  ustoyan-bd summary ПАПКА ФАЙЛ.pdf [--unit В/Ч] [--from ДАТА] [--to ДАТА] [--for-commander]\n" \
     "      Записывает в PDF сводку по подразделению, как её печатает программа: число\n" \
     "      обследованных, группы адаптации, распределение стенов со средними и стандартными\n" \
     "      отклонениями, лиц в 3 группе и результаты с уровнем лжи свыше 10. Без --unit —\n" \
-    "      по всем подразделениям; даты — как у export.\n" \
+    "      по всем подразделениям; даты — как у export. С --for-commander — сводка для\n" \
+    "      командира: без фамилий и заметок, числа меньше 5 показаны как «менее 5».\n" \
     "  ustoyan-bd profile ПАПКА NN ФАЙЛ.pdf\n" \
     "      Записывает в PDF профиль результата с номером NN и историю обследований этого лица.\n"
 
 inline std::vector<Tool::Command> commands()
 {
     const QStringList filters = {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--unit")};
-    return {{{QStringLiteral("summary"), 2, filters}, Commands::summary},
+    return {{{QStringLiteral("summary"), 2, filters, {QStringLiteral("--for-commander")}}, Commands::summary},
             {{QStringLiteral("profile"), 3, {}}, Commands::profile}};
 }
 

@@ -1,11 +1,13 @@
 #include "ui/views/SummaryWindow.h"
 
+#include "engine/FollowUp.h"
 #include "report/views/SummaryPage.h"
 #include "store/views/ResultViews.h"
 #include "ui/look/Guard.h"
 #include "ui/views/ViewOutput.h"
 #include "ui/views/ViewPageWidget.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -29,6 +31,7 @@ SummaryWindow::SummaryWindow(const QString &folder, QWidget *parent)
     , m_from(dateBox())
     , m_to(dateBox())
     , m_show(new QPushButton(QStringLiteral("Показать")))
+    , m_commander(new QCheckBox(QStringLiteral("Для командира")))
     , m_print(new QPushButton(QStringLiteral("Печать…")))
     , m_pdf(new QPushButton(QStringLiteral("Сохранить в PDF…")))
     , m_page(new ViewPageWidget)
@@ -46,6 +49,7 @@ SummaryWindow::SummaryWindow(const QString &folder, QWidget *parent)
     choice->addWidget(new QLabel(QStringLiteral("по")));
     choice->addWidget(m_to);
     choice->addWidget(m_show);
+    choice->addWidget(m_commander);
     choice->addStretch();
     choice->addWidget(m_print);
     choice->addWidget(m_pdf);
@@ -56,11 +60,17 @@ SummaryWindow::SummaryWindow(const QString &folder, QWidget *parent)
     layout->addWidget(m_scroll);
     resize(900, 800);
     connect(m_show, &QPushButton::clicked, this, [this] { Guard::guarded([this] { refresh(); }); });
+    connect(m_commander, &QCheckBox::toggled, this, [this] { Guard::guarded([this] { refresh(); }); });
+    m_commander->setToolTip(QStringLiteral("Сводка без фамилий и заметок; числа меньше %1 не показываются")
+                                .arg(FollowUpSettings::standard().commanderMinimum));
     connect(m_print, &QPushButton::clicked, this,
             [this] { Guard::guarded([this] { ViewOutput::preview(m_page->document(), this); }); });
     connect(m_pdf, &QPushButton::clicked, this, [this] {
         Guard::guarded([this] {
-            ViewOutput::saveAsPdf(m_page->document(), QStringLiteral("Сводка по подразделению.pdf"), this);
+            ViewOutput::saveAsPdf(m_page->document(),
+                                  m_commander->isChecked() ? QStringLiteral("Сводка для командира.pdf")
+                                                           : QStringLiteral("Сводка по подразделению.pdf"),
+                                  this);
         });
     });
 }
@@ -108,6 +118,14 @@ void SummaryWindow::showWithUnits()
 
 void SummaryWindow::refresh()
 {
-    HeldDatabase db(m_folder);
-    m_page->setDocument(SummaryPage::document(ResultViews::summary(*db, choice())));
+    UnitSummary summary;
+    {
+        HeldDatabase db(m_folder);
+        summary = ResultViews::summary(*db, choice());
+    }
+    if (m_commander->isChecked())
+        m_page->setDocument(SummaryPage::commanderDocument(
+            CommanderSummary::of(summary, FollowUpSettings::standard().commanderMinimum)));
+    else
+        m_page->setDocument(SummaryPage::document(summary));
 }

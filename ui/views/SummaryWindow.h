@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QPushButton;
@@ -11,8 +12,8 @@ class QScrollArea;
 class ViewPageWidget;
 
 // "Сводка по подразделению": a unit (or all) and a range of examination dates chosen, the
-// summary the database aggregates for them, as its pages print it. It can be previewed,
-// printed and saved to PDF.
+// summary the database aggregates for them, as its pages print it — the psychologist's, or the
+// commander's without names. It can be previewed, printed and saved to PDF.
 class SummaryWindow : public QWidget
 {
     Q_OBJECT
@@ -29,6 +30,8 @@ public:
     QDateEdit *fromBox() const { return m_from; }
     QDateEdit *toBox() const { return m_to; }
     QPushButton *showButton() const { return m_show; }
+    // «Для командира»: the summary without names, small counts withheld.
+    QCheckBox *commanderBox() const { return m_commander; }
     QPushButton *printButton() const { return m_print; }
     QPushButton *pdfButton() const { return m_pdf; }
     ViewPageWidget *page() const { return m_page; }
@@ -41,6 +44,7 @@ private:
     QDateEdit *m_from;
     QDateEdit *m_to;
     QPushButton *m_show;
+    QCheckBox *m_commander;
     QPushButton *m_print;
     QPushButton *m_pdf;
     ViewPageWidget *m_page;

@@ -2,6 +2,7 @@
 
 #include "engine/BlankText.h"
 #include "store/base/Fields.h"
+#include "store/base/Plural.h"
 #include "store/cursor/TableCursor.h"
 #include "ui/look/CardPictures.h"
 #include "ui/look/Guard.h"
@@ -211,6 +212,44 @@ void Form1::buildDescription()
 
 void Form1::FormCreate()
 {
+}
+
+namespace {
+
+constexpr int AttentionLineHeight = 22;
+
+} // namespace
+
+void Form1::showAttention(qint64 waiting, qint64 due)
+{
+    if (waiting <= 0 && due <= 0) {
+        hideAttention();
+        return;
+    }
+    if (!AttentionLine) {
+        AttentionLine = new QLabel(this);
+        AttentionLine->setObjectName(QStringLiteral("AttentionLine"));
+        AttentionLine->setGeometry(8, ClientHeight, ClientWidth - 16, AttentionLineHeight);
+        AttentionLine->setTextFormat(Qt::RichText);
+        AttentionLine->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        connect(AttentionLine, &QLabel::linkActivated, this, [this] { Guard::guarded([this] { emit attentionRequested(); }); });
+    }
+    const QString waitingText =
+        Plural::counted(waiting, {QStringLiteral("результат"), QStringLiteral("результата"), QStringLiteral("результатов")});
+    const QString dueText = Plural::counted(due, {QStringLiteral("человек"), QStringLiteral("человека"), QStringLiteral("человек")});
+    AttentionLine->setText(
+        QStringLiteral("<a href=\"lists\">Ждут беседы с психологом: %1. Пора на повторное обследование: %2.</a>")
+            .arg(waitingText, dueText));
+    setFixedSize(ClientWidth, ClientHeight + AttentionLineHeight);
+    AttentionLine->show();
+}
+
+void Form1::hideAttention()
+{
+    if (!AttentionLine || AttentionLine->isHidden())
+        return;
+    AttentionLine->hide();
+    setFixedSize(ClientWidth, ClientHeight);
 }
 
 ExamineeCard Form1::card() const
