@@ -9,6 +9,7 @@
 #include "ProgramFixture.h"
 #include "engine/OperatorPassword.h"
 #include "store/crypto/PasswordHash.h"
+#include "store/crypto/PasswordText.h"
 #include "store/cursor/TableCursor.h"
 #include "store/keeping/ResultOutbox.h"
 #include "ui/controls/DataGrid.h"

@@ -241,7 +241,7 @@ QString commandLineProblemText(const CommandLine &line, const CommandSyntax &syn
 int runCommand(const Tool::Command &command, const QStringList &arguments)
 {
     if (arguments.size() == 1 && isHelp(arguments.first())) {
-        QTextStream(stdout) << QString::fromUtf8(command.help ? command.help : Usage);
+        Console::write(stdout, QString::fromUtf8(command.help ? command.help : Usage));
         return 0;
     }
     const CommandLine line(command.syntax, arguments);
