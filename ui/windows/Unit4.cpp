@@ -242,6 +242,6 @@ void Form4::LoadListButtonClick()
         if (cursor.state() == TableCursor::State::Edit)
             cursor.post(); // a note being typed is kept before the register is read again
         RegisterImportDialog dialog(cursor, this);
-        dialog.exec();
+        ModalDialogs::exec(dialog);
     });
 }
