@@ -125,12 +125,17 @@ void setResponder(Responder newResponder)
 
 std::optional<QString> chooseFileToOpen(const OpenRequest &request, QWidget *parent)
 {
+    if (ModalDialogs::refusing())
+        return std::nullopt;
     if (openResponder())
         return openResponder()(request);
-    const QString file = QFileDialog::getOpenFileName(parent, request.caption, request.folder, request.types);
-    if (file.isEmpty())
+    // A dialog of our own rather than the static call, so that it closes with operator mode.
+    QFileDialog dialog(parent, request.caption, request.folder, request.types);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (ModalDialogs::exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return file;
+    return dialog.selectedFiles().first();
 }
 
 void setOpenResponder(OpenResponder newResponder)
