@@ -215,7 +215,7 @@ void ServerExaminationTest::stoppedServerKeepsTheRegisterShut()
             click(windows().form1->SpeedButton1);
             QCoreApplication::processEvents(); // the register's check runs even when it did not open
         };
-        QVERIFY(server.stop());
+        QVERIFY(server.stop(PostgresCluster::Stop::Fast));
         openRegister();
         QCOMPARE(registerOpened, 0);
         QVERIFY(recorder.passwordRequests.isEmpty());

@@ -104,7 +104,7 @@ void ServerOperatorPasswordTest::stoppedServerKeepsTheSeatLocked()
     std::chrono::steady_clock::time_point now{};
     OperatorLock running(seatFolder, 10min, [&now] { return now; });
     QVERIFY(running.isLocked());
-    QVERIFY(server.stop());
+    QVERIFY(server.stop(PostgresCluster::Stop::Fast));
 
     QVERIFY(running.isLocked());
     QVERIFY(running.readFailure());
