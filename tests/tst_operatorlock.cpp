@@ -596,6 +596,7 @@ void OperatorLockTest::heldDatabaseKeepsTheSeatLocked_data()
     QTest::addColumn<Way>("way");
     QTest::newRow("after the start, Обработка") << Held::AfterTheStart << Way::Processing;
     QTest::newRow("after the start, Обследуемый") << Held::AfterTheStart << Way::ExamineeChoice;
+    QTest::newRow("after an examination, «Психологу…»") << Held::AfterTheStart << Way::ClosingWindowButton;
     QTest::newRow("from the start, knowing nothing, Обработка") << Held::FromTheStartKnowingNothing << Way::Processing;
 }
 
@@ -617,6 +618,8 @@ void OperatorLockTest::heldDatabaseKeepsTheSeatLocked()
         QVERIFY(!LockStateFile().passwordSet(windows().lock->place()));
     MessageRecorder &recorder = seat.program.messages;
     recorder.clear(); // the start's own boxes about the held database
+    if (fromClosingWindow(way))
+        examine();
     ShowCounter registerShown(windows().form4);
     ShowCounter resultsShown(windows().form5);
     if (!holder)
@@ -627,7 +630,7 @@ void OperatorLockTest::heldDatabaseKeepsTheSeatLocked()
     QVERIFY(recorder.passwordRequests.isEmpty());
     QCOMPARE(recorder.texts().size(), 1);
     QVERIFY2(recorder.texts()[0].startsWith(UnlockPrompt::unreadable(QString())), qPrintable(recorder.texts()[0]));
-    QVERIFY(windows().form1->isVisible());
+    QVERIFY((fromClosingWindow(way) ? static_cast<QWidget *>(windows().closing) : windows().form1)->isVisible());
 
     holder.reset();
     recorder.clear();
