@@ -1,6 +1,7 @@
 #include "app/WindowSet.h"
 
 #include "app/AttentionWatch.h"
+#include "app/GuideKey.h"
 #include "app/SeatLock.h"
 #include "app/Windows.h"
 #include "engine/FollowUp.h"
@@ -131,6 +132,7 @@ void connectStartRoutes(const Windows &w, ProgramTables &t, SeatLock &lock)
         if (auto *lists = to->ExportMenu->menu()->findChild<FollowUpMenu *>())
             lists->showList(FollowUpWindow::Attention);
     });
+    QObject::connect(start, &Form1::guideRequested, start, [start] { GuideKey::open(GuideKey::sectionOf(start)); });
     QObject::connect(start, &Form1::closed, start, [&t] { t.closeAll(); });
 }
 
@@ -278,7 +280,11 @@ void create()
     all.form4 = MadeOnFirstUse<Form4>([&t] { return createForm<Form4>(t.registerCursor); });
     all.form5 = MadeOnFirstUse<Form5>([&all, &t, &lock] { return makeResults(all, t, lock); });
     all.form6 = MadeOnFirstUse<Form6>([&all, &t] { return makeConclusion(all, t); });
-    all.form7 = MadeOnFirstUse<Form7>([] { return createForm<Form7>(); });
+    all.form7 = MadeOnFirstUse<Form7>([] {
+        auto *about = createForm<Form7>();
+        QObject::connect(about, &Form7::guideRequested, about, [about] { GuideKey::open(GuideKey::sectionOf(about)); });
+        return about;
+    });
     all.form8 = MadeOnFirstUse<Form8>([&all, &read] { return makeReferenceText<Form8>(all, read.explanation); });
     all.form9 = MadeOnFirstUse<Form9>([&all, &read] { return makeReferenceText<Form9>(all, read.instruction); });
     all.closing = MadeOnFirstUse<ClosingWindow>([&lock] { return makeClosingWindow(lock); });
@@ -286,11 +292,15 @@ void create()
     connectQuestionRoutes(all, lock);
     nameResultsWaitingElsewhere(t.results);
     deliverKeptResultsRegularly(all.form2, t.results);
+    GuideKey::install();
+    // Saving the guide opens a file dialog: for the psychologist only, as every file dialog.
+    GuideKey::setSaveGate([] { return seatLock() && seatLock()->admitsOperator(); });
 }
 
 void destroy()
 {
     Windows &all = windows();
+    GuideKey::destroy();
     seatLock().reset();
     delete all.closing.ifMade();
     delete all.protocol;

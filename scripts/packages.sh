@@ -6,6 +6,7 @@
 #   scripts/packages.sh package   build the Debian package (packaging/build-deb.sh)
 #   scripts/packages.sh windows   build the Windows program and prove it under Wine
 #                                 (packaging/windows/build-windows.sh, test-wine.sh)
+#   scripts/packages.sh shots     make the user's guide's pictures (docs/shots/make-shots.sh)
 #
 # Only what is missing is installed, without recommended packages; apt-get runs through sudo
 # when not run as root. The running list holds no database server and starts no service.
@@ -48,7 +49,13 @@ WINDOWS="$RUNNING
     wine wine64 xvfb xauth xdotool imagemagick poppler-utils python3-openpyxl sqlite3 locales
     postgresql openssl"
 
-usage() { echo "usage: $0 run|test|package|windows" >&2; exit 2; }
+# The guide's pictures: the running list, and an X server of its own, xdotool that drives the
+# program as a person would, ImageMagick's import that takes the windows, and the sqlite3 shell
+# that fills the pictures' register.
+SHOTS="$RUNNING
+    xvfb xauth xdotool imagemagick sqlite3"
+
+usage() { echo "usage: $0 run|test|package|windows|shots" >&2; exit 2; }
 
 [ "$#" -eq 1 ] || usage
 case "$1" in
@@ -56,6 +63,7 @@ case "$1" in
     test) wanted=$TESTING ;;
     package) wanted=$PACKAGING ;;
     windows) wanted=$WINDOWS ;;
+    shots) wanted=$SHOTS ;;
     *) usage ;;
 esac
 

@@ -16,6 +16,7 @@
 #include "store/views/CommanderSummary.h"
 #include "store/views/ResultViews.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -121,6 +122,7 @@ private slots:
     void olderServerUpgradeKeepsEveryResult();
     void seatIsRefusedTheFollowUpByTheServer();
     void mergeCarriesTheFollowUpOnce();
+    void exportCarriesTheFollowUpOnlyWhenAsked();
     void cleanupTestCase() { EngineRows::stopServer(); }
 };
 
@@ -430,6 +432,10 @@ void FollowUpTest::seatIsRefusedTheFollowUpByTheServer()
     // The tool at the seat says so and changes nothing.
     folder.connectAs("followup_seat");
     QCOMPARE(TestData::runTool({"attention", folder.path()}).exitCode, 1);
+    // Its export takes its own results, never the follow-up.
+    const QString out = folder.path() + "/seat.csv";
+    QCOMPARE(TestData::runTool({"export", folder.path(), out}).exitCode, 0);
+    QCOMPARE(TestData::runTool({"export", folder.path(), out, "--follow-up"}).exitCode, 1);
     QCOMPARE(folder.scalar("SELECT count(*) FROM \"FollowUp\"").toInt(), 1);
     QCOMPARE(folder.scalar("SELECT \"Decision\" FROM \"FollowUp\"").toInt(), 2);
 }
@@ -455,6 +461,42 @@ void FollowUpTest::mergeCarriesTheFollowUpOnce()
     const QString copy = here.path() + "copy.sqlite";
     QCOMPARE(TestData::runTool({"backup", here.path(), copy}).exitCode, 0);
     QCOMPARE(SqlHelpers::scalar(copy, "SELECT count(*) FROM FollowUp").toInt(), 1);
+}
+
+void FollowUpTest::exportCarriesTheFollowUpOnlyWhenAsked()
+{
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    for (const char *row : Rows)
+        SqlHelpers::exec(folder.databaseFile(), insertRow(row));
+    {
+        HeldDatabase db(folder.path());
+        FollowUpRecording::Request first = request("u3", FollowUpDecision::Observation);
+        first.note = QStringLiteral("первая");
+        FollowUpRecording::record(*db, first);
+        FollowUpRecording::record(*db, request("u3", FollowUpDecision::Reexamination, QDate(2027, 2, 1)));
+    }
+    const auto exported = [&](const QStringList &options) {
+        const QString csv = folder.path() + "out.csv";
+        const TestData::ToolRun run = TestData::runTool(QStringList{"export", folder.path(), csv} + options);
+        QFile file(csv);
+        if (run.exitCode != 0 || !file.open(QIODevice::ReadOnly))
+            return QStringList{run.err};
+        return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    };
+    const QStringList plain = exported({});
+    QVERIFY2(plain.size() > 8, qPrintable(plain.join('\n')));
+    QVERIFY(!plain.join('\n').contains("беседа"));
+    QVERIFY(!plain.first().contains("FollowUp"));
+    const QStringList withFollowUp = exported({"--follow-up"});
+    const QStringList header = withFollowUp.first().split(';');
+    const int decision = int(header.indexOf("FollowUpDecision"));
+    QVERIFY2(decision > 0, qPrintable(withFollowUp.first()));
+    QCOMPARE(header.mid(decision - 2, 6), (QStringList{"FollowUpCount", "FollowUpDate", "FollowUpDecision", "FollowUpDue",
+                                                       "FollowUpNote", "FollowUpBy"}));
+    // Result 3 is the third row: two records, the latest decides; the others have none.
+    const QStringList third = withFollowUp.at(3).split(';');
+    QCOMPARE(third.mid(decision - 2, 5), (QStringList{"2", "2026-12-01", "4", "2027-02-01", "беседа"}));
+    QCOMPARE(withFollowUp.at(1).split(';').mid(decision - 2, 3), (QStringList{"0", "", ""}));
 }
 
 QTEST_GUILESS_MAIN(FollowUpTest)

@@ -40,19 +40,6 @@ QString tooLongText()
     return QStringLiteral("Пароль длиннее 256 знаков не принимается: введите не больше 256.");
 }
 
-// The data tool with `input` on its standard input, a pipe.
-TestData::ToolRun runToolWithInput(const QStringList &arguments, const QByteArray &input)
-{
-    QProcess tool;
-    tool.start(TestData::toolPath(), arguments);
-    tool.write(input);
-    tool.closeWriteChannel();
-    if (!tool.waitForFinished(60000))
-        qFatal("the tool did not finish");
-    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
-            QString::fromUtf8(tool.readAllStandardOutput()), QString::fromUtf8(tool.readAllStandardError())};
-}
-
 // The data tool on a terminal of its own (a pty): each of `lines` is typed once the tool has
 // asked for it. Gives everything the terminal showed and the exit code.
 struct TerminalRun
@@ -255,7 +242,7 @@ void PasswordBytesTest::toolRefusesBytesFromAPipe()
     QFETCH(QString, error);
     TempDataFolder folder(TempDataFolder::DatabaseOnly);
     OperatorPassword(folder.path()).set(QStringLiteral("прежний"));
-    const TestData::ToolRun run = runToolWithInput({"operator-password", folder.path()}, input);
+    const TestData::ToolRun run = TestData::runToolWithInput({"operator-password", folder.path()}, input);
     QCOMPARE(run.err, error);
     QCOMPARE(run.exitCode, 1);
     QVERIFY(OperatorPassword(folder.path()).matches(QStringLiteral("прежний")));
@@ -265,14 +252,14 @@ void PasswordBytesTest::toolRefusesBytesFromAPipe()
 void PasswordBytesTest::toolNormalisesFromAPipe()
 {
     TempDataFolder folder(TempDataFolder::DatabaseOnly);
-    TestData::ToolRun run = runToolWithInput({"operator-password", folder.path()}, Decomposed + '\n' + Precomposed + '\n');
+    TestData::ToolRun run = TestData::runToolWithInput({"operator-password", folder.path()}, Decomposed + '\n' + Precomposed + '\n');
     QCOMPARE(run.err, QString());
     QCOMPARE(run.exitCode, 0);
     QVERIFY(hashMatches(folder, Precomposed));
     QVERIFY(OperatorPassword(folder.path()).matches(QString::fromUtf8(Precomposed)));
 
     // A file saved with a byte-order mark and Windows line ends gives the same password.
-    run = runToolWithInput({"operator-password", folder.path()}, "\xEF\xBB\xBF" + Precomposed + "\r\n" + Decomposed + "\r\n");
+    run = TestData::runToolWithInput({"operator-password", folder.path()}, "\xEF\xBB\xBF" + Precomposed + "\r\n" + Decomposed + "\r\n");
     QCOMPARE(run.err, QString());
     QCOMPARE(run.exitCode, 0);
     QVERIFY(hashMatches(folder, Decomposed));
@@ -282,7 +269,7 @@ void PasswordBytesTest::toolTakesTheLongestPassword()
 {
     TempDataFolder folder(TempDataFolder::DatabaseOnly);
     const QByteArray longest = repeated("й", 256);
-    const TestData::ToolRun run = runToolWithInput({"operator-password", folder.path()}, longest + '\n' + longest + '\n');
+    const TestData::ToolRun run = TestData::runToolWithInput({"operator-password", folder.path()}, longest + '\n' + longest + '\n');
     QCOMPARE(run.err, QString());
     QCOMPARE(run.exitCode, 0);
     QVERIFY(hashMatches(folder, longest));

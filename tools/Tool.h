@@ -36,14 +36,26 @@ public:
     using StoreError::StoreError;
 };
 
+// What `ustoyan-bd КОМАНДА --help` says, in plain Russian for the person who runs it: the
+// arguments after the command's name, one line for the list of commands, what it does, and an
+// example. Every command fills it in where it is registered.
+struct CommandHelp
+{
+    const char *synopsis = "";  // e.g. "ПАПКА ФАЙЛ [--from ДАТА]"
+    const char *summary = "";   // one line for the list of commands
+    const char *text = "";      // what it does; lines of at most 84 characters, ending in "\n"
+    const char *example = "";   // one command line, without "ustoyan-bd "
+};
+
 struct Command
 {
     CommandSyntax syntax;
     int (*run)(const CommandLine &);
-    // The command's own help, printed by "ustoyan-bd COMMAND --help"; the tool's whole help
-    // where a command has none.
-    const char *help = nullptr;
+    CommandHelp help = {};
 };
+
+// The help of one command: its synopsis, what it does and its example.
+QString commandHelpText(const Command &command);
 
 } // namespace Tool
 
@@ -76,6 +88,6 @@ ResultFilter filterOf(const CommandLine &line);
 
 // The own help texts of the register's commands.
 namespace RegisterCommandsHelp {
-extern const char *const ImportRegister;
-extern const char *const ExportRegister;
+extern const Tool::CommandHelp ImportRegister;
+extern const Tool::CommandHelp ExportRegister;
 } // namespace RegisterCommandsHelp

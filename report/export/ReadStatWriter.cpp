@@ -16,7 +16,7 @@ using StatisticsColumns::Level;
 using StatisticsColumns::Words;
 
 constexpr std::size_t FlushSize = 1 << 20;
-constexpr int WordKinds = 4; // StatisticsColumns::Words
+constexpr int WordKinds = 5; // StatisticsColumns::Words
 
 // SPSS counts a date in seconds from 14 October 1582, Stata in days from 1 January 1960.
 const QDate SpssEpoch(1582, 10, 14);
@@ -94,7 +94,13 @@ qint64 ReadStatWriter::mostTextBytes(Type type)
 void ReadStatWriter::declareLabelSets()
 {
     m_labelSets.assign(WordKinds, nullptr);
-    for (const Words words : {Words::YesNo, Words::Group, Words::Resumed}) {
+    // Only the sets some variable uses: a file without the follow-up has no decisions' words.
+    std::vector<bool> used(WordKinds, false);
+    for (const StatisticsColumns::Variable &variable : StatisticsColumns::variables(m_options, m_flavor))
+        used[static_cast<std::size_t>(variable.words)] = true;
+    for (const Words words : {Words::YesNo, Words::Group, Words::Resumed, Words::Decision}) {
+        if (!used[static_cast<std::size_t>(words)])
+            continue;
         readstat_label_set_t *set = readstat_add_label_set(m_writer, READSTAT_TYPE_INT32, StatisticsColumns::labelSetName(words).constData());
         for (const auto &[value, label] : StatisticsColumns::valueLabels(words, m_flavor))
             readstat_label_int32_value(set, value, label.constData());

@@ -1,7 +1,9 @@
 #include "report/export/StatisticsColumns.h"
 
+#include "engine/FollowUp.h"
 #include "report/views/ScaleNames.h"
 #include "store/base/Fields.h"
+#include "store/transfer/FollowUpColumns.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -46,6 +48,12 @@ const Described StoredFields[] = {
     {ResultField::NetSeconds, u"Чистое время ответов, с", Level::Scale},
     {ResultField::Resumed, u"Возобновлений после прерывания", Level::Scale, Words::Resumed},
     {ResultField::AnswerTimes, u"Время ответов по протоколу, мс", Level::Nominal},
+    {FollowUpColumns::Count, u"Записей о беседах", Level::Scale},
+    {FollowUpColumns::TalkDate, u"Дата последней беседы", Level::Scale},
+    {FollowUpColumns::Decision, u"Решение после беседы", Level::Nominal, Words::Decision},
+    {FollowUpColumns::DueDate, u"Повторное обследование к", Level::Scale},
+    {FollowUpColumns::Note, u"Заметка о беседе", Level::Nominal},
+    {FollowUpColumns::RecordedBy, u"Кто записал беседу", Level::Nominal},
 };
 
 const Described *describedField(const QString &field)
@@ -174,6 +182,12 @@ std::vector<std::pair<int, QByteArray>> valueLabels(Words words, Flavor flavor)
         return {{1, label(ScaleNames::group(1))}, {2, label(ScaleNames::group(2))}, {3, label(ScaleNames::group(3))}};
     case Words::Resumed:
         return {{0, label(QStringLiteral("Без прерываний"))}};
+    case Words::Decision: {
+        std::vector<std::pair<int, QByteArray>> decisions;
+        for (int decision = FollowUpDecision::First; decision <= FollowUpDecision::Last; ++decision)
+            decisions.push_back({decision, label(FollowUpDecision::words(decision))});
+        return decisions;
+    }
     }
     return {};
 }
@@ -187,6 +201,8 @@ QByteArray labelSetName(Words words)
         return "adaptgroup";
     case Words::Resumed:
         return "resumed";
+    case Words::Decision:
+        return "decision";
     case Words::None:
         break;
     }

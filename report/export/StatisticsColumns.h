@@ -20,7 +20,7 @@ enum class Flavor { Spss, Stata };
 enum class Level { Nominal, Ordinal, Scale };
 
 // Which words the values of a variable stand for.
-enum class Words { None, YesNo, Group, Resumed };
+enum class Words { None, YesNo, Group, Resumed, Decision };
 
 struct Variable
 {

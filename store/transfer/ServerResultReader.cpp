@@ -3,6 +3,7 @@
 #include "store/base/Fields.h"
 #include "store/base/StoreError.h"
 #include "store/database/Dialect.h"
+#include "store/transfer/FollowUpColumns.h"
 
 #include <QAtomicInteger>
 #include <QDate>
@@ -33,8 +34,14 @@ ServerResultReader::ServerResultReader(const QString &folder, const QStringList 
 {
     beginSnapshot();
     const QStringList stored = storedColumns(folder);
-    for (const QString &field : fields)
-        m_selected << (stored.contains(field) ? q(field) : QStringLiteral("NULL"));
+    const bool followUpKept = hasFollowUpTable();
+    for (const QString &field : fields) {
+        const std::optional<QString> followUp = FollowUpColumns::expression(field, q(m_table));
+        if (stored.contains(field))
+            m_selected << q(field);
+        else
+            m_selected << (followUp && followUpKept ? *followUp : QStringLiteral("NULL"));
+    }
     const QString key = q(ResultField::NN);
     // The record number follows the fields: where the next chunk starts; its value follows the filter's.
     const QString where = whereClause();
@@ -57,6 +64,15 @@ void ServerResultReader::beginSnapshot()
         if (!begin.exec(sql))
             throw StoreError::database(begin.lastError().text());
     }
+}
+
+// Whether the server keeps the follow-up table (servers of earlier versions do not).
+bool ServerResultReader::hasFollowUpTable()
+{
+    QSqlQuery lookup = statement(Dialect::of(m_connection.database()).tableLookupSql());
+    lookup.bindValue(0, QString(Tables::FollowUp));
+    run(lookup);
+    return lookup.next();
 }
 
 // The result table's columns as the server names them; the table must be there.

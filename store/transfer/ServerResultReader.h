@@ -28,6 +28,7 @@ public:
 private:
     void beginSnapshot();
     QStringList storedColumns(const QString &folder);
+    bool hasFollowUpTable();
     QString whereClause();
     QSqlQuery statement(const QString &sql);
     int bindFilter(QSqlQuery &query) const;

@@ -4,6 +4,7 @@
 #include "store/base/StoreError.h"
 #include "store/database/Dialect.h"
 #include "store/database/SqliteRows.h"
+#include "store/transfer/FollowUpColumns.h"
 #include "store/transfer/SqliteCatalog.h"
 
 #include <QSqlDriver>
@@ -39,8 +40,14 @@ SqliteResultReader::SqliteResultReader(const QString &folder, const QStringList 
     m_lastAtStart = sqlite3_step(last) == SQLITE_ROW ? sqlite3_column_int64(last, 0) : 0;
     sqlite3_finalize(last);
     const QStringList stored = SqliteCatalog::columns(m_connection.database(), Tables::Results);
-    for (const QString &field : fields)
-        m_selected << (stored.contains(field, Qt::CaseInsensitive) ? Dialect::quoted(field) : QStringLiteral("NULL"));
+    const bool followUpKept = SqliteCatalog::hasTable(m_connection.database(), Tables::FollowUp);
+    for (const QString &field : fields) {
+        const std::optional<QString> followUp = FollowUpColumns::expression(field, Dialect::quoted(Tables::Results));
+        if (stored.contains(field, Qt::CaseInsensitive))
+            m_selected << Dialect::quoted(field);
+        else
+            m_selected << (followUp && followUpKept ? *followUp : QStringLiteral("NULL"));
+    }
     // The row id (the record number) follows the fields: where the next chunk starts.
     m_rows = prepare(QStringLiteral("SELECT %1, rowid FROM %2%3 AND rowid > ? ORDER BY rowid LIMIT %4")
                          .arg(m_selected.join(QLatin1String(", ")), Dialect::quoted(Tables::Results), whereClause())

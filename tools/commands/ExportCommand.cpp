@@ -44,7 +44,7 @@ int exportResults(const CommandLine &line)
         const StopRequest::Caught caught; // a signal ends the writing as a cancel would
         TerminalProgress progress(QStringLiteral("Выгружено результатов"));
         outcome = ResultExport::write(folder, file, *format, filter, progress.callback(),
-                                      ExportOptions{line.isSet(QStringLiteral("--times"))});
+                                      ExportOptions{line.isSet(QStringLiteral("--times")), line.isSet(QStringLiteral("--follow-up"))});
     }
     return Tool::fileWritten(outcome.completed, outcome.written, QStringLiteral("Выгружено результатов"), file, outcome.notes);
 }

@@ -78,9 +78,9 @@ int exportRegister(const CommandLine &line)
 
 } // namespace Commands
 
-const char *const RegisterCommandsHelp::ImportRegister =
-    "Использование: ustoyan-bd import-register ПАПКА ФАЙЛ [--sheet N] [--dry-run]\n"
-    "\n"
+const Tool::CommandHelp RegisterCommandsHelp::ImportRegister = {
+    "ПАПКА ФАЙЛ [--sheet N] [--dry-run]",
+    "Загружает в список обследуемых людей из списка личного состава (.xlsx, .ods, .csv).",
     "Загружает в список обследуемых папки данных ПАПКА людей из списка личного состава ФАЙЛ:\n"
     "книги Excel (.xlsx), книги LibreOffice (.ods) или таблицы CSV (.csv; кодировка UTF-8 или\n"
     "Windows-1251, разделитель «;», «,» или табуляция — определяются сами).\n"
@@ -92,25 +92,20 @@ const char *const RegisterCommandsHelp::ImportRegister =
     "Для каждой строки списка печатается, что с ней будет: будет добавлен; уже есть в списке\n"
     "обследуемых (те же фамилия, имя, отчество и В/Ч — не добавляется второй раз); повторяет\n"
     "строку выше; не принят — и почему (не указана фамилия, фамилия длиннее 20 знаков и т. п.).\n"
-    "Все подходящие строки добавляются сразу, одной транзакцией: или все, или ни одной.\n"
-    "Повторная загрузка того же списка ничего не добавляет.\n"
+    "Все подходящие строки добавляются сразу: или все, или ни одной. Повторная загрузка того\n"
+    "же списка ничего не добавляет.\n"
     "\n"
     "  --sheet N   взять лист N книги (по умолчанию первый)\n"
     "  --dry-run   только показать, что будет, ничего не добавляя\n"
     "\n"
-    "Если в папке есть файл server.ini, люди добавляются на сервер.\n"
-    "\n"
-    "Пример:\n"
-    "  ustoyan-bd import-register ~/.local/share/ustoyan/Bd призыв.xlsx --dry-run\n"
-    "  ustoyan-bd import-register ~/.local/share/ustoyan/Bd призыв.xlsx\n";
+    "Если в папке есть файл server.ini, люди добавляются на сервер.\n",
+    "import-register ~/.local/share/ustoyan/Bd призыв.xlsx --dry-run"};
 
-const char *const RegisterCommandsHelp::ExportRegister =
-    "Использование: ustoyan-bd export-register ПАПКА ФАЙЛ.xlsx|ФАЙЛ.csv\n"
-    "\n"
+const Tool::CommandHelp RegisterCommandsHelp::ExportRegister = {
+    "ПАПКА ФАЙЛ.xlsx|ФАЙЛ.csv",
+    "Выгружает список обследуемых в книгу Excel или таблицу CSV.",
     "Выгружает список обследуемых папки данных ПАПКА в книгу Excel (.xlsx) или таблицу CSV\n"
     "(.csv: UTF-8, разделитель «;») со столбцами Фамилия, Имя, Отчество, В/Ч и Примечание —\n"
     "теми же, по которым список загружается командой import-register. Так список можно\n"
-    "перенести в другую папку данных или отдать в строевую часть и получить обратно.\n"
-    "\n"
-    "Пример:\n"
-    "  ustoyan-bd export-register ~/.local/share/ustoyan/Bd обследуемые.xlsx\n";
+    "перенести в другую папку данных или отдать в строевую часть и получить обратно.\n",
+    "export-register ~/.local/share/ustoyan/Bd обследуемые.xlsx"};

@@ -7,11 +7,11 @@
 #include "ui/look/Guard.h"
 #include "ui/look/ModalDialogs.h"
 #include "ui/views/FollowUpDialog.h"
+#include "ui/views/ResultChoiceBar.h"
 #include "ui/views/ViewOutput.h"
 #include "ui/views/ViewPageWidget.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,20 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString AllUnits = QStringLiteral("все");
-const QDate NoBound(1900, 1, 1);
-
-QDateEdit *boundBox()
-{
-    auto *box = new QDateEdit;
-    box->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    box->setCalendarPopup(true);
-    box->setMinimumDate(NoBound);
-    box->setSpecialValueText(QStringLiteral("не задана"));
-    box->setDate(NoBound);
-    return box;
-}
 
 QTableWidget *table(const QStringList &captions)
 {
@@ -73,10 +59,7 @@ QString overdueText(qint64 days)
 FollowUpWindow::FollowUpWindow(const QString &folder, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_folder(folder)
-    , m_unit(new QComboBox)
-    , m_from(boundBox())
-    , m_to(boundBox())
-    , m_show(new QPushButton(QStringLiteral("Показать")))
+    , m_choice(new ResultChoiceBar)
     , m_tabs(new QTabWidget)
     , m_attentionTable(table({QStringLiteral("№"), QStringLiteral("Дата"), QStringLiteral("Фамилия, имя, отчество"),
                               QStringLiteral("В/Ч"), QStringLiteral("Почему")}))
@@ -88,16 +71,7 @@ FollowUpWindow::FollowUpWindow(const QString &folder, QWidget *parent)
 {
     setObjectName(QStringLiteral("FollowUpWindow"));
     setWindowTitle(QStringLiteral("Работа по результатам обследования"));
-    m_unit->setMinimumContentsLength(10);
-    auto *choice = new QHBoxLayout;
-    choice->addWidget(new QLabel(QStringLiteral("В/Ч:")));
-    choice->addWidget(m_unit);
-    choice->addWidget(new QLabel(QStringLiteral("Даты обследования с")));
-    choice->addWidget(m_from);
-    choice->addWidget(new QLabel(QStringLiteral("по")));
-    choice->addWidget(m_to);
-    choice->addWidget(m_show);
-    choice->addStretch();
+    m_choice->row()->addStretch();
     auto *attentionPage = new QWidget;
     auto *attentionLayout = new QVBoxLayout(attentionPage);
     attentionLayout->addWidget(m_attentionCount);
@@ -109,41 +83,33 @@ FollowUpWindow::FollowUpWindow(const QString &folder, QWidget *parent)
     actions->addWidget(m_profile);
     actions->addStretch();
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(choice);
+    layout->addWidget(m_choice);
     layout->addWidget(m_tabs);
     layout->addLayout(actions);
     resize(860, 560);
-    connect(m_show, &QPushButton::clicked, this, [this] { Guard::guarded([this] { refresh(); }); });
+    connect(m_choice->showButton(), &QPushButton::clicked, this, [this] { Guard::guarded([this] { refresh(); }); });
     connect(m_talk, &QPushButton::clicked, this, [this] { Guard::guarded([this] { openTalk(); }); });
     connect(m_profile, &QPushButton::clicked, this, [this] { Guard::guarded([this] { openProfile(); }); });
     for (QTableWidget *list : {m_attentionTable, m_dueTable})
         connect(list, &QTableWidget::cellDoubleClicked, this, [this] { Guard::guarded([this] { openTalk(); }); });
 }
 
+QComboBox *FollowUpWindow::unitBox() const
+{
+    return m_choice->unitBox();
+}
+
 ResultFilter FollowUpWindow::choice() const
 {
-    ResultFilter filter;
-    if (m_unit->currentIndex() > 0)
-        filter.unit = m_unit->currentText();
-    if (m_from->date() != NoBound)
-        filter.from = m_from->date();
-    if (m_to->date() != NoBound)
-        filter.to = m_to->date();
-    return filter;
+    return m_choice->choice();
 }
 
 void FollowUpWindow::showList(List list)
 {
-    const QString chosen = m_unit->currentText();
-    QStringList units;
     {
         HeldDatabase db(m_folder);
-        units = ResultViews::units(*db);
+        m_choice->offerUnits(ResultViews::units(*db));
     }
-    m_unit->clear();
-    m_unit->addItem(AllUnits);
-    m_unit->addItems(units);
-    m_unit->setCurrentIndex(std::max(0, m_unit->findText(chosen)));
     m_tabs->setCurrentIndex(list);
     refresh();
     show();

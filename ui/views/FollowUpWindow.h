@@ -7,7 +7,7 @@
 #include <QWidget>
 
 class QComboBox;
-class QDateEdit;
+class ResultChoiceBar;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -34,7 +34,7 @@ public:
     QTabWidget *tabs() const { return m_tabs; }
     QTableWidget *attentionTable() const { return m_attentionTable; }
     QTableWidget *dueTable() const { return m_dueTable; }
-    QComboBox *unitBox() const { return m_unit; }
+    QComboBox *unitBox() const;
     QPushButton *talkButton() const { return m_talk; }
     QPushButton *profileButton() const { return m_profile; }
     QLabel *attentionCount() const { return m_attentionCount; }
@@ -57,10 +57,7 @@ private:
     void fillDue(const QList<DueEntry> &entries);
 
     QString m_folder;
-    QComboBox *m_unit;
-    QDateEdit *m_from;
-    QDateEdit *m_to;
-    QPushButton *m_show;
+    ResultChoiceBar *m_choice;
     QTabWidget *m_tabs;
     QTableWidget *m_attentionTable;
     QTableWidget *m_dueTable;

@@ -7,6 +7,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class ResultChoiceBar;
 class QPushButton;
 class QScrollArea;
 class ViewPageWidget;
@@ -26,10 +27,10 @@ public:
     void refresh();
     ResultFilter choice() const;
 
-    QComboBox *unitBox() const { return m_unit; }
-    QDateEdit *fromBox() const { return m_from; }
-    QDateEdit *toBox() const { return m_to; }
-    QPushButton *showButton() const { return m_show; }
+    QComboBox *unitBox() const;
+    QDateEdit *fromBox() const;
+    QDateEdit *toBox() const;
+    QPushButton *showButton() const;
     // «Для командира»: the summary without names, small counts withheld.
     QCheckBox *commanderBox() const { return m_commander; }
     QPushButton *printButton() const { return m_print; }
@@ -37,13 +38,8 @@ public:
     ViewPageWidget *page() const { return m_page; }
 
 private:
-    QDateEdit *dateBox();
-
     QString m_folder;
-    QComboBox *m_unit;
-    QDateEdit *m_from;
-    QDateEdit *m_to;
-    QPushButton *m_show;
+    ResultChoiceBar *m_choice;
     QCheckBox *m_commander;
     QPushButton *m_print;
     QPushButton *m_pdf;

@@ -192,6 +192,13 @@ void Form1::buildButtons()
     SpeedButton2->setGlyph(picture("start"), SpeedButton::GlyphSide::Right, 20);
     SpeedButton2->setToolTip(QStringLiteral("Начало выполнения процедуры опроса"));
 
+    // Our own: in the free place under the column of "Обработка" and "Обследуемый".
+    GuideButton = new SpeedButton(QStringLiteral("Руководство (F1)"), this);
+    GuideButton->setObjectName(QStringLiteral("GuideButton"));
+    GuideButton->setGeometry(280, 264, 121, 29);
+    GuideButton->setToolTip(QStringLiteral("Руководство пользователя: как работать с программой"));
+    connect(GuideButton, &QToolButton::clicked, this, [this] { Guard::guarded([this] { emit guideRequested(); }); });
+
     connect(SpeedButton1, &QToolButton::clicked, this, &Form1::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &Form1::SpeedButton2Click);
     connect(SpeedButton3, &QToolButton::clicked, this, &Form1::SpeedButton3Click);

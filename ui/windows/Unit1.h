@@ -47,6 +47,7 @@ public:
     SpeedButton *SpeedButton1 = nullptr; // "Обследуемый"
     SpeedButton *SpeedButton2 = nullptr; // "Старт"
     SpeedButton *SpeedButton3 = nullptr; // "Обработка"
+    SpeedButton *GuideButton = nullptr;  // the way to the user's guide, below the fixed buttons
     QPlainTextEdit *Memo1 = nullptr;     // description of the questionnaire
     QLabel *Label1 = nullptr;            // the credit line
     QLabel *Image1 = nullptr;            // the emblem
@@ -67,6 +68,7 @@ signals:
     void resultsRequested();        // "Обработка"
     void aboutRequested();          // the credit line clicked
     void attentionRequested();      // the line of results waiting for a talk clicked
+    void guideRequested();          // the guide's button
     // The window was closed: the tables are to be closed (sent once), then the run ends.
     void closed();
     void runEnded();
