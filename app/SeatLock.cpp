@@ -5,6 +5,7 @@
 #include "ui/views/BandReport.h"
 #include "ui/lock/ClosingWindow.h"
 #include "ui/look/Guard.h"
+#include "ui/look/ModalDialogs.h"
 #include "ui/lock/PasswordDialog.h"
 #include "ui/lock/UnlockPrompt.h"
 #include "ui/windows/Unit1.h"
@@ -25,12 +26,15 @@ SeatLock::SeatLock(const QString &folder, Windows &windows)
     : m_windows(windows)
     , m_lock(std::make_unique<OperatorLock>(folder, SeatMode::idleLimitFrom(SeatMode::standardSettingsFile())))
 {
+    // What is known of the password is learnt at once, while the windows are made: a seat whose
+    // database says "no password" then keeps its routes when the database goes away later.
+    m_lock->refresh();
     qApp->installEventFilter(this);
-    auto *timer = new QTimer(windows.form1);
-    timer->setObjectName(QStringLiteral("operatorIdleLock"));
-    timer->setInterval(IdleCheckInterval);
-    connect(timer, &QTimer::timeout, this, [this] { Guard::guarded([this] { lockIfIdle(); }); });
-    timer->start();
+    m_idleTimer = new QTimer(windows.form1);
+    m_idleTimer->setObjectName(QStringLiteral("operatorIdleLock"));
+    m_idleTimer->setInterval(nextCheckInterval());
+    connect(m_idleTimer, &QTimer::timeout, this, [this] { Guard::guarded([this] { lockIfIdle(); }); });
+    m_idleTimer->start();
 }
 
 SeatLock::~SeatLock()
@@ -46,6 +50,8 @@ bool SeatLock::admitsOperator(const QString &why)
 void SeatLock::examinationStarted()
 {
     m_lock->examinationStarted();
+    if (m_lock->takeOperatorModeEnd() != SeatMode::End::None)
+        endOperatorMode();
 }
 
 void SeatLock::showAfterExamination()
@@ -98,24 +104,86 @@ void SeatLock::closeOperatorWindows()
         m_windows.form1->show();
 }
 
-void SeatLock::lockIfIdle()
+bool SeatLock::endOperatorMode()
 {
-    if (operatorWindowShown() && m_lock->isLocked())
-        closeOperatorWindows();
+    if (!m_lock->isLocked())
+        return false;
+    ModalDialogs::cancelAll();
+    closeOperatorWindows();
+    return true;
 }
 
-// Whatever the user does with the keyboard or the mouse keeps operator mode open.
-bool SeatLock::eventFilter(QObject *watched, QEvent *event)
+// The next check comes when operator mode would reach the idle limit, and at least every
+// IdleCheckInterval (a window of the operator's shown in examinee mode, a limit made shorter).
+int SeatLock::nextCheckInterval() const
 {
-    switch (event->type()) {
+    using std::chrono::milliseconds;
+    const SeatMode &mode = m_lock->mode();
+    const milliseconds longest = std::min(milliseconds{IdleCheckInterval}, std::max(mode.idleLimit(), milliseconds{1}));
+    if (!mode.isOperator())
+        return int(longest.count());
+    return int(std::clamp(mode.idleTimeLeft() + milliseconds{1}, milliseconds{1}, longest).count());
+}
+
+void SeatLock::lockIfIdle()
+{
+    if (m_lock->takeOperatorModeEnd() != SeatMode::End::None)
+        endOperatorMode();
+    else if (operatorWindowShown() && m_lock->isLocked())
+        closeOperatorWindows();
+    m_idleTimer->setInterval(nextCheckInterval());
+}
+
+namespace {
+
+bool isInput(QEvent::Type type)
+{
+    switch (type) {
     case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
     case QEvent::Wheel:
-        m_lock->activity();
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
-    return QObject::eventFilter(watched, event);
+}
+
+bool isActivity(QEvent::Type type)
+{
+    return isInput(type) && type != QEvent::KeyRelease && type != QEvent::MouseButtonRelease;
+}
+
+} // namespace
+
+// Whatever the user does with the keyboard or the mouse keeps operator mode open. The action that
+// comes after the idle limit ends it instead: that action, and the rest of the input delivered
+// with it (the key press after its shortcut check, the release after a press), reach nothing.
+bool SeatLock::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!isInput(event->type()))
+        return QObject::eventFilter(watched, event);
+    if (m_swallowingInput) {
+        event->accept();
+        return true;
+    }
+    if (!isActivity(event->type()))
+        return false;
+    m_lock->activity();
+    const SeatMode::End end = m_lock->takeOperatorModeEnd();
+    if (end == SeatMode::End::None)
+        return false;
+    bool ended = false;
+    Guard::guarded([&] { ended = endOperatorMode(); });
+    // An examination begun elsewhere (a continued one) is the examinee's: their action goes on.
+    if (!ended || end != SeatMode::End::Idle)
+        return false;
+    m_swallowingInput = true;
+    QMetaObject::invokeMethod(this, [this] { m_swallowingInput = false; }, Qt::QueuedConnection);
+    event->accept(); // a shortcut override taken: no shortcut either
+    return true;
 }

@@ -18,6 +18,7 @@
 #include "ui/look/Fonts.h"
 #include "ui/look/Guard.h"
 #include "ui/look/MessageBoxes.h"
+#include "ui/look/ModalDialogs.h"
 #include "ui/lock/OperatorPasswordMenu.h"
 #include "ui/views/ProtocolWindow.h"
 #include "ui/windows/ResultsExportMenu.h"
@@ -208,7 +209,7 @@ void connectStartRoutes(const Windows &w, ProgramTables &t, SeatLock &lock)
     leadsTo(start, &Form1::resultsRequested, w.form5);
     QObject::connect(start, &Form1::consoleRequested, start, [&t] { showConsole(t); });
     start->ConsoleLink->setVisible(groupSession());
-    QObject::connect(start, &Form1::aboutRequested, start, [to = w.form7] { to->exec(); });
+    QObject::connect(start, &Form1::aboutRequested, start, [to = w.form7] { ModalDialogs::exec(*to); });
     new AttentionWatch(*start, lock, t.results.location());
     QObject::connect(start, &Form1::attentionRequested, start, [&lock, to = w.form5] {
         if (!lock.admitsOperator())

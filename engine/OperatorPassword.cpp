@@ -3,11 +3,16 @@
 #include "store/base/StoreError.h"
 #include "store/crypto/PasswordHash.h"
 #include "store/database/Connection.h"
+#include "store/database/DatabaseIdentity.h"
 #include "store/database/SettingsTable.h"
 
 #include <utility>
 
 namespace {
+
+// The lock looks at the password at every way into the operator's part: a database another
+// program holds longer than this is one that cannot be read now.
+constexpr int LookMilliseconds = 1000;
 
 // Runs `work` on the folder's database and gives the database back, whatever happens.
 template <typename Work>
@@ -33,6 +38,19 @@ std::optional<QString> storedHash(const QString &folder)
 
 OperatorPassword::OperatorPassword(QString folder) : m_folder(std::move(folder)) {}
 
+bool OperatorPassword::Stored::matches(const PasswordText &password) const
+{
+    return hash && PasswordHash::matches(*hash, password);
+}
+
+OperatorPassword::Stored OperatorPassword::read() const
+{
+    return onDatabase(m_folder, [](Database &db) {
+        const Connection::BriefWait brief(db, LookMilliseconds);
+        return Stored{SettingsTable::read(db, SettingsTable::OperatorPasswordHash), DatabaseIdentity::of(db).id};
+    });
+}
+
 bool OperatorPassword::isSet() const
 {
     return storedHash(m_folder).has_value();
@@ -40,8 +58,7 @@ bool OperatorPassword::isSet() const
 
 bool OperatorPassword::matches(const PasswordText &password) const
 {
-    const std::optional<QString> hash = storedHash(m_folder);
-    return hash && PasswordHash::matches(*hash, password);
+    return Stored{storedHash(m_folder), {}}.matches(password);
 }
 
 void OperatorPassword::set(const PasswordText &password) const

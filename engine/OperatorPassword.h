@@ -15,6 +15,19 @@ class OperatorPassword
 public:
     explicit OperatorPassword(QString folder);
 
+    // The password as the database holds it, read at one moment, with the identifier of the
+    // database it was read from (empty for an older database without one).
+    struct Stored
+    {
+        std::optional<QString> hash;
+        QString databaseId;
+
+        bool isSet() const { return hash.has_value(); }
+        // Whether `password` is the one set; false when none is set. Needs no database.
+        bool matches(const PasswordText &password) const;
+    };
+    Stored read() const;
+
     bool isSet() const;
     // Whether `password` is the one set; false when none is set or it is refused (PasswordText).
     // Each call taking a QString makes it a PasswordText first: for a text already at hand (tests);

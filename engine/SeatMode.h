@@ -28,7 +28,14 @@ public:
     // The user did something: the idle time starts again (in operator mode not yet over).
     void activity();
 
+    // How operator mode has ended since the last call, if it has: what was opened in it is to close now.
+    enum class End { None, Idle, Examination };
+    End takeEnd();
+
     std::chrono::milliseconds idleLimit() const { return m_idleLimit; }
+    void setIdleLimit(std::chrono::milliseconds limit) { m_idleLimit = limit; }
+    // How long operator mode has left before the idle limit; zero outside it.
+    std::chrono::milliseconds idleTimeLeft() const;
 
     // The idle limit set in the user's settings file (group "lock", key "idle_minutes", a whole
     // positive number of minutes); the default when missing or not such a number.
@@ -40,5 +47,6 @@ private:
     LockClock m_clock;
     std::chrono::milliseconds m_idleLimit;
     mutable Mode m_mode = Mode::Examinee;
+    mutable End m_ended = End::None;
     std::chrono::steady_clock::time_point m_lastActivity{};
 };

@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
@@ -44,6 +46,19 @@ QByteArray contentOf(const QString &path)
 }
 
 // `ustoyan-bd export FOLDER TARGET`, started, and stopped (SIGSTOP) while it writes.
+// Whether a process holds a lock on `file`: the kernel's list of locks names its inode.
+bool isLocked(const QString &file)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(file).constData(), &status) != 0)
+        return false;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray inode = ':' + QByteArray::number(qulonglong(status.st_ino)) + ' ';
+    return locks.readAll().contains(inode);
+}
+
 class RunningExport
 {
 public:
@@ -73,7 +88,27 @@ public:
         signal(SIGSTOP);
         return !m_process.waitForFinished(0) && unfinished(m_target).size() == 1;
     }
-    void signal(int number) const { ::kill(static_cast<pid_t>(m_process.processId()), number); }
+    // Stopped once its unfinished file is held (the kernel lists its lock), not in the moment
+    // between the file's making and its holding, when another export may take it for a left one.
+    bool stoppedHoldingItsFile()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        const auto held = [this] {
+            const QStringList files = unfinished(m_target);
+            return !files.isEmpty() && isLocked(QFileInfo(m_target).dir().filePath(files.first()));
+        };
+        while (!held() && !m_process.waitForFinished(0) && waited.elapsed() < 30'000)
+            QThread::usleep(200);
+        signal(SIGSTOP);
+        return !m_process.waitForFinished(0) && unfinished(m_target).size() == 1;
+    }
+    // Never to a process that has ended: a process id of 0 would signal the test's own group.
+    void signal(int number) const
+    {
+        if (m_process.processId() > 0)
+            ::kill(static_cast<pid_t>(m_process.processId()), number);
+    }
     void resume() const { signal(SIGCONT); }
     bool finished() { return m_process.waitForFinished(60'000); }
     QProcess &process() { return m_process; }
@@ -179,7 +214,7 @@ void ExportStopTest::aRunningExportsFileIsLeftAlone()
 {
     const QString target = m_out.filePath(QStringLiteral("both.csv"));
     RunningExport first(m_folder->path(), target);
-    QVERIFY(first.stoppedWhileWriting(0));
+    QVERIFY(first.stoppedHoldingItsFile());
     const QString held = unfinished(target).value(0);
     const TestData::ToolRun second = TestData::runTool({"export", m_folder->path(), target});
     QCOMPARE(second.exitCode, 0);

@@ -13,7 +13,10 @@
 #include "store/base/Fields.h"
 #include "store/cursor/TableCursor.h"
 #include "store/keeping/ExamJournal.h"
+#include "store/files/LockStateFile.h"
 #include "ui/lock/ClosingWindow.h"
+#include "ui/lock/PasswordDialog.h"
+#include "ui/lock/PasswordField.h"
 #include "ui/controls/DataGrid.h"
 #include "ui/lock/OperatorPasswordMenu.h"
 #include "ui/windows/ResultsExportMenu.h"
@@ -26,9 +29,13 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -52,15 +59,22 @@ void click(QAbstractButton *button)
 class LockedProgram
 {
 public:
-    explicit LockedProgram(const QString &password = Password)
-        : program(TempDataFolder::Full, [password](const QString &databaseFile) {
+    enum Clock { TestClock, RealClock };
+    using Preparation = std::function<void(const QString &folder)>;
+
+    explicit LockedProgram(const QString &password = Password, Clock clock = TestClock, const Preparation &more = {})
+        : program(TempDataFolder::Full, [password, more](const QString &databaseFile) {
+              const QString folder = QFileInfo(databaseFile).absolutePath();
               if (!password.isEmpty())
-                  OperatorPassword(QFileInfo(databaseFile).absolutePath()).set(password);
+                  OperatorPassword(folder).set(password);
               SqlHelpers::exec(databaseFile, "INSERT INTO FIO (F, I, O, CH, Prim) VALUES "
                                              "('Соколов', 'Андрей', 'Петрович', '54321', 'рядовой')");
+              if (more)
+                  more(folder);
           })
     {
-        windows().lock->setClock([this] { return now; });
+        if (clock == TestClock)
+            windows().lock->setClock([this] { return now; });
         windows().form1->show();
     }
 
@@ -186,6 +200,83 @@ OperatorPasswordMenu *passwordMenu()
     return windows().form5->ExportMenu->menu()->findChild<OperatorPasswordMenu *>();
 }
 
+int personCount(const ProgramFixture &program)
+{
+    return SqlHelpers::scalar(program.folder.databaseFile(), "SELECT count(*) FROM FIO").toInt();
+}
+
+// What became of the boxes shown while an action ran: each box seen, and whether one was still
+// open `patience` after it showed — then it is answered as anyone at the seat could answer it
+// (Return; a password box gets a password of the intruder's first), and the harm shows in the data.
+class BoxWatch : public QObject
+{
+public:
+    explicit BoxWatch(std::chrono::milliseconds patience = 8s) : m_patience(patience)
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { look(); });
+        m_timer.start();
+    }
+
+    QStringList seen;   // the class of each box shown, in order
+    bool survived = false;
+
+private:
+    void look()
+    {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box || !box->isVisible())
+            return;
+        if (box != m_current) {
+            m_current = box;
+            m_shownAt.start();
+            seen << QString::fromLatin1(box->metaObject()->className());
+            return;
+        }
+        if (m_shownAt.elapsed() < m_patience.count())
+            return;
+        survived = true;
+        m_current = nullptr;
+        if (auto *password = qobject_cast<PasswordDialog *>(box))
+            QTest::keyClicks(password->Edit1, QStringLiteral("intruder-1"));
+        if (qobject_cast<QMessageBox *>(box) || qobject_cast<PasswordDialog *>(box))
+            QTest::keyClick(box, Qt::Key_Return);
+        else if (auto *dialog = qobject_cast<QDialog *>(box))
+            dialog->reject(); // a file chooser: it stayed, which is enough to know
+    }
+
+    std::chrono::milliseconds m_patience;
+    QTimer m_timer;
+    QPointer<QWidget> m_current;
+    QElapsedTimer m_shownAt;
+};
+
+// What the operator leaves open when the seat falls idle.
+enum class LeftOpen { NewPassword, RemovePasswordQuestion, DeleteQuestion, ExportFileChooser };
+
+// Opens the box and returns once it is gone; the box is open from the start of the nested loop.
+void leaveOpen(LeftOpen box, MessageRecorder &recorder)
+{
+    recorder.realQuestionBoxes = true;
+    recorder.realPasswordBoxes = true;
+    recorder.passwords = QStringList{Password}; // the present password, asked for first
+    switch (box) {
+    case LeftOpen::NewPassword:
+        passwordMenu()->setAction()->trigger();
+        break;
+    case LeftOpen::RemovePasswordQuestion:
+        passwordMenu()->removeAction()->trigger();
+        break;
+    case LeftOpen::DeleteQuestion:
+        QTimer::singleShot(0, windows().form4, [] { click(windows().form4->SpeedButton2); });
+        click(windows().form5->ToolButton3); // the register, from which the person is deleted
+        break;
+    case LeftOpen::ExportFileChooser:
+        windows().form5->ExportMenu->saveResultsAction()->trigger();
+        break;
+    }
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Way)
@@ -209,6 +300,12 @@ private slots:
     void recoveryOfferAsksThePasswordFirst_data();
     void recoveryOfferAsksThePasswordFirst();
     void passwordIsSetChangedAndRemovedFromTheResultsMenu();
+
+    void heldDatabaseKeepsTheSeatLocked_data();
+    void heldDatabaseKeepsTheSeatLocked();
+    void boxLeftOpenClosesWhenTheSeatFallsIdle_data();
+    void boxLeftOpenClosesWhenTheSeatFallsIdle();
+    void keyAfterTheIdleLimitReachesNoBox();
 };
 
 void OperatorLockTest::examinationEndsOnTheClosingWindow()
@@ -487,6 +584,149 @@ void OperatorLockTest::passwordIsSetChangedAndRemovedFromTheResultsMenu()
     menu->removeAction()->trigger();
     QVERIFY(storedHash(seat.program).isEmpty());
     QVERIFY(!OperatorPassword(seat.program.folder.path()).isSet());
+}
+
+// When another program takes the database, and what the seat knows of the password then.
+enum class Held { AfterTheStart, FromTheStartKnowingNothing };
+Q_DECLARE_METATYPE(Held)
+
+void OperatorLockTest::heldDatabaseKeepsTheSeatLocked_data()
+{
+    QTest::addColumn<Held>("held");
+    QTest::addColumn<Way>("way");
+    QTest::newRow("after the start, Обработка") << Held::AfterTheStart << Way::Processing;
+    QTest::newRow("after the start, Обследуемый") << Held::AfterTheStart << Way::ExamineeChoice;
+    QTest::newRow("after an examination, «Психологу…»") << Held::AfterTheStart << Way::ClosingWindowButton;
+    QTest::newRow("from the start, knowing nothing, Обработка") << Held::FromTheStartKnowingNothing << Way::Processing;
+}
+
+// Another program holds the database (the sqlite3 shell, BEGIN EXCLUSIVE) while the examinee is at
+// the start window, or since before the program started: neither the register nor the results
+// open, a box says why, and once the database is free again the password is asked for as always.
+// (A start with the database held waits for each table the windows open, so one such case runs
+// here; tst_operatorpassword has the lock that remembers the password from an earlier run.)
+void OperatorLockTest::heldDatabaseKeepsTheSeatLocked()
+{
+    QFETCH(Held, held);
+    QFETCH(Way, way);
+    std::optional<SqlHelpers::ShellHolder> holder;
+    LockedProgram seat(Password, LockedProgram::TestClock, [&](const QString &folder) {
+        if (held != Held::AfterTheStart)
+            holder.emplace(folder + QStringLiteral("/ustoyan.sqlite"));
+    });
+    if (held == Held::FromTheStartKnowingNothing)
+        QVERIFY(!LockStateFile().passwordSet(windows().lock->place()));
+    MessageRecorder &recorder = seat.program.messages;
+    recorder.clear(); // the start's own boxes about the held database
+    if (fromClosingWindow(way))
+        examine();
+    ShowCounter registerShown(windows().form4);
+    ShowCounter resultsShown(windows().form5);
+    if (!holder)
+        holder.emplace(seat.program.folder.databaseFile());
+    take(way);
+    QCOMPARE(registerShown.shown, 0);
+    QCOMPARE(resultsShown.shown, 0);
+    QVERIFY(recorder.passwordRequests.isEmpty());
+    QCOMPARE(recorder.texts().size(), 1);
+    QVERIFY2(recorder.texts()[0].startsWith(UnlockPrompt::unreadable(QString())), qPrintable(recorder.texts()[0]));
+    QVERIFY((fromClosingWindow(way) ? static_cast<QWidget *>(windows().closing) : windows().form1)->isVisible());
+
+    holder.reset();
+    recorder.clear();
+    recorder.passwords = QStringList{Password};
+    take(way);
+    QCOMPARE(recorder.passwordRequests.size(), 1);
+    QCOMPARE(registerShown.shown + resultsShown.shown, 1);
+}
+
+Q_DECLARE_METATYPE(LeftOpen)
+
+void OperatorLockTest::boxLeftOpenClosesWhenTheSeatFallsIdle_data()
+{
+    QTest::addColumn<LeftOpen>("box");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("the new password, after the present one") << LeftOpen::NewPassword << "PasswordDialog";
+    QTest::newRow("«Снять пароль психолога?»") << LeftOpen::RemovePasswordQuestion << "QMessageBox";
+    QTest::newRow("the register's delete question") << LeftOpen::DeleteQuestion << "QMessageBox";
+    QTest::newRow("the export's file chooser") << LeftOpen::ExportFileChooser << "QFileDialog";
+}
+
+// The real idle check on the real clock, with a short limit: the box the operator left open closes
+// as cancelled with the rest of operator mode, and what it asked for is not done.
+void OperatorLockTest::boxLeftOpenClosesWhenTheSeatFallsIdle()
+{
+    QFETCH(LeftOpen, box);
+    QFETCH(QString, shown);
+    LockedProgram seat(Password, LockedProgram::RealClock);
+    MessageRecorder &recorder = seat.program.messages;
+    GuiHelpers::ResultFields exported; // a result to export
+    exported.F = QStringLiteral("Соколов");
+    exported.DAT = QDate(2026, 1, 5);
+    GuiHelpers::addResult(exported);
+    const std::chrono::milliseconds idleLimit = 1500ms;
+    windows().lock->setIdleLimit(idleLimit);
+    runIdleCheck(); // the regular check takes up the new limit
+    recorder.passwords = QStringList{Password};
+    click(windows().form1->SpeedButton3);
+    QVERIFY(windows().form5->isVisible());
+    const QString hash = storedHash(seat.program);
+
+    BoxWatch watch;
+    QElapsedTimer open;
+    open.start();
+    leaveOpen(box, recorder);
+    const qint64 openFor = open.elapsed();
+    QCoreApplication::processEvents();
+
+    QVERIFY2(watch.seen.contains(shown), qPrintable(watch.seen.join(u' ')));
+    QVERIFY(!watch.survived);
+    QVERIFY2(openFor >= idleLimit.count() && openFor < 8000, qPrintable(QString::number(openFor)));
+    QCOMPARE(storedHash(seat.program), hash);
+    QVERIFY(libsodiumVerifies(storedHash(seat.program), Password));
+    QCOMPARE(personCount(seat.program), 1);
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(!anyOperatorWindowShown());
+    QVERIFY(windows().form1->isVisible());
+    QVERIFY(windows().lock->isLocked());
+    // No further password box came up after the cancelled one: Обработка's, the present
+    // password's before a change or removal, the new one's.
+    const int requests = box == LeftOpen::NewPassword ? 3 : box == LeftOpen::RemovePasswordQuestion ? 2 : 1;
+    QVERIFY(!recorder.texts().contains(QStringLiteral("Запись НЕ будет удалятся"))); // its answer to "Нет" stays unsaid
+    QCOMPARE(recorder.passwordRequests.size(), requests);
+}
+
+// A key pressed on a box after the idle limit, before the regular check came: the lock takes it,
+// and the box closes as cancelled instead of answering "Да".
+void OperatorLockTest::keyAfterTheIdleLimitReachesNoBox()
+{
+    LockedProgram seat;
+    MessageRecorder &recorder = seat.program.messages;
+    recorder.passwords = QStringList{Password};
+    click(windows().form1->SpeedButton3);
+    QVERIFY(windows().form5->isVisible());
+
+    bool boxShown = false;
+    QTimer::singleShot(100, windows().form5, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        boxShown = qobject_cast<QMessageBox *>(box) != nullptr;
+        seat.advance(11min);
+        if (box)
+            QTest::keyClick(box, Qt::Key_Return);
+        QTimer::singleShot(3000, windows().form5, [] { // a box that stayed would answer Return in the end
+            if (QWidget *left = QApplication::activeModalWidget())
+                QTest::keyClick(left, Qt::Key_Return);
+        });
+    });
+    leaveOpen(LeftOpen::RemovePasswordQuestion, recorder);
+    QVERIFY(boxShown);
+    QVERIFY(libsodiumVerifies(storedHash(seat.program), Password));
+    QVERIFY(!anyOperatorWindowShown());
+    QVERIFY(windows().form1->isVisible());
+    QTest::qWait(50); // back in the event loop: the keyboard works again
+    recorder.passwords = QStringList{Password};
+    click(windows().form1->SpeedButton3);
+    QVERIFY(windows().form5->isVisible());
 }
 
 QTEST_MAIN(OperatorLockTest)

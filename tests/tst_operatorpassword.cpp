@@ -5,9 +5,14 @@
 #include "engine/OperatorPassword.h"
 #include "engine/SeatMode.h"
 #include "engine/UnlockBackoff.h"
+#include "OwnerOnly.h"
 #include "SqlHelpers.h"
+#include "store/base/Fields.h"
 #include "store/base/StoreError.h"
+#include "store/cursor/TableCursor.h"
+#include "store/database/DatabaseIdentity.h"
 #include "store/database/Schema.h"
+#include "store/files/LockStateFile.h"
 #include "TestSupport.h"
 
 #include <QProcess>
@@ -43,6 +48,22 @@ bool libsodiumVerifies(const QString &hash, const QString &password)
     return crypto_pwhash_str_verify(stored.constData(), typed.constData(), (unsigned long long)(typed.size())) == 0;
 }
 
+QString unlockerPath()
+{
+    return QStringLiteral(USTOYAN_BINARY_DIR "/tests/unlocker_helper");
+}
+
+// One try of `password` by another program over the folder, sharing the test's lock-state file:
+// its outcome and wait, e.g. "Wrong 1".
+QString tryInAnotherProgram(const TempDataFolder &folder, const QString &password)
+{
+    QProcess program;
+    program.start(unlockerPath(), {QStringLiteral("try"), folder.path(), folder.lockStateFile(), password});
+    if (!program.waitForFinished(60000))
+        qFatal("the second program did not finish");
+    return QString::fromUtf8(program.readAllStandardOutput()).trimmed();
+}
+
 } // namespace
 
 class OperatorPasswordTest : public QObject
@@ -61,6 +82,9 @@ private slots:
     void waitsGrowAfterWrongAnswers();
     void waitRunsOnTheClock();
     void noPasswordIsTriedWhileTheWaitRuns();
+    void waitHoldsAcrossRestartsAndPrograms();
+    void twoProgramsLoseNoCount();
+    void heldDatabaseKeepsTheLockShut();
 
     void idleOperatorModeEnds();
     void examinationEndsOperatorMode();
@@ -159,22 +183,23 @@ void OperatorPasswordTest::waitsGrowAfterWrongAnswers()
 void OperatorPasswordTest::waitRunsOnTheClock()
 {
     TestClock clock;
-    UnlockBackoff backoff(clock.function());
+    UnlockBackoff backoff(QString(), clock.function());
     QCOMPARE(backoff.remaining().count(), 0);
-    backoff.wrongAnswer();
+    QVERIFY(backoff.claimTry());
     QCOMPARE(backoff.remaining().count(), 1);
+    QVERIFY(!backoff.claimTry()); // not while the wait runs
     clock.now += 999ms;
     QCOMPARE(backoff.remaining().count(), 1);
     clock.now += 1ms;
     QCOMPARE(backoff.remaining().count(), 0);
-    backoff.wrongAnswer();
+    QVERIFY(backoff.claimTry());
     QCOMPARE(backoff.remaining().count(), 2);
     clock.now += 2s;
-    backoff.wrongAnswer();
+    QVERIFY(backoff.claimTry());
     QCOMPARE(backoff.remaining().count(), 4);
-    backoff.reset();
+    backoff.forgive();
     QCOMPARE(backoff.remaining().count(), 0);
-    backoff.wrongAnswer();
+    QVERIFY(backoff.claimTry());
     QCOMPARE(backoff.remaining().count(), 1);
 }
 
@@ -204,6 +229,97 @@ void OperatorPasswordTest::noPasswordIsTriedWhileTheWaitRuns()
     // The right password ended the series: the next wrong one waits a second again.
     lock.examinationStarted();
     QCOMPARE(lock.tryUnlock(QStringLiteral("неверный")).wait.count(), 1);
+}
+
+// A restart, a program killed with SIGKILL, or a second program at once: the wait after the
+// wrong passwords so far holds for each; the right password ends the series for all of them.
+void OperatorPasswordTest::waitHoldsAcrossRestartsAndPrograms()
+{
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    OperatorPassword(folder.path()).set(QStringLiteral("верный"));
+
+    // A program that tried a wrong one and was killed.
+    QProcess killed;
+    killed.start(unlockerPath(), {QStringLiteral("try"), folder.path(), folder.lockStateFile(),
+                                  QStringLiteral("неверный"), QStringLiteral("hold")});
+    QVERIFY(killed.waitForReadyRead(60000));
+    QCOMPARE(QString::fromUtf8(killed.readLine()).trimmed(), QStringLiteral("Wrong 1"));
+    killed.kill();
+    QVERIFY(killed.waitForFinished(10000));
+
+    // The next program at once: not even the right password is tried.
+    QCOMPARE(tryInAnotherProgram(folder, QStringLiteral("верный")), QStringLiteral("TooSoon 1"));
+    // Nor in this one, started after it.
+    OperatorLock here(folder.path());
+    QCOMPARE(here.tryUnlock(QStringLiteral("верный")).outcome, OperatorLock::Outcome::TooSoon);
+
+    // The second wrong one, after the wait, waits 2 s for everyone.
+    QTRY_COMPARE_WITH_TIMEOUT(here.waitBeforeNextTry().count(), 0, 5000);
+    QCOMPARE(tryInAnotherProgram(folder, QStringLiteral("снова неверный")), QStringLiteral("Wrong 2"));
+    QCOMPARE(here.tryUnlock(QStringLiteral("верный")).outcome, OperatorLock::Outcome::TooSoon);
+    QVERIFY(here.waitBeforeNextTry().count() >= 1);
+
+    // The right one after the wait ends the series: the next wrong one in another program waits 1 s.
+    QTRY_COMPARE_WITH_TIMEOUT(here.waitBeforeNextTry().count(), 0, 5000);
+    QCOMPARE(here.tryUnlock(QStringLiteral("верный")).outcome, OperatorLock::Outcome::Unlocked);
+    QCOMPARE(tryInAnotherProgram(folder, QStringLiteral("неверный")), QStringLiteral("Wrong 1"));
+}
+
+// Two programs counting tries into one lock-state file at the same time: every try is counted.
+void OperatorPasswordTest::twoProgramsLoseNoCount()
+{
+    TempDataFolder folder(TempDataFolder::Empty);
+    const QString place = QStringLiteral("/место/базы");
+    QList<QProcess *> programs;
+    for (int n = 0; n < 2; ++n) {
+        auto *program = new QProcess(this);
+        program->start(unlockerPath(), {QStringLiteral("claim"), folder.lockStateFile(), place, QStringLiteral("60")});
+        programs << program;
+    }
+    for (QProcess *program : programs) {
+        QVERIFY(program->waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(program->readAllStandardOutput()).trimmed(), QStringLiteral("claimed 60"));
+        delete program;
+    }
+    QCOMPARE(LockStateFile(folder.lockStateFile()).tries(place).inARow, 120);
+    QString why;
+    QVERIFY2(isOwnerOnly(folder.lockStateFile(), &why), qPrintable(why));
+}
+
+// Another program holds the database (BEGIN EXCLUSIVE): a lock that knows no better stays shut and
+// says why; one that read the password, or a fresh one that remembers it, knows it is set.
+void OperatorPasswordTest::heldDatabaseKeepsTheLockShut()
+{
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    OperatorPassword(folder.path()).set(QStringLiteral("верный"));
+    // The database open as in the running program, whose windows keep their cursors.
+    const std::unique_ptr<TableCursor> register_ = openCursor(folder, Tables::Register);
+    OperatorLock before(folder.path());
+    QVERIFY(before.isLocked());
+    {
+        SqlHelpers::ShellHolder holder(folder.databaseFile());
+        OperatorLock fresh(folder.path());
+        QCOMPARE(fresh.knowledge(), OperatorLock::Knowledge::Set); // remembered from the earlier read
+        QVERIFY(fresh.isLocked());
+        QVERIFY(fresh.readFailure());
+        QVERIFY2(fresh.readFailure()->contains(QStringLiteral("ustoyan.sqlite")), qPrintable(*fresh.readFailure()));
+        QCOMPARE(fresh.tryUnlock(QStringLiteral("верный")).outcome, OperatorLock::Outcome::Unreadable);
+        QCOMPARE(fresh.waitBeforeNextTry().count(), 0); // a read that failed costs no wait
+
+        LockStateFile::overridePathForTesting(folder.lockStateFile() + QStringLiteral(".other"));
+        OperatorLock knowingNothing(folder.path());
+        QCOMPARE(knowingNothing.knowledge(), OperatorLock::Knowledge::Unknown);
+        QVERIFY(knowingNothing.isLocked());
+        LockStateFile::overridePathForTesting(folder.lockStateFile());
+    }
+    OperatorLock after(folder.path());
+    QVERIFY(after.isLocked());
+    QVERIFY(!after.readFailure());
+    QCOMPARE(after.tryUnlock(QStringLiteral("верный")).outcome, OperatorLock::Outcome::Unlocked);
+    // Removed: the file remembers that too.
+    OperatorPassword(folder.path()).remove();
+    QVERIFY(!OperatorLock(folder.path()).isLocked());
+    QCOMPARE(LockStateFile().passwordSet(DatabaseIdentity::placeOfDataFolder(folder.path())), std::optional<bool>(false));
 }
 
 void OperatorPasswordTest::idleOperatorModeEnds()

@@ -7,12 +7,14 @@
 #include "GuiHelpers.h"
 #include "PostgresCluster.h"
 #include "ProgramFixture.h"
+#include "engine/OperatorPassword.h"
 #include "store/crypto/PasswordHash.h"
 #include "store/crypto/PasswordText.h"
 #include "store/cursor/TableCursor.h"
 #include "store/keeping/ResultOutbox.h"
 #include "ui/controls/DataGrid.h"
 #include "ui/lock/ClosingWindow.h"
+#include "ui/lock/UnlockPrompt.h"
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit2.h"
 #include "ui/windows/Unit3.h"
@@ -117,6 +119,7 @@ private slots:
     void examinationIsStoredOnTheServer();
     void lastAnswerToResultsWindowInFewStatements_data();
     void lastAnswerToResultsWindowInFewStatements();
+    void stoppedServerKeepsTheRegisterShut();
 };
 
 void ServerExaminationTest::examinationIsStoredOnTheServer_data()
@@ -192,6 +195,41 @@ void ServerExaminationTest::examinationIsStoredOnTheServer()
     QCOMPARE(folder.scalar(StoredFields).toString(), stored);
     QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "Result")").toInt(), 2);
     QVERIFY(ResultOutbox::standard().pending().isEmpty());
+}
+
+// The psychologist's password is set and the seat's server stops: "Обследуемый" opens nothing,
+// one box says why; with the server back the password is asked for and the register opens.
+void ServerExaminationTest::stoppedServerKeepsTheRegisterShut()
+{
+    PostgresCluster &server = *EngineRows::server();
+    EngineFolder folder(EngineFolder::Postgres, &server);
+    const QString password = QStringLiteral("кабинет 12");
+    OperatorPassword(folder.path()).set(password);
+    MessageRecorder recorder;
+    {
+        ProgramWindows program(folder.path());
+        windows().form1->show();
+        int registerOpened = 0;
+        const auto openRegister = [&] {
+            GuiHelpers::whileModal(windows().form4, [&] { registerOpened += windows().form4->isVisible() ? 1 : 0; });
+            click(windows().form1->SpeedButton1);
+            QCoreApplication::processEvents(); // the register's check runs even when it did not open
+        };
+        QVERIFY(server.stop(PostgresCluster::Stop::Fast));
+        openRegister();
+        QCOMPARE(registerOpened, 0);
+        QVERIFY(recorder.passwordRequests.isEmpty());
+        QCOMPARE(recorder.texts().size(), 1);
+        QVERIFY2(recorder.texts()[0].startsWith(UnlockPrompt::unreadable(QString())), qPrintable(recorder.texts()[0]));
+
+        QVERIFY(server.start());
+        recorder.clear();
+        recorder.passwords = QStringList{password};
+        openRegister();
+        QCOMPARE(recorder.passwordRequests.size(), 1);
+        QCOMPARE(registerOpened, 1);
+    }
+    OperatorPassword(folder.path()).remove();
 }
 
 void ServerExaminationTest::lastAnswerToResultsWindowInFewStatements_data()

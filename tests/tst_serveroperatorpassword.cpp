@@ -7,6 +7,7 @@
 #include "PostgresCluster.h"
 #include "store/base/StoreError.h"
 #include "store/database/Schema.h"
+#include "store/files/LockStateFile.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -29,6 +30,7 @@ private slots:
 
     void seatUsesThePasswordOfThePsychologist();
     void olderServerGetsTheSettingsTable();
+    void stoppedServerKeepsTheSeatLocked();
 };
 
 void ServerOperatorPasswordTest::seatUsesThePasswordOfThePsychologist()
@@ -83,6 +85,52 @@ void ServerOperatorPasswordTest::olderServerGetsTheSettingsTable()
     server.writeSettings(seatFolder, psychologist.serverDatabase(), QStringLiteral("seat21"));
     QVERIFY(OperatorPassword(seatFolder).matches(QStringLiteral("пароль")));
     QVERIFY_THROWS_EXCEPTION(StoreError, OperatorPassword(seatFolder).remove());
+}
+
+// The server stops under a seat with the password set: the seat that read it stays locked, a seat
+// started meanwhile is locked as well (its user's lock-state file remembers the password, and one
+// that remembers nothing knows nothing), and every one says why; with the server back the right
+// password opens them.
+void ServerOperatorPasswordTest::stoppedServerKeepsTheSeatLocked()
+{
+    PostgresCluster &server = *EngineRows::server();
+    EngineFolder psychologist(EngineFolder::Postgres, &server);
+    QTemporaryDir seatDir;
+    const QString seatFolder = seatDir.path() + QStringLiteral("/Bd/");
+    QVERIFY(QDir().mkpath(seatFolder));
+    server.writeSettings(seatFolder, psychologist.serverDatabase(), QStringLiteral("seat21"));
+    OperatorPassword(psychologist.path()).set(QStringLiteral("кабинет 12"));
+
+    std::chrono::steady_clock::time_point now{};
+    OperatorLock running(seatFolder, 10min, [&now] { return now; });
+    QVERIFY(running.isLocked());
+    QVERIFY(server.stop(PostgresCluster::Stop::Fast));
+
+    QVERIFY(running.isLocked());
+    QVERIFY(running.readFailure());
+    QVERIFY2(running.readFailure()->contains(QStringLiteral("сервер")), qPrintable(*running.readFailure()));
+    QCOMPARE(running.tryUnlock(QStringLiteral("кабинет 12")).outcome, OperatorLock::Outcome::Unreadable);
+    QVERIFY(running.isLocked());
+
+    OperatorLock startedMeanwhile(seatFolder);
+    QCOMPARE(startedMeanwhile.knowledge(), OperatorLock::Knowledge::Set);
+    QVERIFY(startedMeanwhile.isLocked());
+    QVERIFY(startedMeanwhile.readFailure());
+
+    QTemporaryDir otherUser;
+    const QString ownFile = LockStateFile::standardPath();
+    LockStateFile::overridePathForTesting(otherUser.filePath(QStringLiteral("lock-state.sqlite")));
+    OperatorLock rememberingNothing(seatFolder);
+    QCOMPARE(rememberingNothing.knowledge(), OperatorLock::Knowledge::Unknown);
+    QVERIFY(rememberingNothing.isLocked());
+    LockStateFile::overridePathForTesting(ownFile);
+
+    QVERIFY(server.start());
+    QVERIFY(startedMeanwhile.isLocked());
+    QVERIFY(!startedMeanwhile.readFailure());
+    QCOMPARE(startedMeanwhile.tryUnlock(QStringLiteral("кабинет 12")).outcome, OperatorLock::Outcome::Unlocked);
+    QVERIFY(!startedMeanwhile.isLocked());
+    OperatorPassword(psychologist.path()).remove();
 }
 
 QTEST_GUILESS_MAIN(ServerOperatorPasswordTest)

@@ -17,6 +17,8 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <sqlite3.h>
+
 #include <cerrno>
 
 namespace {
@@ -123,7 +125,7 @@ Database openExisting(const QString &filePath, const QString &tableName)
 {
     QSqlDatabase connection = SqlDrivers::add(QStringLiteral("QSQLITE"), connectionName(filePath));
     // mode=rw: SQLite must not create a missing file.
-    connection.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    connection.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(Connection::BusyMilliseconds));
     connection.setDatabaseName(QUrl::fromLocalFile(filePath).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
     return checked(connection, filePath, [&](Database &db) {
         if (!connection.open())
@@ -245,6 +247,22 @@ QSqlDatabase openForCreation(const QString &filePath)
 void closeCreated(const QString &filePath)
 {
     closeConnection(creationName(filePath));
+}
+
+} // namespace Connection
+
+namespace Connection {
+
+BriefWait::BriefWait(Database &db, int milliseconds) : m_handle(SqliteRows::connectionOf(db.connection()))
+{
+    if (m_handle)
+        sqlite3_busy_timeout(m_handle, milliseconds);
+}
+
+BriefWait::~BriefWait()
+{
+    if (m_handle)
+        sqlite3_busy_timeout(m_handle, BusyMilliseconds);
 }
 
 } // namespace Connection

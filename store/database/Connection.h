@@ -9,7 +9,27 @@
 // last of them closes. A data folder's database is its SQLite file, or the PostgreSQL server its
 // settings file names; the cursors get the same Database either way, with its own dialect. Opening means readable and writable: a database that cannot be written is
 // refused at once, with the reason, rather than when the first record is stored.
+struct sqlite3;
+
 namespace Connection {
+
+// How long a statement on a SQLite database waits for another program holding it.
+inline constexpr int BusyMilliseconds = 5000;
+
+// While it lives, statements on `db` wait at most `milliseconds` for another program holding a
+// SQLite database (a server's are bounded by its own settings): for a look that the program's
+// windows wait on, such as the operator's lock's.
+class BriefWait
+{
+public:
+    BriefWait(Database &db, int milliseconds);
+    ~BriefWait();
+    BriefWait(const BriefWait &) = delete;
+    BriefWait &operator=(const BriefWait &) = delete;
+
+private:
+    sqlite3 *m_handle;
+};
 
 // Opens (or shares) the connection to an existing database file; never creates one. Brings an
 // older database up to the present version. Raises StoreError naming `tableName` and the real

@@ -5,6 +5,7 @@
 #include "store/database/Database.h"
 #include "store/database/Dialect.h"
 #include "store/platform/SqlDrivers.h"
+#include "store/database/server/ServerSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,6 +75,17 @@ QString DatabaseIdentity::placeOfFolder(const QString &folder)
     const QFileInfo info(folder);
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+QString DatabaseIdentity::placeOfDataFolder(const QString &folder)
+{
+    try {
+        if (const std::optional<ServerSettings> server = ServerSettings::read(folder))
+            return server->displayName();
+    } catch (const StoreError &) {
+        // A settings file that cannot be read reaches no server: the folder is all there is to name.
+    }
+    return placeOfFolder(folder);
 }
 
 DatabaseIdentity DatabaseIdentity::of(Database &db)

@@ -34,6 +34,9 @@ struct DatabaseIdentity
     static QString placeNamed(const QString &name);
     // The place of a data folder: its canonical path (its absolute path while it does not exist).
     static QString placeOfFolder(const QString &folder);
+    // The place of a data folder's database, told without reaching it: the server its
+    // "server.ini" names, else the folder's own place (also when that file cannot be read).
+    static QString placeOfDataFolder(const QString &folder);
 
     // The identity of an open database, read when its connection opened. An older database that
     // was not brought up to date (opened for reading only) has an empty id.

@@ -126,10 +126,11 @@ bool PostgresCluster::start()
     return m_running;
 }
 
-bool PostgresCluster::stop()
+bool PostgresCluster::stop(Stop how)
 {
+    const QString mode = how == Stop::Fast ? QStringLiteral("fast") : QStringLiteral("immediate");
     const bool stopped = runServerProgram(QStringLiteral("pg_ctl"), {QStringLiteral("stop"), QStringLiteral("-w"),
-                                                                     QStringLiteral("-m"), QStringLiteral("immediate"),
+                                                                     QStringLiteral("-m"), mode,
                                                                      QStringLiteral("-D"), dataDir()});
     if (stopped)
         m_running = false;

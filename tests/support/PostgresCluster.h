@@ -39,8 +39,10 @@ public:
     // Writes a server.ini naming this server into `dataFolder`.
     void writeSettings(const QString &dataFolder, const QString &database, const QString &user) const;
 
-    // Stops the server at once (as a crash would) / starts it again on the same folder.
-    bool stop();
+    // Stops the server, at once (as a crash would) or fast (as its administrator would, with
+    // pg_ctl stop -m fast) / starts it again on the same folder.
+    enum class Stop { Immediate, Fast };
+    bool stop(Stop how = Stop::Immediate);
     bool start();
 
 private:

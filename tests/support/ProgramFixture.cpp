@@ -40,6 +40,12 @@ MessageRecorder::MessageRecorder()
     });
     MessageBoxes::setPasswordResponder([this](const QString &text) -> std::optional<QString> {
         passwordRequests << text;
+        if (passwords.isEmpty() && realPasswordBoxes) {
+            const std::optional<PasswordText> typed = MessageBoxes::askPasswordOnScreen(text);
+            if (!typed)
+                return std::nullopt;
+            return QString::fromUtf8(typed->utf8(), qsizetype(typed->utf8Size()));
+        }
         if (passwords.isEmpty())
             return std::nullopt;
         return passwords.takeFirst();

@@ -24,6 +24,8 @@ public:
     // a box is cancelled when none is left.
     QStringList passwordRequests;
     QStringList passwords;
+    // Once the passwords are used up, the real password box is shown (which the test ends itself).
+    bool realPasswordBoxes = false;
 
     QStringList texts() const;
     void clear() { requests.clear(); }

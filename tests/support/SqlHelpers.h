@@ -5,6 +5,10 @@
 #include <QVariantList>
 #include <QVector>
 
+#include <memory>
+
+class QProcess;
+
 // Direct access to a database file, beside the program's own cursors, for preparing and checking.
 namespace SqlHelpers {
 
@@ -32,6 +36,23 @@ public:
 
 private:
     QString m_name;
+};
+
+// Another program, the sqlite3 shell, holding the file with BEGIN EXCLUSIVE until destroyed: no
+// connection of this process may read or write it meanwhile.
+class ShellHolder
+{
+public:
+    explicit ShellHolder(const QString &databaseFile);
+    ~ShellHolder();
+    ShellHolder(const ShellHolder &) = delete;
+    ShellHolder &operator=(const ShellHolder &) = delete;
+
+    // Ends the hold (the shell rolls back and ends).
+    void release();
+
+private:
+    std::unique_ptr<QProcess> m_shell;
 };
 
 } // namespace SqlHelpers

@@ -3,6 +3,7 @@
 #include "engine/ScoreState.h"
 #include "store/base/StoreError.h"
 #include "store/cursor/TableCursor.h"
+#include "store/files/LockStateFile.h"
 #include "store/folder/DataFolderSetup.h"
 #include "store/keeping/ExamJournal.h"
 #include "store/keeping/ResultOutbox.h"
@@ -14,9 +15,11 @@
 TempDataFolder::TempDataFolder(Contents contents)
     : m_previousOutbox(ResultOutbox::standardPath())
     , m_previousJournals(ExamJournal::folder())
+    , m_previousLockState(LockStateFile::standardPath())
 {
     ResultOutbox::overridePathForTesting(outboxFile());
     ExamJournal::overrideFolderForTesting(journalFolder());
+    LockStateFile::overridePathForTesting(lockStateFile());
     if (contents == Missing)
         return;
     QDir().mkpath(path());
@@ -32,6 +35,12 @@ TempDataFolder::~TempDataFolder()
 {
     ResultOutbox::overridePathForTesting(m_previousOutbox);
     ExamJournal::overrideFolderForTesting(m_previousJournals);
+    LockStateFile::overridePathForTesting(m_previousLockState);
+}
+
+QString TempDataFolder::lockStateFile() const
+{
+    return m_dir.path() + QStringLiteral("/outbox/lock-state.sqlite");
 }
 
 QString TempDataFolder::journalFolder() const

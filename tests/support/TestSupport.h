@@ -12,7 +12,8 @@ class TableCursor;
 // A data folder of its own for one test: a fresh database with the shipped placeholder
 // questions and, when asked, the two documents. While it lives, the outbox of results that could
 // not be stored is a file of its own too (outboxFile()), and so are the save points of
-// examinations in progress (journalFolder()), never the user's real ones.
+// examinations in progress (journalFolder()) and the operator's lock's memory (lockStateFile()),
+// never the user's real ones.
 class TempDataFolder
 {
 public:
@@ -26,12 +27,14 @@ public:
     QString databaseFile() const;
     QString outboxFile() const;
     QString journalFolder() const; // the save points of examinations in progress
+    QString lockStateFile() const; // what the operator's lock remembers of each database
     bool isValid() const { return m_dir.isValid(); }
 
 private:
     QTemporaryDir m_dir;
     QString m_previousOutbox;
     QString m_previousJournals;
+    QString m_previousLockState;
 };
 
 // A cursor over `table` of the folder's database, open.

@@ -22,13 +22,14 @@ OperatorPasswordMenu::OperatorPasswordMenu(QMenu &menu, OperatorLock &lock) : QO
 
 void OperatorPasswordMenu::showState()
 {
-    m_set->setText(m_lock.passwordSet() ? QStringLiteral("Изменить пароль психолога…")
+    m_set->setText(m_lock.refresh() != OperatorLock::Knowledge::NotSet ? QStringLiteral("Изменить пароль психолога…")
                                         : QStringLiteral("Задать пароль психолога…"));
 }
 
 bool OperatorPasswordMenu::currentPasswordGiven(const QString &why)
 {
-    return !m_lock.passwordSet() || UnlockPrompt::confirm(m_lock, why);
+    // Only a password read as unset is skipped: one that cannot be read is asked for (and refused).
+    return m_lock.refresh() == OperatorLock::Knowledge::NotSet || UnlockPrompt::confirm(m_lock, why);
 }
 
 void OperatorPasswordMenu::setPassword()
@@ -52,6 +53,7 @@ void OperatorPasswordMenu::setPassword()
         return;
     }
     m_lock.password().set(*first);
+    m_lock.refresh();
     m_lock.operatorUnlocked();
     MessageBoxes::showPlain(QStringLiteral("Пароль психолога задан. Он понадобится после следующего обследования "
                                            "и после %1 мин без работы с программой.")
@@ -60,7 +62,7 @@ void OperatorPasswordMenu::setPassword()
 
 void OperatorPasswordMenu::removePassword()
 {
-    if (!m_lock.passwordSet()) {
+    if (m_lock.refresh() == OperatorLock::Knowledge::NotSet) {
         MessageBoxes::showPlain(QStringLiteral("Пароль психолога не задан."));
         return;
     }
@@ -70,6 +72,6 @@ void OperatorPasswordMenu::removePassword()
                                                "будут открыты каждому, кто сидит за компьютером.")))
         return;
     m_lock.password().remove();
-    m_lock.passwordSet();
+    m_lock.refresh();
     MessageBoxes::showPlain(QStringLiteral("Пароль психолога снят."));
 }

@@ -2,6 +2,7 @@
 
 #include "ui/lock/PasswordField.h"
 #include "ui/look/MessageBoxes.h"
+#include "ui/look/ModalDialogs.h"
 #include "ui/look/WindowLook.h"
 
 #include <QApplication>
@@ -83,6 +84,8 @@ PasswordResponder &passwordResponder()
 
 std::optional<PasswordText> askPassword(const QString &text)
 {
+    if (ModalDialogs::refusing())
+        return std::nullopt;
     if (!passwordResponder())
         return askPasswordOnScreen(text);
     const std::optional<QString> answer = passwordResponder()(text);
@@ -99,7 +102,7 @@ std::optional<PasswordText> askPassword(const QString &text)
 std::optional<PasswordText> askPasswordOnScreen(const QString &text)
 {
     PasswordDialog dialog(text, QApplication::activeWindow());
-    if (dialog.exec() != QDialog::Accepted)
+    if (ModalDialogs::exec(dialog) != QDialog::Accepted)
         return std::nullopt;
     return dialog.password();
 }

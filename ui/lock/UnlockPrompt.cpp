@@ -19,8 +19,20 @@ QString refusal(int waitSeconds)
     return QStringLiteral("Пароль неверен. Повторить ввод можно через %1 с.").arg(waitSeconds);
 }
 
+QString unreadable(const QString &cause)
+{
+    return QStringLiteral("Базу данных сейчас не удаётся прочитать, поэтому пароль психолога проверить нельзя, "
+                          "и окна психолога закрыты. Их можно будет открыть, когда базу данных снова удастся "
+                          "прочитать.\n\n%1")
+        .arg(cause);
+}
+
 bool confirm(OperatorLock &lock, const QString &why)
 {
+    if (const std::optional<QString> &failure = lock.readFailure()) {
+        MessageBoxes::showPlain(unreadable(*failure));
+        return false;
+    }
     if (const auto wait = lock.waitBeforeNextTry(); wait.count() > 0) {
         MessageBoxes::showPlain(refusal(int(wait.count())));
         return false;
@@ -31,6 +43,10 @@ bool confirm(OperatorLock &lock, const QString &why)
     const OperatorLock::Attempt attempt = lock.tryUnlock(*password);
     if (attempt.outcome == OperatorLock::Outcome::Unlocked)
         return true;
+    if (attempt.outcome == OperatorLock::Outcome::Unreadable) {
+        MessageBoxes::showPlain(unreadable(lock.readFailure().value_or(QString())));
+        return false;
+    }
     MessageBoxes::showPlain(refusal(int(attempt.wait.count())));
     return false;
 }

@@ -1,5 +1,7 @@
 #include "ui/look/FileChooser.h"
 
+#include "ui/look/ModalDialogs.h"
+
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -87,7 +89,7 @@ std::optional<Choice> askOnScreen(const SaveRequest &request, QWidget *parent)
     dialog.selectFile(suggested.fileName());
     followTypeWithSuffix(dialog, request.types);
     QCheckBox *option = addOption(dialog, request.option);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (ModalDialogs::exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const int type = static_cast<int>(request.types.indexOf(dialog.selectedNameFilter()));
     return Choice{dialog.selectedFiles().first(), std::max(type, 0), option && option->isChecked()};
@@ -108,6 +110,8 @@ Choice decided(const Choice &typed, const QStringList &types)
 
 std::optional<Choice> chooseFileToSave(const SaveRequest &request, QWidget *parent)
 {
+    if (ModalDialogs::refusing())
+        return std::nullopt;
     const std::optional<Choice> typed = responder() ? responder()(request) : askOnScreen(request, parent);
     if (!typed)
         return std::nullopt;
@@ -121,12 +125,17 @@ void setResponder(Responder newResponder)
 
 std::optional<QString> chooseFileToOpen(const OpenRequest &request, QWidget *parent)
 {
+    if (ModalDialogs::refusing())
+        return std::nullopt;
     if (openResponder())
         return openResponder()(request);
-    const QString file = QFileDialog::getOpenFileName(parent, request.caption, request.folder, request.types);
-    if (file.isEmpty())
+    // A dialog of our own rather than the static call, so that it closes with operator mode.
+    QFileDialog dialog(parent, request.caption, request.folder, request.types);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (ModalDialogs::exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return file;
+    return dialog.selectedFiles().first();
 }
 
 void setOpenResponder(OpenResponder newResponder)

@@ -1,5 +1,6 @@
 #include "ui/look/MessageBoxes.h"
 
+#include "ui/look/ModalDialogs.h"
 #include "ui/look/WindowLook.h"
 
 #include <QApplication>
@@ -28,6 +29,8 @@ QMessageBox::Icon toQt(Icon icon)
 
 Answer ask(const Request &request)
 {
+    if (ModalDialogs::refusing())
+        return request.yesNo ? Answer::No : Answer::Ok;
     if (responder())
         return responder()(request);
     return askOnScreen(request);
@@ -38,8 +41,8 @@ Answer ask(const Request &request)
 Answer askOnScreen(const Request &request)
 {
     QMessageBox *box = build(request, QApplication::activeWindow());
-    box->exec();
-    const bool yes = box->clickedButton() && box->clickedButton()->property("answerYes").toBool();
+    const bool cancelled = ModalDialogs::exec(*box) == ModalDialogs::Cancelled;
+    const bool yes = !cancelled && box->clickedButton() && box->clickedButton()->property("answerYes").toBool();
     delete box;
     if (!request.yesNo)
         return Answer::Ok;

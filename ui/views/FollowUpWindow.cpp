@@ -5,6 +5,7 @@
 #include "store/base/Plural.h"
 #include "store/views/ResultViews.h"
 #include "ui/look/Guard.h"
+#include "ui/look/ModalDialogs.h"
 #include "ui/views/FollowUpDialog.h"
 #include "ui/views/ResultChoiceBar.h"
 #include "ui/views/ViewOutput.h"
@@ -175,7 +176,7 @@ void FollowUpWindow::openTalk()
     if (!row)
         return;
     FollowUpDialog dialog(m_folder, row->card, row->uuid, this);
-    if (dialog.exec() == QDialog::Accepted)
+    if (ModalDialogs::exec(dialog) == QDialog::Accepted)
         refresh();
 }
 

@@ -5,6 +5,7 @@
 #include "ui/look/FileChooser.h"
 #include "ui/look/Guard.h"
 #include "ui/look/MessageBoxes.h"
+#include "ui/look/ModalDialogs.h"
 #include "ui/look/WindowLook.h"
 
 #include <QDir>
@@ -148,7 +149,7 @@ void ProtocolWindow::previewClick()
     dialog.setWindowTitle(QStringLiteral("Предварительный просмотр"));
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter *target) { Guard::guarded([&] { printProtocol(*target); }); });
-    dialog.exec();
+    ModalDialogs::exec(dialog);
 }
 
 void ProtocolWindow::pdfClick()

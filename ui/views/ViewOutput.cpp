@@ -2,6 +2,7 @@
 
 #include "ui/look/FileChooser.h"
 #include "ui/look/MessageBoxes.h"
+#include "ui/look/ModalDialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,7 +38,7 @@ void preview(const ViewDocument &document, QWidget *parent)
         target->setFullPage(true);
         ViewDrawing::print(document, *target);
     });
-    dialog.exec();
+    ModalDialogs::exec(dialog);
 }
 
 void saveAsPdf(const ViewDocument &document, const QString &suggestedName, QWidget *parent)

@@ -9,6 +9,7 @@
 #include "ui/look/MessageBoxes.h"
 #include "ui/look/ShownAgain.h"
 #include "ui/controls/SpeedButton.h"
+#include "ui/look/ModalDialogs.h"
 #include "ui/look/WindowLook.h"
 #include "ui/windows/RegisterImportDialog.h"
 
@@ -158,7 +159,7 @@ void Form4::showInMode(int outerHeight, bool adding)
     DBMemo1->setEditable(adding);
     WindowLook::centreOnScreen(this);
     DBGrid1->setFocus();
-    exec();
+    ModalDialogs::exec(*this);
 }
 
 // ---------------------------------------------------------------- events
@@ -241,6 +242,6 @@ void Form4::LoadListButtonClick()
         if (cursor.state() == TableCursor::State::Edit)
             cursor.post(); // a note being typed is kept before the register is read again
         RegisterImportDialog dialog(cursor, this);
-        dialog.exec();
+        ModalDialogs::exec(dialog);
     });
 }
