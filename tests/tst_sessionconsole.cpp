@@ -197,6 +197,7 @@ private slots:
 
     void consoleFollowsTwoSeats();
     void serverStoppedDuringTheSession();
+    void examinationClosedBeforeTheEnd();
     void seatTouchesOnlyItsOwnLine();
     void serverWithoutTheTableIsSentNothing();
     void toolPrintsTheTable();
@@ -241,9 +242,10 @@ void SessionConsoleTest::consoleFollowsTwoSeats()
             QTest::mouseClick(questions->SpeedButton1, Qt::LeftButton);
         }
         QTRY_COMPARE_WITH_TIMEOUT(stateOf(console.window, "seat01"), QStringLiteral("результат записан"), 3000);
-        // 165 answers "Да": one run of 165, marked.
+        // 165 answers "Да" clicked at once: one run of 165 and every answer fast, both marked.
         QCOMPARE(lineOf(console.window, "seat01").value(SessionConsoleWindow::Run), QStringLiteral("165"));
-        QVERIFY(marksOf(console.window, "seat01").contains(QStringLiteral("серия 165")));
+        QCOMPARE(lineOf(console.window, "seat01").value(SessionConsoleWindow::Fast), QStringLiteral("165"));
+        QCOMPARE(marksOf(console.window, "seat01"), QStringLiteral("быстрые ответы, серия 165"));
         QCOMPARE(recorder.texts(), QStringList());
     }
     QCOMPARE(stateOf(console.window, "seat02"), question(41));
@@ -335,6 +337,44 @@ void SessionConsoleTest::serverStoppedDuringTheSession()
     }
     QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "Result")").toInt(), 1);
     QVERIFY(ResultOutbox::standard().pending().isEmpty());
+}
+
+// The examinee closes the question window before the end: the line says the examination was
+// broken off, and the next one starts afresh on it.
+void SessionConsoleTest::examinationClosedBeforeTheEnd()
+{
+    EngineFolder folder(EngineFolder::Postgres, EngineRows::server());
+    QCOMPARE(folder.exec(Person), QString());
+    folder.connectAs(QStringLiteral("seat01"));
+    Console console(folder);
+    MessageRecorder recorder;
+    ProgramWindows program(folder.path());
+    Form1 *start = windows().form1;
+    start->show();
+    choosePerson(0);
+    click(start->SpeedButton2);
+    click(windows().form3->SpeedButton1);
+    for (int answer = 1; answer <= 3; ++answer)
+        QTest::mouseClick(windows().form2->SpeedButton2, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(stateOf(console.window, "seat01"), question(4), 3000);
+    // Thinking over one question longer than the idle limit (here 1.2 s): marked idle, and not
+    // «нет связи», since the seat's signs of life go on.
+    console.window.setSettings({0.02, Silence}, CarelessnessThresholds{});
+    QTest::qWait(Silence * 1000 + 1500);
+    QVERIFY2(marksOf(console.window, "seat01").startsWith(QStringLiteral("нет ответа 0:0")), qPrintable(marksOf(console.window, "seat01")));
+    QVERIFY(!marksOf(console.window, "seat01").contains(QStringLiteral("нет связи")));
+    windows().form2->close();
+    QTRY_COMPARE_WITH_TIMEOUT(stateOf(console.window, "seat01"), QStringLiteral("обследование прервано"), 3000);
+    QCOMPARE(lineOf(console.window, "seat01").value(SessionConsoleWindow::Bar), QStringLiteral("3/165"));
+    QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "Result")").toInt(), 0);
+    QVERIFY(start->isVisible());
+    recorder.clear();
+    choosePerson(0);
+    click(start->SpeedButton2);
+    QTRY_COMPARE_WITH_TIMEOUT(stateOf(console.window, "seat01"), QStringLiteral("читает инструкцию"), 3000);
+    click(windows().form3->SpeedButton1);
+    QTRY_COMPARE_WITH_TIMEOUT(stateOf(console.window, "seat01"), question(1), 3000);
+    QCOMPARE(recorder.texts(), QStringList());
 }
 
 // A seat writes its own line only, reads no other, and cannot announce for another; what it
