@@ -50,7 +50,7 @@ SeatMarks SeatMarks::of(const SeatRow &row, qint64 agedMs, const SessionSettings
     marks.idle = row.state == SeatState::Answering && sinceActivity
                  && *sinceActivity + agedMs > qint64(settings.idleMinutes * 60'000.0);
     const int answered = row.state == SeatState::Answering ? row.question - 1 : row.question;
-    marks.fast = answered > 0 && row.fastAnswers * 2 > answered;
+    marks.fast = answered >= SeatMarks::FewestForFastMark && row.fastAnswers * 2 > answered;
     marks.longRun = row.longestRun >= thresholds.longRun;
     return marks;
 }

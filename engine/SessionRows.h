@@ -50,8 +50,11 @@ struct SeatMarks
 {
     bool idle = false;     // no answer for longer than the setting while answering
     bool silent = false;   // an active seat not heard from: «нет связи»
-    bool fast = false;     // most answers so far faster than the protocol's threshold
+    bool fast = false;     // most answers so far faster than the protocol's threshold (after the first ten)
     bool longRun = false;  // a run of identical answers at the protocol's threshold or longer
+
+    // Fewer answers say too little about the pace.
+    static constexpr int FewestForFastMark = 10;
 
     static SeatMarks of(const SeatRow &row, qint64 agedMs, const SessionSettings &settings,
                         const CarelessnessThresholds &thresholds);

@@ -362,7 +362,7 @@ void SessionConsoleTest::examinationClosedBeforeTheEnd()
     console.window.setSettings({0.02, Silence}, CarelessnessThresholds{});
     QTest::qWait(Silence * 1000 + 1500);
     QVERIFY2(marksOf(console.window, "seat01").startsWith(QStringLiteral("нет ответа 0:0")), qPrintable(marksOf(console.window, "seat01")));
-    QVERIFY(!marksOf(console.window, "seat01").contains(QStringLiteral("нет связи")));
+    QCOMPARE(marksOf(console.window, "seat01").section(u',', 1), QString()); // 3 fast answers are too few to mark
     windows().form2->close();
     QTRY_COMPARE_WITH_TIMEOUT(stateOf(console.window, "seat01"), QStringLiteral("обследование прервано"), 3000);
     QCOMPARE(lineOf(console.window, "seat01").value(SessionConsoleWindow::Bar), QStringLiteral("3/165"));

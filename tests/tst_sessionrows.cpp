@@ -78,6 +78,9 @@ void SessionRowsTest::marks_data()
                                              << qint64(0) << "";
     QTest::newRow("20 fast of 40") << with(answering(41), [](SeatRow &r) { r.fastAnswers = 20; }) << qint64(0) << "";
     QTest::newRow("21 fast of 40") << with(answering(41), [](SeatRow &r) { r.fastAnswers = 21; }) << qint64(0) << "f";
+    QTest::newRow("9 fast of 9: too few answers yet") << with(answering(10), [](SeatRow &r) { r.fastAnswers = 9; }) << qint64(0) << "";
+    QTest::newRow("6 fast of 10") << with(answering(11), [](SeatRow &r) { r.fastAnswers = 6; }) << qint64(0) << "f";
+    QTest::newRow("5 fast of 10") << with(answering(11), [](SeatRow &r) { r.fastAnswers = 5; }) << qint64(0) << "";
     QTest::newRow("finished, 83 fast of 165") << with(inState(SeatState::Finished, 165), [](SeatRow &r) { r.fastAnswers = 83; })
                                               << qint64(0) << "f";
     QTest::newRow("finished, 82 fast of 165") << with(inState(SeatState::Finished, 165), [](SeatRow &r) { r.fastAnswers = 82; })
