@@ -339,6 +339,7 @@ void TableCursor::refresh()
 void TableCursor::append()
 {
     requireOpen();
+    m_db.requireWritable(m_tableName);
     savePending();
     m_state = State::Insert;
     m_buffer = QVector<QVariant>(m_fieldNames.size());
@@ -349,6 +350,7 @@ void TableCursor::append()
 void TableCursor::beginChange()
 {
     requireRecord();
+    m_db.requireWritable(m_tableName);
     if (m_state == State::Browse) {
         m_state = State::Edit;
         m_buffer = m_current;
@@ -478,6 +480,7 @@ void TableCursor::cancel()
 void TableCursor::remove()
 {
     requireOpen();
+    m_db.requireWritable(m_tableName);
     if (m_state == State::Insert) {
         cancel();
         return;
@@ -492,6 +495,7 @@ void TableCursor::remove()
 bool TableCursor::insertIfAbsent(const QString &uniqueField, const QList<FieldValue> &values, Then then)
 {
     requireOpen();
+    m_db.requireWritable(m_tableName);
     savePending();
     QStringList columns;
     QVariantList stored;

@@ -38,6 +38,8 @@ public:
     {
         bool seat = false;
         bool reconnects = false;
+        // Opened for reading only (a write-protected file or folder): why it cannot be written.
+        std::optional<QString> readOnly;
         int snapshots = 0; // snapshots open now
         DatabaseIdentity identity; // read when the connection opened
         QString settingsAfterOpening; // sent after every opening, where the settings could not come with it
@@ -85,6 +87,9 @@ public:
     // Opens a connection the server dropped again, with its session settings; false when it
     // cannot be reached.
     bool reconnect() const;
+
+    // Refuses at once, before anything is changed, a write to a database opened for reading only.
+    void requireWritable(const QString &table) const;
 
     [[noreturn]] void fail(const QSqlError &error, const QString &table,
                            StoreError::Moment moment = StoreError::Moment::Using) const;
