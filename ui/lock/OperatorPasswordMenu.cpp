@@ -13,8 +13,8 @@
 OperatorPasswordMenu::OperatorPasswordMenu(QMenu &menu, OperatorLock &lock) : QObject(&menu), m_lock(lock)
 {
     menu.addSeparator();
-    m_set = menu.addAction(QStringLiteral("Задать пароль психолога…"));
-    m_remove = menu.addAction(QStringLiteral("Снять пароль психолога…"));
+    m_set = menu.addAction(QStringLiteral("Задать пароль психолога…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    m_remove = menu.addAction(QStringLiteral("Снять пароль психолога…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U));
     connect(m_set, &QAction::triggered, this, [this] { Guard::guarded([this] { setPassword(); }); });
     connect(m_remove, &QAction::triggered, this, [this] { Guard::guarded([this] { removePassword(); }); });
     connect(&menu, &QMenu::aboutToShow, this, [this] { Guard::guarded([this] { showState(); }); });

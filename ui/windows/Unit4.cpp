@@ -29,6 +29,13 @@ const QString DeleteQuestion = QStringLiteral("Удалить текущюю з�
 const QString NotDeleted = QStringLiteral("Запись НЕ будет удалятся");
 const QString DeleteFailed = QStringLiteral("Ошибка удаления ");
 
+// Inside the empty grid: how persons come into the register, in each mode.
+const QString EmptyForSelection = QStringLiteral(
+    "Список обследуемых пуст.\nОбследуемых добавляют в окне «Обработка результатов» кнопкой "
+    "«Добавит обследуемого». Закройте это окно (Esc) — карточку можно заполнить и вручную.");
+const QString EmptyForAdding = QStringLiteral(
+    "Список обследуемых пуст.\nВпишите фамилию, имя, отчество и № В/Ч в поля внизу окна и нажмите «Добавить».");
+
 bool isWithin(const QObject *object, const QWidget *widget)
 {
     for (; object; object = object->parent())
@@ -110,6 +117,14 @@ Form4::Form4(TableCursor &examinees, QWidget *parent)
     connect(SpeedButton1, &QToolButton::clicked, this, &Form4::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &Form4::SpeedButton2Click);
 
+    // In selection mode a double click chooses the person and closes the window, as Enter does.
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        Guard::guarded([&] {
+            if (!m_adding && index.isValid())
+                accept();
+        });
+    });
+
     // The window sees every key before its controls do.
     previewKeys();
 
@@ -154,6 +169,8 @@ void Form4::ShowForAdding()
 void Form4::showInMode(int outerHeight, bool adding)
 {
     setFixedSize(ClientWidth, outerHeight - FrameHeight);
+    m_adding = adding;
+    DBGrid1->setEmptyHint(adding ? EmptyForAdding : EmptyForSelection);
     Panel1->setVisible(adding);
     DBMemo1->setEditable(adding);
     WindowLook::centreOnScreen(this);
@@ -178,10 +195,15 @@ void Form4::FormClose()
         cursor.post();
 }
 
-// Esc closes the window; from the note view or the grid a note change not yet saved is
+// Esc closes the window (Enter too, choosing, in selection mode); from the note view or the grid a note change not yet saved is
 // abandoned first, so the stored note shows again.
 bool Form4::FormKeyPress(QObject *receiver, const QKeyEvent &key)
 {
+    // In selection mode Enter chooses the highlighted person and closes the window.
+    if (!m_adding && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)) {
+        accept();
+        return true;
+    }
     if (key.key() != Qt::Key_Escape)
         return false;
     if (isWithin(receiver, DBMemo1) || isWithin(receiver, DBGrid1))

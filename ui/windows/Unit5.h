@@ -35,6 +35,7 @@ public:
     QToolButton *ToolButton4 = nullptr; // "Инструкция"
     QToolButton *ToolButton5 = nullptr; // "Оценка результата"
     ResultsExportMenu *ExportMenu = nullptr; // the grid's context menu
+    QToolButton *ActionsButton = nullptr;    // below the tool bar: the same menu, in sight
     // Below the tool bar while a finished examination is not in the table.
     UnsavedResultPanel *UnsavedPanel = nullptr;
 
@@ -60,6 +61,7 @@ signals:
 private:
     void buildGrid(TableCursor &results);
     void buildToolBar();
+    void buildActionsButton();
     void buildUnsavedPanel();
     void hideUnsavedResult();
     QToolButton *addToolButton(int index, const QString &caption, const QString &hint, const QString &picture);
