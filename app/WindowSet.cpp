@@ -143,6 +143,15 @@ void connectQuestionRoutes(const Windows &w, SeatLock &lock)
                          to->showUnsavedResult(result, fate);
                      });
     QObject::connect(questions, &Form2::examinationStoredAndRead, questions, [to = w.form5] { to->resultsJustRead(); });
+    QObject::connect(questions, &Form2::examinationBeingStored, questions, [to = w.form5](const PendingResult &result) {
+        to->showUnsavedResult(result, UnsavedResultPanel::Fate::BeingStored);
+    });
+    QObject::connect(questions, &Form2::examinationStoredLater, questions,
+                     [to = w.form5](const PendingResult &result) { to->resultStored(result.uuid); });
+    QObject::connect(questions, &Form2::examinationNotStoredLater, questions,
+                     [to = w.form5](const PendingResult &result, UnsavedResultPanel::Fate fate) {
+                         to->showUnsavedResult(result, fate);
+                     });
     QObject::connect(questions, &Form2::examinationFinished, questions, [&lock] { lock.showAfterExamination(); });
     showsAgain(questions, &Form2::closed, w.form1);
 }
@@ -216,21 +225,28 @@ Form *makeReferenceText(const Windows &w, const std::optional<QByteArray> &docum
 // result table as soon as it takes them again, not only at the next start.
 constexpr int OutboxDeliveryInterval = 60'000;
 
-void deliverKeptResultsRegularly(QWidget *owner, TableCursor &results)
+void deliverKeptResultsRegularly(QWidget *owner, TableCursor &results, Form5 *shown)
 {
     auto *timer = new QTimer(owner);
     timer->setObjectName(QStringLiteral("outboxDelivery"));
     timer->setInterval(OutboxDeliveryInterval);
-    QObject::connect(timer, &QTimer::timeout, owner, [owner, &results] {
-        Guard::guarded([owner, &results] {
+    QObject::connect(timer, &QTimer::timeout, owner, [owner, &results, shown] {
+        Guard::guarded([owner, &results, shown] {
             // Never while the questions are shown: a notice would stand over the examinee, and
             // a window's close is lost while a message box is open.
             if (owner->isVisible() || results.state() != TableCursor::State::Browse)
                 return;
             QStringList notices;
+            // A database another program holds is not waited for: the next minute tries again.
+            results.setLockWait(std::chrono::milliseconds(0));
             ResultOutbox::standard().tryDeliverTo(results, &notices);
+            results.setLockWait(Database::UsualLockWait);
             for (const QString &notice : notices)
                 MessageBoxes::showPlain(notice);
+            QStringList stillKept;
+            for (const PendingResult &kept : ResultOutbox::standard().pending())
+                stillKept << kept.uuid;
+            shown->keptResultsDelivered(stillKept);
         });
     });
     timer->start();
@@ -284,7 +300,7 @@ void create()
     connectStartRoutes(all, t, lock);
     connectQuestionRoutes(all, lock);
     nameResultsWaitingElsewhere(t.results);
-    deliverKeptResultsRegularly(all.form2, t.results);
+    deliverKeptResultsRegularly(all.form2, t.results, all.form5);
 }
 
 void destroy()

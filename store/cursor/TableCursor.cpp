@@ -334,6 +334,26 @@ void TableCursor::refresh()
     reloadAt(m_currentKey, Missing::Following);
 }
 
+QString TableCursor::sqliteFile() const
+{
+    if (!isOpen() || m_db.connection().driverName() != QLatin1String("QSQLITE"))
+        return {};
+    return m_db.location();
+}
+
+void TableCursor::setLockWait(std::chrono::milliseconds wait)
+{
+    if (!sqliteFile().isEmpty())
+        m_db.run(QStringLiteral("PRAGMA busy_timeout = %1").arg(qint64(wait.count())), {}, m_tableName);
+}
+
+void TableCursor::refreshAt(qint64 key)
+{
+    requireOpen();
+    savePending();
+    reloadAt(key, Missing::Following);
+}
+
 // ---------------------------------------------------------------- changes
 
 void TableCursor::append()

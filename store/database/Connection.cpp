@@ -125,7 +125,7 @@ QSqlDatabase sqliteConnection(const QString &filePath, const QString &mode)
 {
     QSqlDatabase connection = SqlDrivers::add(QStringLiteral("QSQLITE"), connectionName(filePath));
     // mode=rw or ro: SQLite must not create a missing file.
-    connection.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    connection.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(qint64(Database::UsualLockWait.count())));
     connection.setDatabaseName(QUrl::fromLocalFile(filePath).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=") + mode);
     return connection;
 }

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QVector>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -24,6 +25,9 @@ class Database
 public:
     Database() = default;
     Database(const QSqlDatabase &connection, const QString &location);
+
+    // How long a statement on an SQLite file waits for a lock another program holds.
+    static constexpr std::chrono::milliseconds UsualLockWait{5000};
 
     // A table as the database stores it: its name and its columns (name, declared type) in order.
     struct StoredTable
@@ -51,6 +55,7 @@ public:
 
     bool isValid() const { return m_connection.isValid(); }
     QSqlDatabase &connection() { return m_connection; }
+    const QSqlDatabase &connection() const { return m_connection; }
     const Dialect &dialect() const { return *m_dialect; }
     QString location() const { return m_location; } // the database file, for messages
 

@@ -105,4 +105,35 @@ LockHolder::~LockHolder()
     QSqlDatabase::removeDatabase(m_name);
 }
 
+ProcessLockHolder::ProcessLockHolder(const QString &databaseFile)
+    : m_shell(std::make_unique<QProcess>())
+{
+    m_shell->setProcessChannelMode(QProcess::MergedChannels);
+    m_shell->start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), databaseFile});
+    if (!m_shell->waitForStarted(10000))
+        return;
+    m_shell->write("PRAGMA busy_timeout = 10000;\nBEGIN EXCLUSIVE;\nSELECT 'held';\n");
+    QByteArray said;
+    while (!said.contains("held") && m_shell->waitForReadyRead(10000))
+        said += m_shell->readAll();
+    m_held = said.contains("held") && !said.contains("Error");
+}
+
+ProcessLockHolder::~ProcessLockHolder()
+{
+    release();
+}
+
+void ProcessLockHolder::release()
+{
+    if (!m_shell || m_shell->state() == QProcess::NotRunning)
+        return;
+    m_shell->write("ROLLBACK;\n.quit\n");
+    m_shell->closeWriteChannel();
+    if (!m_shell->waitForFinished(10000))
+        m_shell->kill();
+    m_shell->waitForFinished(10000);
+    m_held = false;
+}
+
 } // namespace SqlHelpers

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QProcess>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <QVector>
+
+#include <memory>
 
 // Direct access to a database file, beside the program's own cursors, for preparing and checking.
 namespace SqlHelpers {
@@ -32,6 +35,25 @@ public:
 
 private:
     QString m_name;
+};
+
+// Another program holding the file: the sqlite3 shell in a process of its own, inside BEGIN
+// EXCLUSIVE (no other connection reads or writes) until release() or destruction. held() is
+// false when the shell could not be started or could not take the lock.
+class ProcessLockHolder
+{
+public:
+    explicit ProcessLockHolder(const QString &databaseFile);
+    ~ProcessLockHolder();
+    ProcessLockHolder(const ProcessLockHolder &) = delete;
+    ProcessLockHolder &operator=(const ProcessLockHolder &) = delete;
+
+    bool held() const { return m_held; }
+    void release();
+
+private:
+    std::unique_ptr<QProcess> m_shell;
+    bool m_held = false;
 };
 
 } // namespace SqlHelpers

@@ -200,6 +200,24 @@ void Form5::showUnsavedResult(const PendingResult &result, UnsavedResultPanel::F
 {
     UnsavedPanel->showResult(result, fate);
     setFixedSize(ClientWidth, WindowHeight + UnsavedPanelHeight);
+    // Held by another program: the table is read once the result is in it, not at this showing.
+    if (fate == UnsavedResultPanel::Fate::BeingStored)
+        m_resultsJustRead = !isVisible();
+}
+
+void Form5::resultStored(const QString &uuid)
+{
+    if (UnsavedPanel->holdsResult() && UnsavedPanel->result().uuid == uuid)
+        hideUnsavedResult();
+}
+
+void Form5::keptResultsDelivered(const QStringList &stillKept)
+{
+    if (UnsavedPanel->holdsResult() && UnsavedPanel->fate() == UnsavedResultPanel::Fate::KeptForLater
+        && !stillKept.contains(UnsavedPanel->result().uuid)) {
+        hideUnsavedResult();
+        ShownAgain::refresh(m_results);
+    }
 }
 
 void Form5::hideUnsavedResult()

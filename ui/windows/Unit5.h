@@ -42,6 +42,11 @@ public:
     // Names a finished examination that is not in the table, so that its conclusion can still be
     // printed; the window grows by the strip until a new test is started.
     void showUnsavedResult(const PendingResult &result, UnsavedResultPanel::Fate fate);
+    // The result named in the strip is in the table now: the strip goes.
+    void resultStored(const QString &uuid);
+    // The kept results that are in the table now (delivered from the outbox) leave the strip;
+    // `stillKept` are the identifiers still waiting.
+    void keptResultsDelivered(const QStringList &stillKept);
     // The result cursor has just read the table (it stored a result): the next showing need not
     // read it again.
     void resultsJustRead() { m_resultsJustRead = !isVisible(); }
