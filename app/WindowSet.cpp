@@ -5,9 +5,12 @@
 #include "app/Windows.h"
 #include "engine/FollowUp.h"
 #include "ui/views/FollowUpMenu.h"
+#include "engine/OpeningProbe.h"
+#include "engine/StartupProblem.h"
 #include "store/base/Fields.h"
 #include "store/cursor/CursorIdentity.h"
 #include "store/cursor/TableCursor.h"
+#include "store/folder/DataFolder.h"
 #include "store/keeping/ResultOutbox.h"
 #include "ui/views/BandReport.h"
 #include "ui/lock/ClosingWindow.h"
@@ -265,6 +268,44 @@ void nameResultsWaitingElsewhere(TableCursor &results)
     });
 }
 
+// What the opening left in the way is named on the start window; a lock that passes or a server
+// that comes back is watched for off the event loop, and the tables then open by themselves.
+constexpr std::chrono::seconds ReopeningInterval{2};
+
+std::unique_ptr<OpeningProbe> &openingProbe()
+{
+    static std::unique_ptr<OpeningProbe> probe;
+    return probe;
+}
+
+void tellStartupProblem(const Windows &w, ProgramTables &t)
+{
+    const QString folder = DataFolder::path();
+    const StartupProblem problem = StartupProblem::of(folder, w.form2->openingError(), t.results);
+    w.form1->showStartupProblem(problem);
+    if (!problem.passes())
+        return;
+    openingProbe() = std::make_unique<OpeningProbe>();
+    QObject::connect(openingProbe().get(), &OpeningProbe::usable, w.form1, [&t, folder] {
+        Guard::guarded([&] {
+            const Windows &w = windows();
+            std::optional<StoreError> error;
+            try {
+                w.form2->openTables();
+            } catch (const StoreError &raised) {
+                error = raised;
+            }
+            const StartupProblem now = StartupProblem::of(folder, error, t.results);
+            w.form1->showStartupProblem(now);
+            if (now.passes())
+                openingProbe()->start(folder, ReopeningInterval); // held again at once: watch on
+            else if (error)
+                throw *error;
+        });
+    });
+    openingProbe()->start(folder, ReopeningInterval);
+}
+
 } // namespace
 
 void create()
@@ -299,6 +340,7 @@ void create()
     all.closing = MadeOnFirstUse<ClosingWindow>([&lock] { return makeClosingWindow(lock); });
     connectStartRoutes(all, t, lock);
     connectQuestionRoutes(all, lock);
+    tellStartupProblem(all, t);
     nameResultsWaitingElsewhere(t.results);
     deliverKeptResultsRegularly(all.form2, t.results, all.form5);
 }
@@ -306,6 +348,7 @@ void create()
 void destroy()
 {
     Windows &all = windows();
+    openingProbe().reset();
     seatLock().reset();
     delete all.closing.ifMade();
     delete all.protocol;

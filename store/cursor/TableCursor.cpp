@@ -334,6 +334,19 @@ void TableCursor::refresh()
     reloadAt(m_currentKey, Missing::Following);
 }
 
+std::optional<QString> TableCursor::readOnlyReason() const
+{
+    if (!isOpen())
+        return std::nullopt;
+    return m_db.session().readOnly;
+}
+
+void TableCursor::requireWritable() const
+{
+    requireOpen();
+    m_db.requireWritable(m_tableName);
+}
+
 QString TableCursor::sqliteFile() const
 {
     if (!isOpen() || m_db.connection().driverName() != QLatin1String("QSQLITE"))

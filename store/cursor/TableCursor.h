@@ -112,6 +112,11 @@ public:
     // Nothing on a server.
     void setLockWait(std::chrono::milliseconds wait);
 
+    // Why the open cursor's database was opened for reading only; nothing when it takes changes.
+    std::optional<QString> readOnlyReason() const;
+    // Raises, saying why, when the open cursor's database takes no changes.
+    void requireWritable() const;
+
     // The SQLite file of the open cursor's database; empty on a server or when closed.
     QString sqliteFile() const;
     // Reads the table again and stands on the record with the table's key `key` (or, when it is

@@ -119,6 +119,19 @@ Form2::~Form2() = default;
 // sequence and is reported by the caller.
 void Form2::FormCreate()
 {
+    m_openingError.reset();
+    try {
+        openTables();
+    } catch (const StoreError &error) {
+        m_openingError = error;
+        throw;
+    }
+}
+
+// Opens the tables not open yet (all of them at start-up; those a lock or a lost server kept
+// closed, later) and stores the results kept for this database meanwhile.
+void Form2::openTables()
+{
     const QString folder = DataFolder::path();
     const QList<TableCursor *> tables{&m_registerCursor, Table1, Table2};
     for (TableCursor *table : tables)

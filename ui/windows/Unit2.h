@@ -5,6 +5,7 @@
 #include "ui/look/FormWindow.h"
 #include "ui/windows/UnsavedResultPanel.h"
 #include "engine/ResultRecorder.h"
+#include "store/base/StoreError.h"
 
 #include <QPlainTextEdit>
 
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class SpeedButton;
 class TableCursor;
@@ -30,6 +32,10 @@ public:
           QWidget *parent = nullptr);
     ~Form2() override;
     void FormCreate();
+    // The error the first opening of the tables raised, if it raised one.
+    const std::optional<StoreError> &openingError() const { return m_openingError; }
+    // Opens the tables still closed; raises as the first opening does.
+    void openTables();
 
     TableCursor *Table1 = nullptr; // the question cursor ("Vopros")
     TableCursor *Table2 = nullptr; // the result cursor ("Result")
@@ -97,5 +103,6 @@ private:
     BackgroundStore *m_background = nullptr;
     std::unique_ptr<ExamJournal> m_backgroundJournal; // the save points of the result stored off the loop
     bool m_continuing = false;
+    std::optional<StoreError> m_openingError;
     Stage m_stage = Stage::None;
 };

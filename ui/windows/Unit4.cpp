@@ -172,7 +172,8 @@ void Form4::showInMode(int outerHeight, bool adding)
     m_adding = adding;
     DBGrid1->setEmptyHint(adding ? EmptyForAdding : EmptyForSelection);
     Panel1->setVisible(adding);
-    DBMemo1->setEditable(adding);
+    // A database opened for reading only keeps the note as it is; adding and deleting say why.
+    DBMemo1->setEditable(adding && !registerCursor().readOnlyReason());
     WindowLook::centreOnScreen(this);
     DBGrid1->setFocus();
     exec();
@@ -217,6 +218,8 @@ bool Form4::FormKeyPress(QObject *receiver, const QKeyEvent &key)
 void Form4::SpeedButton1Click()
 {
     Guard::guarded([&] {
+        if (registerCursor().readOnlyReason())
+            registerCursor().requireWritable(); // says why, before anything is checked or asked
         for (QLineEdit *box : {Edit1, Edit2, Edit3, Edit4}) {
             if (BlankText::isBlank(box->text())) {
                 MessageBoxes::showPlain(PersonIncomplete);
@@ -241,6 +244,8 @@ void Form4::SpeedButton1Click()
 void Form4::SpeedButton2Click()
 {
     Guard::guarded([&] {
+        if (registerCursor().readOnlyReason())
+            registerCursor().requireWritable(); // says why, before the question
         if (!MessageBoxes::confirm(DeleteQuestion)) {
             MessageBoxes::showPlain(NotDeleted);
             return;
