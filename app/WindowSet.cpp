@@ -17,6 +17,7 @@
 #include "ui/look/Fonts.h"
 #include "ui/look/Guard.h"
 #include "ui/look/MessageBoxes.h"
+#include "ui/look/ScreenFit.h"
 #include "ui/lock/OperatorPasswordMenu.h"
 #include "ui/views/ProtocolWindow.h"
 #include "ui/windows/ResultsExportMenu.h"
@@ -312,6 +313,7 @@ void create()
 {
     ResultFigures::install(); // before any table opens, so that an upgrade can fill them in
     Fonts::installSubstitutes();
+    ScreenFit::install();
     tables() = std::make_unique<ProgramTables>();
     documents() = std::make_unique<ReferenceDocuments>();
     ProgramTables &t = *tables();
