@@ -1,6 +1,7 @@
 #include "app/WindowSet.h"
 
 #include "app/AttentionWatch.h"
+#include "app/ExamRecovery.h"
 #include "app/SeatLock.h"
 #include "app/Windows.h"
 #include "engine/FollowUp.h"
@@ -298,6 +299,8 @@ void tellStartupProblem(const Windows &w, ProgramTables &t)
             }
             const StartupProblem now = StartupProblem::of(folder, error, t.results);
             w.form1->showStartupProblem(now);
+            if (!error)
+                ExamRecovery::offerWhenShown(); // an interrupted examination, now that it can be continued
             if (now.passes())
                 openingProbe()->start(folder, ReopeningInterval); // held again at once: watch on
             else if (error)
