@@ -80,6 +80,7 @@ BackgroundStore::BackgroundStore(QObject *parent)
 
 BackgroundStore::~BackgroundStore()
 {
+    m_stop = true;
     if (m_thread) {
         m_thread->wait();
         delete m_thread;
@@ -100,7 +101,7 @@ bool BackgroundStore::start(const QString &databaseFile, const PendingResult &re
         do {
             outcome = attempt(databaseFile, result, std::min(EachWait, std::max(std::chrono::milliseconds(1),
                                                                                std::chrono::milliseconds(deadline.remainingTime()))));
-        } while (!outcome.stored && outcome.worthRetrying && !deadline.hasExpired());
+        } while (!outcome.stored && outcome.worthRetrying && !deadline.hasExpired() && !m_stop);
         QMetaObject::invokeMethod(
             this, [this, outcome] { done(outcome.stored, outcome.key, outcome.error); }, Qt::QueuedConnection);
     });

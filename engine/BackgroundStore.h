@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 
 class QThread;
@@ -18,7 +19,9 @@ class BackgroundStore : public QObject
     Q_OBJECT
 public:
     explicit BackgroundStore(QObject *parent = nullptr);
-    ~BackgroundStore() override; // waits for a store under way
+    // Waits for the attempt under way (a few seconds at most) and tries no more: a result not
+    // stored by then keeps its examination's journal, and the next start stores it, once.
+    ~BackgroundStore() override;
 
     // Tries to store `result` into `databaseFile` for at most `patience`; finished() follows on
     // this object's thread. Nothing is started while a store is under way (false then).
@@ -35,4 +38,5 @@ private:
 
     QThread *m_thread = nullptr;
     PendingResult m_result;
+    std::atomic<bool> m_stop{false};
 };

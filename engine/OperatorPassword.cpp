@@ -33,6 +33,14 @@ std::optional<QString> storedHash(const QString &folder)
 
 OperatorPassword::OperatorPassword(QString folder) : m_folder(std::move(folder)) {}
 
+void OperatorPassword::requireWritable() const
+{
+    onDatabase(m_folder, [](Database &db) {
+        db.requireWritable(SettingsTable::Table);
+        return true;
+    });
+}
+
 bool OperatorPassword::isSet() const
 {
     return storedHash(m_folder).has_value();

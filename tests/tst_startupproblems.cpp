@@ -15,9 +15,12 @@
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit2.h"
 #include "ui/windows/Unit4.h"
+#include "ui/windows/ResultsExportMenu.h"
 #include "ui/windows/Unit5.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -210,6 +213,15 @@ void StartupProblemsTest::readOnlyIsNotEmpty()
     QVERIFY(std::none_of(messages.requests.begin(), messages.requests.end(),
                          [](const MessageBoxes::Request &request) { return request.yesNo; }));
     QCOMPARE(SqlHelpers::scalar(folder.databaseFile(), "SELECT count(*) FROM FIO").toInt(), 2);
+
+    // The psychologist's password: refused before a password is asked for.
+    results->show();
+    for (QAction *action : results->ExportMenu->menu()->actions())
+        if (action->text() == QStringLiteral("Задать пароль психолога…"))
+            action->trigger();
+    QCOMPARE(messages.texts().size(), 4);
+    QVERIFY2(messages.texts().last().contains(QStringLiteral("открыта только для чтения")), qPrintable(messages.texts().last()));
+    QVERIFY(messages.passwordRequests.isEmpty());
 }
 
 // Another program holds the database at start-up; once it lets go, the tables open by themselves

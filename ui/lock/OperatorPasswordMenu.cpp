@@ -33,6 +33,7 @@ bool OperatorPasswordMenu::currentPasswordGiven(const QString &why)
 
 void OperatorPasswordMenu::setPassword()
 {
+    m_lock.password().requireWritable(); // a read-only database: said at once, nothing typed
     if (!currentPasswordGiven(QStringLiteral("Чтобы изменить пароль психолога, введите действующий.")))
         return;
     const std::optional<PasswordText> first = MessageBoxes::askPassword(
@@ -64,6 +65,7 @@ void OperatorPasswordMenu::removePassword()
         MessageBoxes::showPlain(QStringLiteral("Пароль психолога не задан."));
         return;
     }
+    m_lock.password().requireWritable();
     if (!UnlockPrompt::confirm(m_lock, QStringLiteral("Чтобы снять пароль психолога, введите его.")))
         return;
     if (!MessageBoxes::question(QStringLiteral("Снять пароль психолога? Тогда результаты и список обследуемых "
