@@ -4,7 +4,9 @@
 // at once; and a lock held by another program that passes, after which the tables open by
 // themselves and the windows show the data.
 #include "app/Windows.h"
+#include "EngineFolder.h"
 #include "GuiHelpers.h"
+#include "PostgresCluster.h"
 #include "ProgramFixture.h"
 #include "SqlHelpers.h"
 #include "WriteProtection.h"
@@ -93,6 +95,8 @@ private slots:
     void problemIsNamedWithWhatToDo();
     void readOnlyIsNotEmpty();
     void lockPassesAndTablesOpenByThemselves();
+    void serverComesBackAndTablesOpenByThemselves();
+    void cleanupTestCase() { EngineRows::stopServer(); }
 };
 
 void StartupProblemsTest::problemIsNamedWithWhatToDo_data()
@@ -151,6 +155,13 @@ void StartupProblemsTest::problemIsNamedWithWhatToDo()
     Form1 *start = windows().form1;
     start->show();
     QCOMPARE(!messages.texts().isEmpty(), boxShown);
+    // A damaged database's box names the backup and the check of this very folder.
+    if (anchor == QLatin1String("startup-damaged")) {
+        const QString said = messages.texts().join(u'\n');
+        QVERIFY2(said.contains(QStringLiteral("резервной копии")) && said.contains(QStringLiteral("ustoyan-bd backup"))
+                     && said.contains(QStringLiteral("ustoyan-bd check %1").arg(QDir::toNativeSeparators(QDir::cleanPath(folder.path())))),
+                 qPrintable(said));
+    }
     QLabel *line = start->ProblemLine;
     QCOMPARE(line->isVisible(), !anchor.isEmpty());
     if (anchor.isEmpty()) {
@@ -260,6 +271,30 @@ void StartupProblemsTest::lockPassesAndTablesOpenByThemselves()
     results->show();
     QCOMPARE(results->DBGrid1->model()->rowCount(), 3);
     QCOMPARE(windows().form1->Table1->recordCount(), 2);
+}
+
+// The group session's server is stopped at start-up; once it runs again, the tables open by
+// themselves and the results show.
+void StartupProblemsTest::serverComesBackAndTablesOpenByThemselves()
+{
+    REQUIRE_TEST_SERVER();
+    EngineFolder folder(EngineFolder::Postgres, EngineRows::server());
+    QCOMPARE(folder.exec(QStringLiteral(R"(INSERT INTO "Result" ("F", "DAT") VALUES ('Иванов', '2026-03-01'))")), QString());
+    QVERIFY(EngineRows::server()->stop());
+    const auto running = qScopeGuard([] { EngineRows::server()->start(); });
+    MessageRecorder messages;
+    ProgramWindows program(folder.path());
+    Form1 *start = windows().form1;
+    start->show();
+    QVERIFY(!messages.texts().isEmpty());
+    QVERIFY2(start->ProblemLine->text().contains(QStringLiteral("Нет связи с сервером")), qPrintable(start->ProblemLine->text()));
+    QVERIFY(!windows().form2->Table2->isOpen());
+
+    QVERIFY(EngineRows::server()->start());
+    QTRY_VERIFY_WITH_TIMEOUT(windows().form2->Table2->isOpen(), 20000);
+    QVERIFY(!start->ProblemLine->isVisible());
+    windows().form5->show();
+    QCOMPARE(windows().form5->DBGrid1->model()->rowCount(), 1);
 }
 
 QTEST_MAIN(StartupProblemsTest)
