@@ -280,15 +280,16 @@ std::unique_ptr<OpeningProbe> &openingProbe()
     return probe;
 }
 
-void tellStartupProblem(const Windows &w, ProgramTables &t)
+void tellStartupProblem(const Windows &w, ProgramTables &t, SeatLock &lock)
 {
     const QString folder = DataFolder::path();
     const StartupProblem problem = StartupProblem::of(folder, w.form2->openingError(), t.results);
     w.form1->showStartupProblem(problem);
     if (!problem.passes())
         return;
+    lock.lock().setDatabaseHeld(true);
     openingProbe() = std::make_unique<OpeningProbe>();
-    QObject::connect(openingProbe().get(), &OpeningProbe::usable, w.form1, [&t, folder] {
+    QObject::connect(openingProbe().get(), &OpeningProbe::usable, w.form1, [&t, &lock, folder] {
         Guard::guarded([&] {
             const Windows &w = windows();
             std::optional<StoreError> error;
@@ -298,6 +299,9 @@ void tellStartupProblem(const Windows &w, ProgramTables &t)
                 error = raised;
             }
             const StartupProblem now = StartupProblem::of(folder, error, t.results);
+            lock.lock().setDatabaseHeld(now.passes());
+            // The data shows now: an operator's window opened meanwhile closes if a password is set.
+            lock.lockIfIdle();
             w.form1->showStartupProblem(now);
             if (!error)
                 ExamRecovery::offerWhenShown(); // an interrupted examination, now that it can be continued
@@ -345,7 +349,7 @@ void create()
     all.closing = MadeOnFirstUse<ClosingWindow>([&lock] { return makeClosingWindow(lock); });
     connectStartRoutes(all, t, lock);
     connectQuestionRoutes(all, lock);
-    tellStartupProblem(all, t);
+    tellStartupProblem(all, t, lock);
     nameResultsWaitingElsewhere(t.results);
     deliverKeptResultsRegularly(all.form2, t.results, all.form5);
 }

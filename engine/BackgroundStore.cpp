@@ -5,6 +5,7 @@
 #include "store/database/Database.h"
 #include "store/database/Dialect.h"
 #include "store/keeping/ResultWriter.h"
+#include "store/platform/SqlDrivers.h"
 
 #include <QAtomicInteger>
 #include <QDeadlineTimer>
@@ -36,7 +37,7 @@ Outcome attempt(const QString &file, const PendingResult &result, std::chrono::m
     const QString name = uniqueConnectionName();
     Outcome outcome;
     {
-        QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        QSqlDatabase connection = SqlDrivers::add(QStringLiteral("QSQLITE"), name);
         connection.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(wait.count()));
         connection.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
         try {

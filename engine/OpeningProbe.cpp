@@ -2,6 +2,7 @@
 
 #include "store/database/server/ServerSettings.h"
 #include "store/files/DatabaseFile.h"
+#include "store/platform/SqlDrivers.h"
 
 #include <QAtomicInteger>
 #include <QFileInfo>
@@ -65,7 +66,7 @@ bool OpeningProbe::usableNow(const QString &folder)
     bool usable = false;
     try {
         const std::optional<ServerSettings> settings = ServerSettings::read(folder);
-        QSqlDatabase connection = QSqlDatabase::addDatabase(settings ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), name);
+        QSqlDatabase connection = SqlDrivers::add(settings ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), name);
         usable = settings ? serverAnswers(connection, *settings) : sqliteTakesWrites(connection, DatabaseFile::in(folder));
         connection.close();
     } catch (const std::exception &) {

@@ -15,6 +15,8 @@ void OperatorLock::setClock(const LockClock &clock)
 
 bool OperatorLock::passwordSet()
 {
+    if (m_databaseHeld)
+        return m_lastKnownSet;
     try {
         m_lastKnownSet = m_password.isSet();
     } catch (const std::exception &) {

@@ -43,9 +43,15 @@ public:
     const OperatorPassword &password() const { return m_password; }
     const SeatMode &mode() const { return m_mode; }
 
+    // The database did not open (held by another program, a server out of reach) and is watched
+    // for: meanwhile the password is not asked of it, which would only wait and fail; the answer
+    // is the one such a failure gives. Once it opens, the password is asked again.
+    void setDatabaseHeld(bool held) { m_databaseHeld = held; }
+
 private:
     OperatorPassword m_password;
     SeatMode m_mode;
     UnlockBackoff m_backoff;
     bool m_lastKnownSet = false;
+    bool m_databaseHeld = false;
 };

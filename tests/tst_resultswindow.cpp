@@ -709,7 +709,8 @@ void ResultsWindowTest::everyToolIsInSight()
     QCOMPARE(shown, (QStringList{QStringLiteral("Протокол обследования…"), SaveResultsEntry, ConclusionsEntry,
                                  QStringLiteral("Заключения с профилем в PDF…"), QStringLiteral("Профиль"),
                                  QStringLiteral("Сводка по подразделению"), QStringLiteral("Задать пароль психолога…"),
-                                 QStringLiteral("Снять пароль психолога…")}));
+                                 QStringLiteral("Снять пароль психолога…"), QStringLiteral("Требуют внимания…"),
+                                 QStringLiteral("К повторному обследованию…")}));
     // Alt with the underlined letter opens it from the keyboard.
     QCOMPARE(actions->text(), QStringLiteral("&Действия"));
     QVERIFY(fixture.messages.requests.isEmpty());
@@ -740,7 +741,7 @@ void ResultsWindowTest::everyEntryHasItsKey()
             QVERIFY2(triggered.count() == 1, qPrintable(action->text() + " from " + focus->objectName()));
         }
     }
-    QCOMPARE(keys.size(), 8);
+    QCOMPARE(keys.size(), 10);
 }
 
 void ResultsWindowTest::savingResults_data()

@@ -10,6 +10,7 @@
 #include "ProgramFixture.h"
 #include "SqlHelpers.h"
 #include "WriteProtection.h"
+#include "engine/OperatorPassword.h"
 #include "store/cursor/TableCursor.h"
 #include "ui/controls/DataGrid.h"
 #include "ui/controls/DataMemo.h"
@@ -96,6 +97,7 @@ private slots:
     void readOnlyIsNotEmpty();
     void lockPassesAndTablesOpenByThemselves();
     void serverComesBackAndTablesOpenByThemselves();
+    void passingLockKeepsThePasswordsWord();
     void cleanupTestCase() { EngineRows::stopServer(); }
 };
 
@@ -295,6 +297,37 @@ void StartupProblemsTest::serverComesBackAndTablesOpenByThemselves()
     QVERIFY(!start->ProblemLine->isVisible());
     windows().form5->show();
     QCOMPARE(windows().form5->DBGrid1->model()->rowCount(), 1);
+}
+
+// With the psychologist's password set, a window opened while the database was held (when the
+// password could not be asked) closes as soon as the tables open by themselves: the data never
+// shows without the password.
+void StartupProblemsTest::passingLockKeepsThePasswordsWord()
+{
+    TempDataFolder folder;
+    fillFolder(folder.databaseFile());
+    OperatorPassword(folder.path()).set(QStringLiteral("секрет-1"));
+    SqlHelpers::ProcessLockHolder lock(folder.databaseFile());
+    QVERIFY2(lock.held(), "the sqlite3 shell could not hold the database");
+    MessageRecorder messages;
+    ProgramWindows program(folder.path());
+    Form1 *start = windows().form1;
+    start->show();
+    QTest::mouseClick(start->SpeedButton3, Qt::LeftButton); // "Обработка"
+    Form5 *results = windows().form5;
+    const bool openedWhileHeld = results->isVisible();
+
+    lock.release();
+    QTRY_VERIFY_WITH_TIMEOUT(windows().form2->Table2->isOpen(), 15000);
+    QVERIFY(!results->isVisible());
+    QVERIFY(start->isVisible());
+    // "Обработка" now asks for the password.
+    messages.passwords << QStringLiteral("не тот");
+    QTest::mouseClick(start->SpeedButton3, Qt::LeftButton);
+    QVERIFY(!results->isVisible());
+    QVERIFY(!messages.passwordRequests.isEmpty());
+    if (!openedWhileHeld)
+        qInfo("the results window did not open while the database was held");
 }
 
 QTEST_MAIN(StartupProblemsTest)

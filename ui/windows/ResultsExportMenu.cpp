@@ -89,7 +89,7 @@ ResultsExportMenu::ResultsExportMenu(DataGrid &grid, TableCursor &results)
     m_saveResults = m_menu->addAction(QStringLiteral("Сохранить результаты…"), QKeySequence(Qt::CTRL | Qt::Key_S));
     m_conclusions = m_menu->addAction(QStringLiteral("Заключения в PDF…"), QKeySequence(Qt::CTRL | Qt::Key_D));
     m_conclusionsWithProfile =
-        m_menu->addAction(QStringLiteral("Заключения с профилем в PDF…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
+        m_menu->addAction(QStringLiteral("Заключения с профилем в PDF…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     m_menu->addSeparator();
     m_profile = m_menu->addAction(QStringLiteral("Профиль"), QKeySequence(Qt::Key_F3));
     m_summary = m_menu->addAction(QStringLiteral("Сводка по подразделению"), QKeySequence(Qt::Key_F4));
