@@ -230,7 +230,7 @@ Form *makeReferenceText(const Windows &w, const std::optional<QByteArray> &docum
 // result table as soon as it takes them again, not only at the next start.
 constexpr int OutboxDeliveryInterval = 60'000;
 
-void deliverKeptResultsRegularly(QWidget *owner, TableCursor &results, Form5 *shown)
+void deliverKeptResultsRegularly(QWidget *owner, TableCursor &results, MadeOnFirstUse<Form5> shown)
 {
     auto *timer = new QTimer(owner);
     timer->setObjectName(QStringLiteral("outboxDelivery"));
@@ -248,10 +248,16 @@ void deliverKeptResultsRegularly(QWidget *owner, TableCursor &results, Form5 *sh
             results.setLockWait(Database::UsualLockWait);
             for (const QString &notice : notices)
                 MessageBoxes::showPlain(notice);
+            // A strip is only in a results window already made, and only one about a kept result
+            // can have been delivered.
+            Form5 *made = shown.ifMade();
+            if (!made || !made->UnsavedPanel->holdsResult()
+                || made->UnsavedPanel->fate() != UnsavedResultPanel::Fate::KeptForLater)
+                return;
             QStringList stillKept;
             for (const PendingResult &kept : ResultOutbox::standard().pending())
                 stillKept << kept.uuid;
-            shown->keptResultsDelivered(stillKept);
+            made->keptResultsDelivered(stillKept);
         });
     });
     timer->start();

@@ -10,6 +10,7 @@
 #include "SqlHelpers.h"
 #include "store/cursor/TableCursor.h"
 #include "store/keeping/ResultOutbox.h"
+#include "ui/controls/DataGrid.h"
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit2.h"
 #include "ui/windows/Unit3.h"
@@ -91,6 +92,7 @@ private slots:
     void unstoredResultStaysPrintable_data();
     void unstoredResultStaysPrintable();
     void storeUnderAHeldLockKeepsTheWindowAlive();
+    void keptResultsStripGoesOnceDelivered();
 };
 
 void ExaminationFaultsTest::storeFaultChangesNoScore_data()
@@ -266,6 +268,45 @@ void ExaminationFaultsTest::storeUnderAHeldLockKeepsTheWindowAlive()
     QVERIFY(ResultOutbox::standard().pending().isEmpty());
     QCOMPARE(questions->Table2->fieldText("F"), QStringLiteral("Орлов"));
     QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'\n')));
+}
+
+// A result kept because the lock outlasted its store: the strip says so while it waits, and goes
+// when the minute's delivery stores it; the grid then shows it, once.
+void ExaminationFaultsTest::keptResultsStripGoesOnceDelivered()
+{
+    TempDataFolder folder;
+    QTemporaryDir home;
+    ResultOutbox::overridePathForTesting(home.filePath("outbox.sqlite"));
+    const auto usualOutbox = qScopeGuard([] { ResultOutbox::overridePathForTesting({}); });
+    Form2::setBackgroundPatience(std::chrono::milliseconds(300));
+    const auto usualPatience = qScopeGuard([] { Form2::setBackgroundPatience(std::chrono::seconds(30)); });
+    MessageRecorder messages;
+    ProgramWindows program(folder.path());
+    Form2 *questions = windows().form2;
+    Form5 *results = windows().form5;
+    windows().form1->show();
+    GuiHelpers::fillCard({"Орлов", "Пётр", "Ильич", "30517", ""});
+    QTest::mouseClick(windows().form1->SpeedButton2, Qt::LeftButton);
+    QTest::mouseClick(windows().form3->SpeedButton1, Qt::LeftButton);
+    for (int click = 0; click < 164; ++click)
+        QTest::mouseClick(questions->SpeedButton2, Qt::LeftButton);
+    {
+        SqlHelpers::LockHolder lock(folder.databaseFile());
+        QTest::mouseClick(questions->SpeedButton2, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!questions->storingInBackground(), 20000);
+    }
+    QCOMPARE(ResultOutbox::standard().pending().size(), 1);
+    QVERIFY(results->UnsavedPanel->isVisible());
+    QVERIFY(results->UnsavedPanel->Caption->text().contains(QStringLiteral("будет записан позже")));
+
+    auto *delivery = questions->findChild<QTimer *>(QStringLiteral("outboxDelivery"));
+    QVERIFY(delivery);
+    QVERIFY(QMetaObject::invokeMethod(delivery, "timeout"));
+    QVERIFY(ResultOutbox::standard().pending().isEmpty());
+    QVERIFY(!results->UnsavedPanel->isVisible());
+    QCOMPARE(results->height(), 248 + 30);
+    QCOMPARE(SqlHelpers::scalar(folder.databaseFile(), R"(SELECT count(*) FROM "Result")").toInt(), 1);
+    QCOMPARE(results->DBGrid1->model()->rowCount(), 1);
 }
 
 QTEST_MAIN(ExaminationFaultsTest)

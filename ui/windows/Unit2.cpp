@@ -337,7 +337,7 @@ void Form2::storedInBackground(bool stored, qint64 key, const QString &error)
     } catch (const std::exception &) {
     }
     const RecordingOutcome outcome = ResultRecorder::keepUnstored(*Table2, ResultOutbox::standard(), result, error);
-    if (outcome.kept || !outcome.lastResortFile.isEmpty()) {
+    if (outcome.kept) { // neither stored nor kept: the journal stays, for the next start to store it
         if (m_backgroundJournal)
             m_backgroundJournal->discard();
         m_backgroundJournal.reset();
