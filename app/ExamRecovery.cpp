@@ -5,6 +5,7 @@
 #include "engine/InterruptedExamination.h"
 #include "engine/OperatorLock.h"
 #include "engine/ScoringKey.h"
+#include "store/cursor/TableCursor.h"
 #include "store/folder/DataFolder.h"
 #include "store/keeping/ExamJournal.h"
 #include "store/keeping/ResultOutbox.h"
@@ -123,8 +124,9 @@ void offer()
     const ExamJournal::Found found = ExamJournal::findAll();
     for (const QString &text : found.setAside)
         MessageBoxes::showPlain(text);
-
-    if (found.journals.isEmpty())
+    // Nothing to offer, or tables that did not open (held by another program, say): the database
+    // is not asked, so the window is never kept waiting; the offer comes when the tables open.
+    if (found.journals.isEmpty() || !windows().form2->Table2->isOpen())
         return;
     // A database that cannot be opened was reported when the windows opened their tables: the
     // journals wait for the next start, unsaid.

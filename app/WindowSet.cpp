@@ -1,6 +1,7 @@
 #include "app/WindowSet.h"
 
 #include "app/AttentionWatch.h"
+#include "app/ExamRecovery.h"
 #include "app/GuideKey.h"
 #include "app/SeatLock.h"
 #include "app/Windows.h"
@@ -9,16 +10,21 @@
 #include "store/folder/DataFolder.h"
 #include "engine/FollowUp.h"
 #include "ui/views/FollowUpMenu.h"
+#include "engine/OpeningProbe.h"
+#include "engine/StartupProblem.h"
 #include "store/base/Fields.h"
 #include "store/cursor/CursorIdentity.h"
 #include "store/cursor/TableCursor.h"
+#include "store/folder/DataFolder.h"
 #include "store/keeping/ResultOutbox.h"
 #include "ui/views/BandReport.h"
 #include "ui/lock/ClosingWindow.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Guard.h"
+#include "ui/look/GuideLink.h"
 #include "ui/look/MessageBoxes.h"
 #include "ui/look/ModalDialogs.h"
+#include "ui/look/ScreenFit.h"
 #include "ui/lock/OperatorPasswordMenu.h"
 #include "ui/views/ProtocolWindow.h"
 #include "ui/windows/ResultsExportMenu.h"
@@ -36,6 +42,7 @@
 #include "ui/windows/Unit8.h"
 #include "ui/windows/Unit9.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QMenu>
@@ -231,6 +238,15 @@ void connectQuestionRoutes(const Windows &w, SeatLock &lock)
                          to->showUnsavedResult(result, fate);
                      });
     QObject::connect(questions, &Form2::examinationStoredAndRead, questions, [to = w.form5] { to->resultsJustRead(); });
+    QObject::connect(questions, &Form2::examinationBeingStored, questions, [to = w.form5](const PendingResult &result) {
+        to->showUnsavedResult(result, UnsavedResultPanel::Fate::BeingStored);
+    });
+    QObject::connect(questions, &Form2::examinationStoredLater, questions,
+                     [to = w.form5](const PendingResult &result) { to->resultStored(result.uuid); });
+    QObject::connect(questions, &Form2::examinationNotStoredLater, questions,
+                     [to = w.form5](const PendingResult &result, UnsavedResultPanel::Fate fate) {
+                         to->showUnsavedResult(result, fate);
+                     });
     QObject::connect(questions, &Form2::examinationFinished, questions, [&lock] { lock.showAfterExamination(); });
     showsAgain(questions, &Form2::closed, w.form1);
 }
@@ -308,21 +324,34 @@ Form *makeReferenceText(const Windows &w, const std::optional<QByteArray> &docum
 // result table as soon as it takes them again, not only at the next start.
 constexpr int OutboxDeliveryInterval = 60'000;
 
-void deliverKeptResultsRegularly(QWidget *owner, TableCursor &results)
+void deliverKeptResultsRegularly(QWidget *owner, TableCursor &results, MadeOnFirstUse<Form5> shown)
 {
     auto *timer = new QTimer(owner);
     timer->setObjectName(QStringLiteral("outboxDelivery"));
     timer->setInterval(OutboxDeliveryInterval);
-    QObject::connect(timer, &QTimer::timeout, owner, [owner, &results] {
-        Guard::guarded([owner, &results] {
+    QObject::connect(timer, &QTimer::timeout, owner, [owner, &results, shown] {
+        Guard::guarded([owner, &results, shown] {
             // Never while the questions are shown: a notice would stand over the examinee, and
             // a window's close is lost while a message box is open.
             if (owner->isVisible() || results.state() != TableCursor::State::Browse)
                 return;
             QStringList notices;
+            // A database another program holds is not waited for: the next minute tries again.
+            results.setLockWait(std::chrono::milliseconds(0));
             ResultOutbox::standard().tryDeliverTo(results, &notices);
+            results.setLockWait(Database::UsualLockWait);
             for (const QString &notice : notices)
                 MessageBoxes::showPlain(notice);
+            // A strip is only in a results window already made, and only one about a kept result
+            // can have been delivered.
+            Form5 *made = shown.ifMade();
+            if (!made || !made->UnsavedPanel->holdsResult()
+                || made->UnsavedPanel->fate() != UnsavedResultPanel::Fate::KeptForLater)
+                return;
+            QStringList stillKept;
+            for (const PendingResult &kept : ResultOutbox::standard().pending())
+                stillKept << kept.uuid;
+            made->keptResultsDelivered(stillKept);
         });
     });
     timer->start();
@@ -341,12 +370,57 @@ void nameResultsWaitingElsewhere(TableCursor &results)
     });
 }
 
+// What the opening left in the way is named on the start window; a lock that passes or a server
+// that comes back is watched for off the event loop, and the tables then open by themselves.
+constexpr std::chrono::seconds ReopeningInterval{2};
+
+std::unique_ptr<OpeningProbe> &openingProbe()
+{
+    static std::unique_ptr<OpeningProbe> probe;
+    return probe;
+}
+
+void tellStartupProblem(const Windows &w, ProgramTables &t, SeatLock &lock)
+{
+    const QString folder = DataFolder::path();
+    const StartupProblem problem = StartupProblem::of(folder, w.form2->openingError(), t.results);
+    w.form1->showStartupProblem(problem);
+    if (!problem.passes())
+        return;
+    lock.lock().setDatabaseHeld(true);
+    openingProbe() = std::make_unique<OpeningProbe>();
+    QObject::connect(openingProbe().get(), &OpeningProbe::usable, w.form1, [&t, &lock, folder] {
+        Guard::guarded([&] {
+            const Windows &w = windows();
+            std::optional<StoreError> error;
+            try {
+                w.form2->openTables();
+            } catch (const StoreError &raised) {
+                error = raised;
+            }
+            const StartupProblem now = StartupProblem::of(folder, error, t.results);
+            lock.lock().setDatabaseHeld(now.passes());
+            // The data shows now: an operator's window opened meanwhile closes if a password is set.
+            lock.lockIfIdle();
+            w.form1->showStartupProblem(now);
+            if (!error)
+                ExamRecovery::offerWhenShown(); // an interrupted examination, now that it can be continued
+            if (now.passes())
+                openingProbe()->start(folder, ReopeningInterval); // held again at once: watch on
+            else if (error)
+                throw *error;
+        });
+    });
+    openingProbe()->start(folder, ReopeningInterval);
+}
+
 } // namespace
 
 void create()
 {
     ResultFigures::install(); // before any table opens, so that an upgrade can fill them in
     Fonts::installSubstitutes();
+    ScreenFit::install();
     tables() = std::make_unique<ProgramTables>();
     documents() = std::make_unique<ReferenceDocuments>();
     ProgramTables &t = *tables();
@@ -385,9 +459,15 @@ void create()
     all.closing = MadeOnFirstUse<ClosingWindow>([&lock] { return makeClosingWindow(lock); });
     connectStartRoutes(all, t, lock);
     connectQuestionRoutes(all, lock);
+    tellStartupProblem(all, t, lock);
     nameResultsWaitingElsewhere(t.results);
-    deliverKeptResultsRegularly(all.form2, t.results);
+    deliverKeptResultsRegularly(all.form2, t.results, all.form5);
     GuideKey::install();
+    // The start window's problem line and every other link of a window lead into the guide window.
+    GuideLink::setOpener([](const QString &target) {
+        GuideKey::open(target.contains(QLatin1Char('#')) ? target.section(QLatin1Char('#'), 1)
+                                                         : QFileInfo(target).completeBaseName());
+    });
     // Saving the guide opens a file dialog: for the psychologist only, as every file dialog.
     GuideKey::setSaveGate([] { return seatLock() && seatLock()->admitsOperator(); });
 }
@@ -395,7 +475,9 @@ void create()
 void destroy()
 {
     Windows &all = windows();
+    GuideLink::setOpener({});
     GuideKey::destroy();
+    openingProbe().reset();
     seatLock().reset();
     delete all.closing.ifMade();
     delete all.protocol;

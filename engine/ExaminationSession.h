@@ -53,6 +53,9 @@ public:
     PendingResult result() const;
     // The result was stored or kept in the outbox: the journal is no longer needed.
     void settled();
+    // The journal of the finished examination, for whoever stores its result later to discard
+    // once it is stored or kept; the session keeps none.
+    std::unique_ptr<ExamJournal> handOver() { return std::move(m_journal); }
     // Closed deliberately before the end: nothing is stored and the journal goes.
     void abandon();
     // What became of the finished examination's result: settled when it was stored or kept.

@@ -5,6 +5,7 @@
 #include "store/files/LockStateFile.h"
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -48,6 +49,12 @@ void OperatorLock::setClock(const LockClock &clock)
 
 std::optional<OperatorPassword::Stored> OperatorLock::readStored()
 {
+    // A database that did not open is not asked (it would only wait and fail): the seat knows
+    // what it knew, and a password not known to be absent keeps it locked.
+    if (m_databaseHeld) {
+        m_readFailure = QStringLiteral("база данных сейчас недоступна (занята другой программой или сервер не отвечает)");
+        return std::nullopt;
+    }
     try {
         OperatorPassword::Stored stored = m_password.read();
         learn(stored);
@@ -81,6 +88,14 @@ OperatorLock::Knowledge OperatorLock::refresh()
 bool OperatorLock::isLocked()
 {
     return !m_mode.isOperator() && refresh() != Knowledge::NotSet;
+}
+
+bool OperatorLock::isLockedNow()
+{
+    const bool wasHeld = std::exchange(m_databaseHeld, false);
+    const bool locked = isLocked();
+    m_databaseHeld = wasHeld && m_readFailure.has_value();
+    return locked;
 }
 
 OperatorLock::Attempt OperatorLock::tryUnlock(const PasswordText &password)

@@ -66,6 +66,15 @@ public:
     // The database's place, by which the lock-state file knows it.
     const QString &place() const { return m_place; }
 
+    // The database did not open (held by another program, a server out of reach) and is watched
+    // for: meanwhile the password is not asked of it, which would only wait and fail; the answer
+    // is the one such a failure gives. Once it opens, the password is asked again.
+    void setDatabaseHeld(bool held) { m_databaseHeld = held; }
+    // isLocked() asked on the user's own request (a way into the operator's part): the database is
+    // asked even while it is watched as held, for it may be free already; when it answers, it is
+    // no longer taken for held.
+    bool isLockedNow();
+
 private:
     std::optional<OperatorPassword::Stored> readStored();
     void learn(const OperatorPassword::Stored &stored);
@@ -77,4 +86,5 @@ private:
     Knowledge m_known = Knowledge::Unknown;
     bool m_rememberedAsSet = false;
     std::optional<QString> m_readFailure;
+    bool m_databaseHeld = false;
 };

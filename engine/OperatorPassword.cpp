@@ -51,6 +51,14 @@ OperatorPassword::Stored OperatorPassword::read() const
     });
 }
 
+void OperatorPassword::requireWritable() const
+{
+    onDatabase(m_folder, [](Database &db) {
+        db.requireWritable(SettingsTable::Table);
+        return true;
+    });
+}
+
 bool OperatorPassword::isSet() const
 {
     return storedHash(m_folder).has_value();

@@ -39,6 +39,9 @@ public:
     void set(const QString &password) const { set(PasswordText::fromText(password)); }
     // Removes the password: the program then locks nothing.
     void remove() const;
+    // Raises StoreError, saying why, when the database takes no change (opened for reading only):
+    // asked before the password is typed.
+    void requireWritable() const;
 
     // Why a new password cannot be taken (an empty one, or one PasswordText refuses), or nullopt
     // when it can.

@@ -10,6 +10,7 @@
 #include "store/keeping/ResultWriter.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -83,7 +84,10 @@ RecordingOutcome record(TableCursor &results, const ResultOutbox &outbox, const 
 
 // A result whose identifier is stored already (an examination continued after a crash that
 // followed the storing) is not written again: the writer finds it and it counts as stored.
-RecordingOutcome record(TableCursor &results, const ResultOutbox &outbox, const PendingResult &result)
+namespace {
+
+RecordingOutcome recordOnce(TableCursor &results, const ResultOutbox &outbox, const PendingResult &result,
+                            bool heldIsLeft)
 {
     RecordingOutcome outcome;
     outcome.result = result;
@@ -94,9 +98,57 @@ RecordingOutcome record(TableCursor &results, const ResultOutbox &outbox, const 
         store(results, outcome.result);
         outcome.stored = true;
         return outcome;
+    } catch (const StoreError &error) {
+        if (heldIsLeft && error.cause() == StoreError::Cause::Locked) {
+            outcome.held = true;
+            outcome.error = error.text();
+            return outcome;
+        }
+        outcome.error = error.text();
     } catch (const std::exception &error) {
         outcome.error = errorText(error);
     }
+    RecordingOutcome kept = keepUnstored(results, outbox, outcome.result, outcome.error);
+    kept.notices = outcome.notices + kept.notices;
+    return kept;
+}
+
+} // namespace
+
+RecordingOutcome record(TableCursor &results, const ResultOutbox &outbox, const PendingResult &result)
+{
+    return recordOnce(results, outbox, result, false);
+}
+
+RecordingOutcome recordWithoutWaiting(TableCursor &results, const ResultOutbox &outbox, const PendingResult &result)
+{
+    const bool sqlite = !results.sqliteFile().isEmpty();
+    try {
+        if (sqlite)
+            results.setLockWait(std::chrono::milliseconds(0));
+    } catch (const std::exception &) {
+        // Even this could not be said to the database: it is held; the caller stores it later.
+        RecordingOutcome outcome;
+        outcome.result = result;
+        outcome.held = true;
+        return outcome;
+    }
+    const auto usualWait = qScopeGuard([&] {
+        try {
+            if (sqlite)
+                results.setLockWait(Database::UsualLockWait);
+        } catch (const std::exception &) {
+        }
+    });
+    return recordOnce(results, outbox, result, sqlite);
+}
+
+RecordingOutcome keepUnstored(const TableCursor &results, const ResultOutbox &outbox, const PendingResult &result,
+                              const QString &error)
+{
+    RecordingOutcome outcome;
+    outcome.result = result;
+    outcome.error = error;
     try {
         outbox.keep(outcome.result, intendedDatabase(results), &outcome.notices);
         outcome.kept = true;

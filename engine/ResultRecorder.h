@@ -30,6 +30,9 @@ struct RecordingOutcome
     QString lastResortFile; // where the result was written when it was neither stored nor kept
     QStringList notices;    // what the outbox has to tell: a file set aside, a result set aside
     PendingResult result;   // the record as composed
+    // Not stored because another program holds the SQLite database, and not kept either: the
+    // caller stores it off the event loop (BackgroundStore), then keeps it if that fails too.
+    bool held = false;
 };
 
 namespace ResultRecorder {
@@ -51,5 +54,12 @@ RecordingOutcome record(TableCursor &results, const ResultOutbox &outbox, const 
                         const ScoreState &scores, const QString &answerProtocol, const QDate &today);
 // The same for a result already composed; one whose identifier is stored already counts as stored.
 RecordingOutcome record(TableCursor &results, const ResultOutbox &outbox, const PendingResult &result);
+// The same, except that a lock another program holds on an SQLite database is not waited for:
+// then nothing more is tried and the outcome is `held`. The cursor's usual wait comes back after.
+RecordingOutcome recordWithoutWaiting(TableCursor &results, const ResultOutbox &outbox, const PendingResult &result);
+// A result that could not be stored (`error` says why) kept in the outbox for the database of
+// `results`, or else written to the last-resort file. Never raises.
+RecordingOutcome keepUnstored(const TableCursor &results, const ResultOutbox &outbox, const PendingResult &result,
+                              const QString &error);
 
 } // namespace ResultRecorder

@@ -18,6 +18,7 @@
 #include "ui/windows/Unit3.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <functional>
@@ -117,9 +118,13 @@ void DatabasePlaceTest::keptResultWaitsForItsPlace()
         QTest::mouseClick(windows().form3->SpeedButton1, Qt::LeftButton);
         for (int click = 0; click < 164; ++click)
             QTest::mouseClick(questions->SpeedButton2, Qt::LeftButton);
+        // Held past the store off the event loop: the result is kept for A.
+        Form2::setBackgroundPatience(std::chrono::milliseconds(300));
+        const auto usualPatience = qScopeGuard([] { Form2::setBackgroundPatience(std::chrono::seconds(30)); });
         SqlHelpers::LockHolder lock(a.databaseFile());
         QTest::mouseClick(questions->SpeedButton2, Qt::LeftButton);
         QVERIFY(!questions->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!questions->storingInBackground(), 20000);
     }
     QCOMPARE(ResultOutbox::standard().pending().size(), 1);
     uuid = ResultOutbox::standard().pending().value(0).uuid;

@@ -10,6 +10,7 @@
 #include "SqlHelpers.h"
 #include "store/cursor/TableCursor.h"
 #include "store/keeping/ResultOutbox.h"
+#include "ui/controls/DataGrid.h"
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit2.h"
 #include "ui/windows/Unit3.h"
@@ -20,6 +21,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -86,6 +91,8 @@ private slots:
     void storeFaultChangesNoScore();
     void unstoredResultStaysPrintable_data();
     void unstoredResultStaysPrintable();
+    void storeUnderAHeldLockKeepsTheWindowAlive();
+    void keptResultsStripGoesOnceDelivered();
 };
 
 void ExaminationFaultsTest::storeFaultChangesNoScore_data()
@@ -165,8 +172,12 @@ void ExaminationFaultsTest::unstoredResultStaysPrintable()
     for (int click = 0; click < 164; ++click)
         QTest::mouseClick(questions->SpeedButton2, Qt::LeftButton);
     {
+        // Held past the time the result is tried off the event loop: it is kept (or not saved).
+        Form2::setBackgroundPatience(std::chrono::milliseconds(300));
+        const auto usualPatience = qScopeGuard([] { Form2::setBackgroundPatience(std::chrono::seconds(30)); });
         SqlHelpers::LockHolder lock(folder.databaseFile());
         QTest::mouseClick(questions->SpeedButton2, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!questions->storingInBackground(), 20000);
     }
     ResultOutbox::overridePathForTesting(previousOutbox);
 
@@ -200,7 +211,102 @@ void ExaminationFaultsTest::unstoredResultStaysPrintable()
 
     QTest::mouseClick(results->ToolButton2, Qt::LeftButton);
     QVERIFY(!results->UnsavedPanel->isVisible());
-    QCOMPARE(results->height(), 248);
+    QCOMPARE(results->height(), 248 + 30);
+}
+
+// Another program holds the database when the last answer is given: the results window shows at
+// once and goes on painting and handling events, says that the result is being stored, and once
+// the lock goes the result is in the table (once), current, and the strip is gone.
+void ExaminationFaultsTest::storeUnderAHeldLockKeepsTheWindowAlive()
+{
+    TempDataFolder folder;
+    QTemporaryDir home;
+    ResultOutbox::overridePathForTesting(home.filePath("outbox.sqlite"));
+    const auto usualOutbox = qScopeGuard([] { ResultOutbox::overridePathForTesting({}); });
+    MessageRecorder messages;
+    ProgramWindows program(folder.path());
+    Form2 *questions = windows().form2;
+    Form5 *results = windows().form5;
+    windows().form1->show();
+    GuiHelpers::fillCard({"Орлов", "Пётр", "Ильич", "30517", ""});
+    QTest::mouseClick(windows().form1->SpeedButton2, Qt::LeftButton);
+    QTest::mouseClick(windows().form3->SpeedButton1, Qt::LeftButton);
+    for (int click = 0; click < 164; ++click)
+        QTest::mouseClick(questions->SpeedButton2, Qt::LeftButton);
+
+    SqlHelpers::ProcessLockHolder lock(folder.databaseFile());
+    QVERIFY2(lock.held(), "the sqlite3 shell could not hold the database");
+    QTest::mouseClick(questions->SpeedButton2, Qt::LeftButton);
+    // The click returned while the other program still holds the database.
+    QVERIFY(results->isVisible());
+    QVERIFY(questions->storingInBackground());
+    QVERIFY(results->UnsavedPanel->isVisible());
+    QVERIFY2(results->UnsavedPanel->Caption->text().contains(QStringLiteral("записывается")),
+             qPrintable(results->UnsavedPanel->Caption->text()));
+
+    // Events are handled meanwhile: a timer fires, again and again, and the window paints.
+    int fired = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++fired; });
+    ticker.start(50);
+    QTest::qWait(1000);
+    QVERIFY2(fired >= 5, qPrintable(QString::number(fired)));
+    QVERIFY(questions->storingInBackground());
+    const QImage painted = results->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < painted.height(); y += 3)
+        for (int x = 0; x < painted.width(); x += 3)
+            colours.insert(painted.pixel(x, y));
+    QVERIFY2(colours.size() > 10, "the results window is not painted");
+    QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'\n')));
+
+    lock.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!questions->storingInBackground(), 15000);
+    QVERIFY(!results->UnsavedPanel->isVisible());
+    QCOMPARE(SqlHelpers::scalar(folder.databaseFile(), R"(SELECT count(*) FROM "Result")").toInt(), 1);
+    QCOMPARE(SqlHelpers::scalar(folder.databaseFile(), StoredResult).toString(), AllNoScores);
+    QVERIFY(ResultOutbox::standard().pending().isEmpty());
+    QCOMPARE(questions->Table2->fieldText("F"), QStringLiteral("Орлов"));
+    QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'\n')));
+}
+
+// A result kept because the lock outlasted its store: the strip says so while it waits, and goes
+// when the minute's delivery stores it; the grid then shows it, once.
+void ExaminationFaultsTest::keptResultsStripGoesOnceDelivered()
+{
+    TempDataFolder folder;
+    QTemporaryDir home;
+    ResultOutbox::overridePathForTesting(home.filePath("outbox.sqlite"));
+    const auto usualOutbox = qScopeGuard([] { ResultOutbox::overridePathForTesting({}); });
+    Form2::setBackgroundPatience(std::chrono::milliseconds(300));
+    const auto usualPatience = qScopeGuard([] { Form2::setBackgroundPatience(std::chrono::seconds(30)); });
+    MessageRecorder messages;
+    ProgramWindows program(folder.path());
+    Form2 *questions = windows().form2;
+    Form5 *results = windows().form5;
+    windows().form1->show();
+    GuiHelpers::fillCard({"Орлов", "Пётр", "Ильич", "30517", ""});
+    QTest::mouseClick(windows().form1->SpeedButton2, Qt::LeftButton);
+    QTest::mouseClick(windows().form3->SpeedButton1, Qt::LeftButton);
+    for (int click = 0; click < 164; ++click)
+        QTest::mouseClick(questions->SpeedButton2, Qt::LeftButton);
+    {
+        SqlHelpers::LockHolder lock(folder.databaseFile());
+        QTest::mouseClick(questions->SpeedButton2, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!questions->storingInBackground(), 20000);
+    }
+    QCOMPARE(ResultOutbox::standard().pending().size(), 1);
+    QVERIFY(results->UnsavedPanel->isVisible());
+    QVERIFY(results->UnsavedPanel->Caption->text().contains(QStringLiteral("будет записан позже")));
+
+    auto *delivery = questions->findChild<QTimer *>(QStringLiteral("outboxDelivery"));
+    QVERIFY(delivery);
+    QVERIFY(QMetaObject::invokeMethod(delivery, "timeout"));
+    QVERIFY(ResultOutbox::standard().pending().isEmpty());
+    QVERIFY(!results->UnsavedPanel->isVisible());
+    QCOMPARE(results->height(), 248 + 30);
+    QCOMPARE(SqlHelpers::scalar(folder.databaseFile(), R"(SELECT count(*) FROM "Result")").toInt(), 1);
+    QCOMPARE(results->DBGrid1->model()->rowCount(), 1);
 }
 
 QTEST_MAIN(ExaminationFaultsTest)

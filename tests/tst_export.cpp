@@ -114,6 +114,10 @@ void ExportTest::xlsxHoldsEveryCellAsWritten()
     QCOMPARE(columns[22].toArray()[1].toString(), QStringLiteral("NetSeconds"));
     QCOMPARE(columns[24].toArray()[1].toString(), QStringLiteral("Q1"));
     QVERIFY(columns[24].toArray()[2].toString().contains("«Да»"));
+    // The group's column names the group as the profile and the summary do, and gives it in words.
+    QCOMPARE(columns[11].toArray()[1].toString(), QStringLiteral("Leg4Grup"));
+    QCOMPARE(columns[11].toArray()[2].toString(),
+             QStringLiteral("Группа адаптации: 1 — высокая, 2 — удовлетворительная, 3 — низкая"));
 }
 
 void ExportTest::toolWritesBothTypes_data()

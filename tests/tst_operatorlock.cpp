@@ -609,7 +609,7 @@ void OperatorLockTest::heldDatabaseKeepsTheSeatLocked()
 {
     QFETCH(Held, held);
     QFETCH(Way, way);
-    std::optional<SqlHelpers::ShellHolder> holder;
+    std::optional<SqlHelpers::ProcessLockHolder> holder;
     LockedProgram seat(Password, LockedProgram::TestClock, [&](const QString &folder) {
         if (held != Held::AfterTheStart)
             holder.emplace(folder + QStringLiteral("/ustoyan.sqlite"));

@@ -297,7 +297,7 @@ void OperatorPasswordTest::heldDatabaseKeepsTheLockShut()
     OperatorLock before(folder.path());
     QVERIFY(before.isLocked());
     {
-        SqlHelpers::ShellHolder holder(folder.databaseFile());
+        SqlHelpers::ProcessLockHolder holder(folder.databaseFile());
         OperatorLock fresh(folder.path());
         QCOMPARE(fresh.knowledge(), OperatorLock::Knowledge::Set); // remembered from the earlier read
         QVERIFY(fresh.isLocked());

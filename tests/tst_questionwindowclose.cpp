@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QWindow>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -31,7 +32,8 @@ constexpr int QuestionCount = 165;
 enum class Moment {
     Between,         // after `answers` answers, with the window waiting for the next one
     BehindAnswer,    // queued while answer number `answers` is being saved, handled right after it
-    DuringRecording, // while the recording of the complete examination tells its outcome
+    DuringRecording, // while the recording of the complete examination tells its outcome (the window
+                     // is hidden by then: its result was tried off the event loop first)
 };
 
 QStringList journalFiles(const TempDataFolder &folder)
@@ -99,12 +101,15 @@ void QuestionWindowCloseTest::closeEndsTheExamination()
     if (moment == Moment::DuringRecording)
         MessageBoxes::setResponder([&](const MessageBoxes::Request &request) {
             program.messages.requests << request;
-            if (!closedDuringRecording && questions->isVisible()) {
+            if (!closedDuringRecording) { // the window may be hidden already: its close comes late
                 closedDuringRecording = true;
                 closeNow(questions);
             }
             return MessageBoxes::Answer::Ok;
         });
+    // A held lock outlasts the store off the event loop, so the result is kept for later.
+    Form2::setBackgroundPatience(std::chrono::milliseconds(300));
+    const auto usualPatience = qScopeGuard([] { Form2::setBackgroundPatience(std::chrono::seconds(30)); });
     std::unique_ptr<SqlHelpers::LockHolder> lock;
     for (int given = 1; given <= answers; ++given) {
         if (given == QuestionCount && locked)
@@ -116,6 +121,7 @@ void QuestionWindowCloseTest::closeEndsTheExamination()
     if (moment == Moment::Between)
         closeNow(questions);
     QCoreApplication::processEvents(); // a queued close arrives now
+    QTRY_VERIFY_WITH_TIMEOUT(!questions->storingInBackground(), 20000);
     lock.reset();
     QCOMPARE(closedDuringRecording, moment == Moment::DuringRecording);
 

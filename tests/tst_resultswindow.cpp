@@ -19,6 +19,7 @@
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit2.h"
 #include "ui/windows/Unit4.h"
+#include "ui/windows/ResultsExportMenu.h"
 #include "ui/windows/Unit5.h"
 #include "ui/windows/Unit6.h"
 #include "ui/windows/Unit8.h"
@@ -278,6 +279,8 @@ private slots:
     void lockedDatabaseWhileScrolling_data();
     void lockedDatabaseWhileScrolling();
     void contextMenuEntries();
+    void everyToolIsInSight();
+    void everyEntryHasItsKey();
     void savingResults_data();
     void savingResults();
     void conclusionsPdf_data();
@@ -299,7 +302,8 @@ void ResultsWindowTest::windowLayout()
     ProgramFixture fixture;
     Form5 *form = windows().form5;
     QCOMPARE(form->windowTitle(), QStringLiteral("Обработка результатов"));
-    QCOMPARE(form->size(), QSize(806, 248));
+    // The designed 248 pixels, and below them a row of our own (30 pixels) with the actions button.
+    QCOMPARE(form->size(), QSize(806, 248 + 30));
     QCOMPARE(form->minimumSize(), form->maximumSize());
     QVERIFY(!form->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(!form->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
@@ -676,6 +680,69 @@ void ResultsWindowTest::contextMenuEntries()
     menu->close();
     QCOMPARE(results.currentRow(), 2);
     QVERIFY(fixture.messages.requests.isEmpty());
+}
+
+// The actions are in sight too: a button below the fixed tool bar (which stays where it is) opens
+// the very menu of the grid, so an entry added to one is in the other.
+void ResultsWindowTest::everyToolIsInSight()
+{
+    ProgramFixture fixture(TempDataFolder::Full, addProtocolResults);
+    Form5 *form = windows().form5;
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QCOMPARE(form->ToolBar1->geometry(), QRect(0, 204, 805, 45));
+    QToolButton *actions = form->ActionsButton;
+    QVERIFY(actions->isVisible());
+    QVERIFY(actions->geometry().top() >= 248); // below every fixed element
+    QVERIFY(form->rect().contains(actions->geometry()));
+    QCOMPARE(actions->menu(), form->ExportMenu->menu());
+    // A click opens the menu with every entry.
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (QAction *action : menu->actions())
+                if (!action->isSeparator())
+                    shown << action->text();
+            menu->close();
+        }
+    });
+    QTest::mouseClick(actions, Qt::LeftButton);
+    QCOMPARE(shown, (QStringList{QStringLiteral("Протокол обследования…"), SaveResultsEntry, ConclusionsEntry,
+                                 QStringLiteral("Заключения с профилем в PDF…"), QStringLiteral("Профиль"),
+                                 QStringLiteral("Сводка по подразделению"), QStringLiteral("Задать пароль психолога…"),
+                                 QStringLiteral("Снять пароль психолога…"), QStringLiteral("Требуют внимания…"),
+                                 QStringLiteral("К повторному обследованию…")}));
+    // Alt with the underlined letter opens it from the keyboard.
+    QCOMPARE(actions->text(), QStringLiteral("&Действия"));
+    QVERIFY(fixture.messages.requests.isEmpty());
+}
+
+// Every entry shows its own key in the menu, and the key reaches the entry wherever the focus is
+// in the window (here in the grid and in the note box).
+void ResultsWindowTest::everyEntryHasItsKey()
+{
+    ProgramFixture fixture(TempDataFolder::Full, addProtocolResults);
+    Form5 *form = windows().form5;
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QSet<QKeySequence> keys;
+    for (QAction *action : form->ExportMenu->menu()->actions()) {
+        if (action->isSeparator())
+            continue;
+        QVERIFY2(!action->shortcut().isEmpty(), qPrintable(action->text()));
+        QVERIFY2(!keys.contains(action->shortcut()), qPrintable(action->text()));
+        keys.insert(action->shortcut());
+        // What the entry does is tested on its own; here only that its key reaches it.
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+        for (QWidget *focus : {static_cast<QWidget *>(form->DBGrid1), static_cast<QWidget *>(form->DBEdit1)}) {
+            focus->setFocus();
+            QSignalSpy triggered(action, &QAction::triggered);
+            QTest::keySequence(focus, action->shortcut());
+            QVERIFY2(triggered.count() == 1, qPrintable(action->text() + " from " + focus->objectName()));
+        }
+    }
+    QCOMPARE(keys.size(), 10);
 }
 
 void ResultsWindowTest::savingResults_data()

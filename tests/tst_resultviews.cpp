@@ -345,11 +345,12 @@ void ResultViewsTest::barsStandAtTheirSten()
     const ViewPage page = ProfilePage::page(card(3, {stens[0], stens[1], stens[2], stens[3]}));
     QCOMPARE(page.bars.size(), 1);
     const BarChart &chart = page.bars.first();
-    // The sten axis: ten cells of equal width across the plot; the band covers cells 4 to 7.
+    // The sten axis: ten cells of equal width across the plot; the band covers cells 4 to 6, the
+    // average of the conclusion's note («Средний бал 4-6 балов»).
     const double cell = chart.plot.width() / 10;
     QVERIFY(chart.band);
     QCOMPARE(chart.band->left(), chart.plot.left() + 3 * cell);
-    QCOMPARE(chart.band->right(), chart.plot.left() + 7 * cell);
+    QCOMPARE(chart.band->right(), chart.plot.left() + 6 * cell);
 
     // Drawn at 8 pixels a millimetre: inside each bar's row, the middle of its sten's cell is the
     // bar's colour and the middle of the next cell is not.
@@ -450,16 +451,17 @@ void ResultViewsTest::printedPagesAreA4TextWithoutOverprint_data()
                        "1 (16,7 %)", "Среднее 5,50; стандартное отклонение 2,88; n = 6",
                        "Среднее 5,50; стандартное отклонение 2,07; n = 6",
                        "Среднее 5,83; стандартное отклонение 2,64; n = 6",
-                       "Среднее 5,33; стандартное отклонение 2,73; n = 6", "Лица в 3 группе (низкая адаптированность): 1",
-                       "Петров Пётр Петрович 101 01.03.2026 1 3 10",
+                       "Среднее 5,33; стандартное отклонение 2,73; n = 6", "Лица в 3 группе (низкая адаптированность): 1", "стены от 4 до 6",
+                       "Петров Пётр Петрович 101 01.03.2026 1 3 — низкая 10",
                        "Уровень лжи свыше 10 баллов — результат считать не объективным: 2",
-                       "Сидоров Семён 101 05.03.2026 9 1 13"};
+                       "Сидоров Семён 101 05.03.2026 9 1 — высокая 13"};
     QTest::newRow("profile with history")
         << "profile" << 1
         << QStringList{"ПРОФИЛЬ РЕЗУЛЬТАТА ОБСЛЕДОВАНИЯ", "Иванов Иван Иванович, В/Ч № 101, дата обследования 15.02.2026",
                        "Поведенческая регуляция 4", "Группа адаптации: 2 группа",
                        "Уровень лжи: 11 (максимум 13) — свыше 10 баллов: результат считать не объективным",
-                       "Обследования этого лица: 3", "10.01.2026 6 1 3", "15.02.2026 4 2 11", "20.03.2026 7 1 5"};
+                       "Обследования этого лица: 3", "10.01.2026 6 1 — высокая 3", "15.02.2026 4 2 — удовлетворительная 11",
+                       "20.03.2026 7 1 — высокая 5", "стены от 4 до 6"};
 }
 
 void ResultViewsTest::printedPagesAreA4TextWithoutOverprint()

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -158,6 +159,9 @@ private slots:
     void choosingPerson();
     void choosingFromEmptyRegister();
     void choosingInSelectionMode();
+    void enterOrDoubleClickChoosesAndCloses_data();
+    void enterOrDoubleClickChoosesAndCloses();
+    void emptyRegisterSaysHowPersonsAreAdded();
     void choosingFailsOnClosedRegister();
     void noteCanBeChangedAfterChoosing();
 
@@ -371,6 +375,92 @@ void StartWindowTest::choosingInSelectionMode()
     QTest::mouseClick(start()->SpeedButton1, Qt::LeftButton);
     QVERIFY(selectionMode);
     QCOMPARE(cardTexts(), (QStringList{"Иванов", "Иван", "Иванович", "12345", ""}));
+}
+
+// Enter (from the grid or the note) and a double click on a row choose the highlighted person
+// and close the register; the card then holds that person, not the one first highlighted.
+void StartWindowTest::enterOrDoubleClickChoosesAndCloses_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Enter in the grid") << "enter-grid";
+    QTest::newRow("Enter on the keypad, in the note") << "enter-note";
+    QTest::newRow("double click on the row") << "double-click";
+}
+
+void StartWindowTest::enterOrDoubleClickChoosesAndCloses()
+{
+    QFETCH(QString, how);
+    ProgramFixture fixture;
+    addPerson(QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("Иванович"), QStringLiteral("12345"));
+    addPerson(QStringLiteral("Петров"), QStringLiteral("Пётр"), QStringLiteral("Петрович"), QStringLiteral("54321"));
+    registerCursor()->moveTo(0);
+    start()->show();
+    Form4 *form = windows().form4;
+    bool closedByIt = false;
+    whileModal(form, [&] {
+        QTest::keyClick(form->DBGrid1, Qt::Key_Down); // Петров is highlighted
+        if (how == "enter-grid") {
+            QTest::keyClick(form->DBGrid1, Qt::Key_Return);
+        } else if (how == "enter-note") {
+            QTest::keyClick(form->DBMemo1, Qt::Key_Enter, Qt::KeypadModifier);
+        } else {
+            QWidget *cells = form->DBGrid1->viewport();
+            const QRect row = form->DBGrid1->visualRect(form->DBGrid1->model()->index(1, 1));
+            // As the window system reports a double click: press, release, double click, release.
+            QTest::mouseClick(cells, Qt::LeftButton, {}, row.center());
+            QTest::mouseDClick(cells, Qt::LeftButton, {}, row.center());
+            QTest::mouseRelease(cells, Qt::LeftButton, {}, row.center());
+        }
+        closedByIt = !form->isVisible();
+        if (!closedByIt)
+            form->close(); // never left waiting
+    });
+    QTest::mouseClick(start()->SpeedButton1, Qt::LeftButton);
+    QVERIFY(closedByIt);
+    QCOMPARE(cardTexts(), (QStringList{"Петров", "Пётр", "Петрович", "54321", ""}));
+    QVERIFY(fixture.messages.texts().isEmpty());
+}
+
+// Inside the empty grid: how persons are added, in the words of each mode; with a person in the
+// register, nothing.
+void StartWindowTest::emptyRegisterSaysHowPersonsAreAdded()
+{
+    ProgramFixture fixture;
+    start()->show();
+    Form4 *form = windows().form4;
+    QString hint;
+    QImage picture;
+    whileModal(form, [&] {
+        hint = form->DBGrid1->emptyHint();
+        picture = form->DBGrid1->viewport()->grab().toImage();
+        form->close();
+    });
+    QTest::mouseClick(start()->SpeedButton1, Qt::LeftButton);
+    QVERIFY2(hint.contains(QStringLiteral("«Добавит обследуемого»")) && hint.contains(QStringLiteral("«Обработка результатов»")),
+             qPrintable(hint));
+    // The hint is drawn: the empty grid is not one colour.
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 2)
+        for (int x = 0; x < picture.width(); x += 2)
+            colours.insert(picture.pixel(x, y));
+    QVERIFY2(colours.size() > 2, "the empty grid shows no hint");
+
+    whileModal(form, [&] {
+        hint = form->DBGrid1->emptyHint();
+        form->close();
+    });
+    form->ShowForAdding();
+    QVERIFY2(hint.contains(QStringLiteral("«Добавить»")), qPrintable(hint));
+
+    // A person added: the grid shows the row, not the hint.
+    addPerson(QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("Иванович"), QStringLiteral("12345"));
+    QImage withRow;
+    whileModal(form, [&] {
+        withRow = form->DBGrid1->viewport()->grab().toImage();
+        form->close();
+    });
+    QTest::mouseClick(start()->SpeedButton1, Qt::LeftButton);
+    QVERIFY(withRow != picture);
 }
 
 void StartWindowTest::choosingFailsOnClosedRegister()

@@ -1,6 +1,7 @@
 // The data store: opening and its errors, navigation, changes, filtering and durability.
 #include "EngineFolder.h"
 #include "SqlHelpers.h"
+#include "WriteProtection.h"
 #include "store/base/StoreError.h"
 #include "store/cursor/CursorIdentity.h"
 #include "store/cursor/TableCursor.h"
@@ -131,15 +132,13 @@ std::shared_ptr<void> nothing()
     return std::make_shared<int>(0);
 }
 
-// Takes write permission away until the returned value goes; none when that does not stop writes.
+// Really write-protected until the returned value goes; none when that cannot be done here.
 std::optional<std::shared_ptr<void>> withoutWritePermission(const QString &path)
 {
-    const QFile::Permissions before = QFile::permissions(path);
-    QFile::setPermissions(path, before & ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther));
-    std::shared_ptr<void> restore(nullptr, [path, before](void *) { QFile::setPermissions(path, before); });
-    if (QFileInfo(path).isWritable())
+    std::shared_ptr<void> protection = WriteProtection::protect(path);
+    if (!protection)
         return std::nullopt;
-    return restore;
+    return protection;
 }
 
 void overwrite(const QString &file, qint64 offset, const QByteArray &bytes)
@@ -185,12 +184,18 @@ void StoreTest::openingFailuresNameTableAndPath_data()
     QTest::newRow("being written by another program") << Fault{TempDataFolder::DatabaseOnly, [](TempDataFolder &folder) -> std::optional<std::shared_ptr<void>> {
         return std::make_shared<SqlHelpers::LockHolder>(folder.databaseFile(), SqlHelpers::LockHolder::Write);
     }, {}} << "Result" << "заблокирована";
+    // A write-protected database opens for reading; the first change is refused, saying why.
     QTest::newRow("read-only file") << Fault{TempDataFolder::DatabaseOnly, [](TempDataFolder &folder) {
         return withoutWritePermission(folder.databaseFile());
-    }, {}} << "FIO" << "файл защищён от записи";
+    }, [](TableCursor &cursor) { cursor.append(); }} << "FIO" << "открыта только для чтения (файл защищён от записи)";
     QTest::newRow("read-only folder") << Fault{TempDataFolder::DatabaseOnly, [](TempDataFolder &folder) {
         return withoutWritePermission(folder.path());
-    }, {}} << "FIO" << "нет права записи в папку";
+    }, [](TableCursor &cursor) { cursor.remove(); }} << "FIO" << "открыта только для чтения (нет права записи в папку";
+    QTest::newRow("read-only file, an older version")
+        << Fault{TempDataFolder::DatabaseOnly, [](TempDataFolder &folder) {
+               SqlHelpers::exec(folder.databaseFile(), "PRAGMA user_version = 1");
+               return withoutWritePermission(folder.databaseFile());
+           }, {}} << "FIO" << "файл защищён от записи";
     QTest::newRow("newer version") << Fault{TempDataFolder::DatabaseOnly, sql("PRAGMA user_version = 99"), {}}
                                    << "Vopros" << "более новой версией";
     QTest::newRow("missing table") << Fault{TempDataFolder::DatabaseOnly, sql("DROP TABLE Result"), {}} << "Result" << "её нет в базе данных";

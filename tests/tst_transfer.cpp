@@ -71,6 +71,8 @@ private slots:
     void backupReplacesAnEarlierCopy();
     void checkFindsWhatIsWrong_data();
     void checkFindsWhatIsWrong();
+    void checkOfADamagedFileSaysWhatIsReadAndHowToRestore_data();
+    void checkOfADamagedFileSaysWhatIsReadAndHowToRestore();
     void mergeTwiceTakesNothingTheSecondTime();
     void mergeChangesNothingWhenItFails_data();
     void mergeChangesNothingWhenItFails();
@@ -148,6 +150,51 @@ void TransferTest::checkFindsWhatIsWrong_data()
            })
         << 0 << "База данных версии 1; программа обновит её";
     QTest::newRow("damaged page") << Damage(corruptMiddlePage) << 1 << "целостност";
+    QTest::newRow("not a database at all") << Damage([](const QString &file) {
+        QFile f(file);
+        f.open(QIODevice::ReadWrite);
+        f.write(QByteArray(100, 'x')); // the header
+    }) << 1 << "Базу данных не удаётся открыть";
+}
+
+// A damaged file is reported as a whole: what is wrong, what each table still gives, and the way
+// back from a backup, in the folder's own names.
+void TransferTest::checkOfADamagedFileSaysWhatIsReadAndHowToRestore_data()
+{
+    QTest::addColumn<Damage>("damage");
+    QTest::addColumn<QStringList>("lines");
+    const auto withTwoPersons = [](const Damage &damage) {
+        return Damage([damage](const QString &file) {
+            SqlHelpers::exec(file, "INSERT INTO FIO (F, I, O, CH) VALUES ('Иванов', 'Иван', 'Иванович', '1'), "
+                                   "('Петров', 'Пётр', 'Петрович', '2')");
+            damage(file);
+        });
+    };
+    QTest::newRow("a page of the results") << withTwoPersons(corruptMiddlePage)
+        << QStringList{"Что читается:", "  «FIO» (список обследуемых): 2 записи.", "  «Vopros» (вопросы): 165 записей.",
+                       "  «Result» (результаты обследований): не читается (", "Как восстановить:",
+                       "результаты из этого файла программа не прочтёт"};
+    QTest::newRow("the header") << withTwoPersons([](const QString &file) {
+        QFile f(file);
+        f.open(QIODevice::ReadWrite);
+        f.write(QByteArray(100, 'x'));
+    }) << QStringList{"не является базой данных", "Что читается:", "  ничего: файл базы данных не открывается.",
+                      "Как восстановить:"};
+}
+
+void TransferTest::checkOfADamagedFileSaysWhatIsReadAndHowToRestore()
+{
+    QFETCH(Damage, damage);
+    QFETCH(QStringList, lines);
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    damage(folder.databaseFile());
+    const Run run = runTool({"check", folder.path()});
+    QCOMPARE(run.exitCode, 1);
+    const QString shown = QDir::toNativeSeparators(folder.path());
+    lines << QStringLiteral("ustoyan-bd backup %1 ФАЙЛ").arg(shown) << QStringLiteral("ustoyan-bd check %1").arg(shown)
+          << QDir::toNativeSeparators(folder.databaseFile());
+    for (const QString &line : lines)
+        QVERIFY2(run.out.contains(line), qPrintable(line + "\n--- not in ---\n" + run.out));
 }
 
 void TransferTest::checkFindsWhatIsWrong()

@@ -65,7 +65,9 @@ void runStoreCase(const CaseSetting &setting, const SampleLog &log)
         for (int round = 0; round < setting.rounds; ++round) {
             RecordingOutcome outcome;
             log.ours("store", elapsedMs([&] {
-                outcome = ResultRecorder::record(results, outbox, card, scores, protocol, QDate(2026, 1, 15));
+                // As the question window stores it: without waiting for a lock (two statements more).
+                outcome = ResultRecorder::recordWithoutWaiting(
+                    results, outbox, ResultRecorder::compose(card, scores, protocol, QDate(2026, 1, 15)));
             }));
             if (!outcome.stored)
                 std::fprintf(stderr, "the examination was not stored: %s\n", qPrintable(outcome.error));

@@ -1,5 +1,6 @@
 #include "report/export/ExportColumns.h"
 
+#include "engine/AdaptationGroup.h"
 #include "engine/FollowUp.h"
 #include "engine/ResultCaptions.h"
 #include "engine/ScoringKey.h"
@@ -27,7 +28,7 @@ std::vector<ExportColumn> makeColumns(const ExportOptions &options)
         {R::MNSten, {}, QStringLiteral("Морально-нравственная нормативность, стены от 1 до 10"), K::Integer},
         {R::Leg4Sten, {}, QStringLiteral("Оценка по шкале 4-ого уровня, стены от 1 до 10"), K::Integer},
         {R::Leg4Grup, {},
-         QStringLiteral("Группа профессиональной пригодности: 1, 2 или 3 (1 — наилучшая адаптация)"), K::Integer},
+         AdaptationGroup::name() + QStringLiteral(": %1, %2, %3").arg(AdaptationGroup::cell(1), AdaptationGroup::cell(2), AdaptationGroup::cell(3)), K::Integer},
         // The other stored fields.
         {R::NN, QStringLiteral("№ записи"), QStringLiteral("Номер записи результата в базе данных"), K::Integer},
         {R::PRIM, QStringLiteral("Примечание"), QStringLiteral("Примечание к обследованию"), K::Text},

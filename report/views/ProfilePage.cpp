@@ -1,5 +1,6 @@
 #include "report/views/ProfilePage.h"
 
+#include "engine/AdaptationGroup.h"
 #include "report/views/ScaleNames.h"
 
 #include <algorithm>
@@ -53,7 +54,7 @@ void addHistoryTable(ViewPage &page, const ResultCard &card, const QList<ResultC
                        .arg(dateText(rows.first().date), dateText(rows.last().date));
     page.texts << text({Margin, top, ContentWidth, 6}, heading, font(10, true));
     const double columns[] = {Margin, Margin + 35, Margin + 70, Margin + 135, Margin + 170};
-    const QString captions[] = {QStringLiteral("Дата"), QStringLiteral("Общий стен"), QStringLiteral("Группа"),
+    const QString captions[] = {QStringLiteral("Дата"), QStringLiteral("Общий стен"), AdaptationGroup::name(),
                                 QStringLiteral("Уровень лжи")};
     constexpr double Row = 5.5;
     double y = top + 7;
@@ -65,7 +66,7 @@ void addHistoryTable(ViewPage &page, const ResultCard &card, const QList<ResultC
     for (const ResultCard &row : rows) {
         const bool current = row.number == card.number;
         const QString cells[] = {dateText(row.date), stenText(row.overall),
-                                 row.group >= 1 && row.group <= 3 ? QString::number(row.group) : QStringLiteral("—"),
+                                 AdaptationGroup::cell(row.group),
                                  QString::number(row.lie)};
         for (int column = 0; column < 4; ++column) {
             const QColor colour = column == 3 && lieMarked(row) ? WarningColour : QColor(Qt::black);
@@ -171,7 +172,7 @@ ViewPage page(const ResultCard &card, const QList<ResultCard> &history)
     page.texts << text({Margin, 12, ContentWidth, 8}, QStringLiteral("ПРОФИЛЬ РЕЗУЛЬТАТА ОБСЛЕДОВАНИЯ"), font(14, true));
     page.texts << text({Margin, 21, ContentWidth, 7}, titleLine(card), font(11));
     page.bars << profileChart(card, {Margin, 31, ContentWidth, 60});
-    page.texts << text({Margin, 94, ContentWidth, 7}, QStringLiteral("Группа адаптации: ") + ScaleNames::group(card.group),
+    page.texts << text({Margin, 94, ContentWidth, 7}, AdaptationGroup::name() + QStringLiteral(": ") + ScaleNames::group(card.group),
                        font(11, true));
     if (lieMarked(card))
         page.texts << text({Margin, 102, ContentWidth, 7},
@@ -184,8 +185,8 @@ ViewPage page(const ResultCard &card, const QList<ResultCard> &history)
         page.texts << text({Margin, 102, ContentWidth, 7},
                            QStringLiteral("Уровень лжи: %1 (максимум %2)").arg(card.lie).arg(ResultViews::LieMaximum), font(10));
     page.texts << text({Margin, 110, ContentWidth, 9},
-                       QStringLiteral("Заштрихован средний диапазон: стены от %1 до %2 (среднее ± одно стандартное отклонение "
-                                      "шкалы стенов). Выше — высокое развитие качества, ниже — недостаточное.")
+                       QStringLiteral("Заштрихован средний уровень: стены от %1 до %2, как в заключении. Выше — высокое "
+                                      "развитие качества, ниже — недостаточное.")
                            .arg(BandLow)
                            .arg(BandHigh),
                        font(8), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, NoteColour);

@@ -9,8 +9,9 @@
 // examination and a table.
 namespace ProfilePage {
 
-inline constexpr int BandLow = 4; // the average band: the mean ± one standard deviation of stens
-inline constexpr int BandHigh = 7;
+// The average band, as the conclusion's own note reads it: «Средний бал 4-6 балов».
+inline constexpr int BandLow = 4;
+inline constexpr int BandHigh = 6;
 inline constexpr int HistoryLines = 6; // the latest examinations drawn as lines
 inline constexpr int HistoryRows = 11; // the latest examinations listed in the table
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/AdaptationGroup.h"
 #include "store/base/Plural.h"
 
 #include <QString>
@@ -7,7 +8,7 @@
 #include <array>
 
 // The four sten scales in the views' order (behaviour, communication, morality, overall) under
-// the names the conclusion prints, and the adaptation groups in words.
+// the names the conclusion prints, and the adaptation groups in words (engine/AdaptationGroup).
 namespace ScaleNames {
 
 inline const std::array<QString, 4> Full{
@@ -20,18 +21,9 @@ inline const std::array<QString, 4> Full{
 // "балл" after "свыше": "свыше 10 баллов", "свыше 1 балла".
 inline const Plural::Forms PointsAfterAbove{QStringLiteral("балла"), QStringLiteral("баллов"), QStringLiteral("баллов")};
 
-// Group 1 is the best adapted, group 3 the least.
 inline QString group(int group)
 {
-    switch (group) {
-    case 1:
-        return QStringLiteral("1 группа — высокая адаптированность");
-    case 2:
-        return QStringLiteral("2 группа — удовлетворительная адаптированность");
-    case 3:
-        return QStringLiteral("3 группа — низкая адаптированность, требует внимания");
-    }
-    return QStringLiteral("группа не определена");
+    return AdaptationGroup::words(group);
 }
 
 } // namespace ScaleNames

@@ -1,5 +1,6 @@
 #include "report/views/SummaryPage.h"
 
+#include "engine/AdaptationGroup.h"
 #include "report/views/ProfilePage.h"
 #include "report/views/ScaleNames.h"
 
@@ -67,7 +68,7 @@ public:
                 captions();
             const QString cells[] = {QString::number(++number), card.fullName(), card.unit, dateText(card.date),
                                      card.overall >= 1 ? QString::number(card.overall) : QStringLiteral("—"),
-                                     card.group >= 1 ? QString::number(card.group) : QStringLiteral("—"),
+                                     AdaptationGroup::cell(card.group),
                                      QString::number(card.lie)};
             row(cells, font(9));
         }
@@ -75,8 +76,8 @@ public:
     }
 
 private:
-    static constexpr double Columns[] = {Margin, Margin + 9, Margin + 80, Margin + 100, Margin + 122, Margin + 144,
-                                         Margin + 162, Margin + ContentWidth};
+    static constexpr double Columns[] = {Margin, Margin + 9, Margin + 70, Margin + 88, Margin + 108, Margin + 126,
+                                         Margin + 164, Margin + ContentWidth};
 
     ViewPage &page() { return m_document.pages.last(); }
 
@@ -92,7 +93,7 @@ private:
     void captions()
     {
         const QString titles[] = {QStringLiteral("№"), QStringLiteral("Фамилия, имя, отчество"), QStringLiteral("В/Ч"),
-                                  QStringLiteral("Дата"), QStringLiteral("Общий стен"), QStringLiteral("Группа"),
+                                  QStringLiteral("Дата"), QStringLiteral("Общий стен"), AdaptationGroup::name(),
                                   QStringLiteral("Уровень лжи")};
         row(titles, font(8.5, true));
     }
@@ -160,7 +161,7 @@ BarChart groupChart(const UnitSummary &summary, const QRectF &frame, const Withh
     constexpr double ValueWidth = 30;
     constexpr double GroupRow = 7;
     BarChart chart;
-    chart.title = QStringLiteral("Группы адаптации");
+    chart.title = AdaptationGroup::name();
     chart.frame = frame;
     chart.maximum = double(std::max<qint64>(summary.examined, 1));
     chart.plot = QRectF(frame.left() + LabelWidth + 2, frame.top() + 7, frame.width() - LabelWidth - 2 - ValueWidth, 3 * GroupRow);
@@ -237,7 +238,7 @@ ViewDocument document(const UnitSummary &summary)
                             .arg(ProfilePage::BandHigh),
                         font(8.5));
     ListFlow lists(document, 237);
-    lists.add(listHeading(QStringLiteral("Лица в 3 группе (низкая адаптированность)"), summary.groups[2],
+    lists.add(listHeading(QStringLiteral("Лица в 3 группе (%1 адаптированность)").arg(AdaptationGroup::level(3)), summary.groups[2],
                           summary.groupThree.size()),
               summary.groupThree);
     lists.add(listHeading(QStringLiteral("Уровень лжи свыше %1 — результат считать не объективным")

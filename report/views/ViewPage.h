@@ -68,7 +68,7 @@ struct LinesChart
     QString title;
     QRectF frame;
     QRectF plot;
-    QRectF band; // stens 4 to 7
+    QRectF band; // the average band of stens (ProfilePage::BandLow to BandHigh)
     QList<ProfileLine> lines;
     QList<PageText> labels; // axis labels and the legend's texts
     QList<QLineF> legendMarks; // beside each legend text, in its line's colour and style

@@ -1,6 +1,7 @@
 #include "store/base/StoreError.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -99,7 +100,17 @@ StoreError StoreError::fault(Cause cause, Moment moment, const QString &table, c
     const QString action = moment == Moment::Opening ? QStringLiteral("Не удалось открыть таблицу «%1»")
                                                      : QStringLiteral("Ошибка при работе с таблицей «%1»");
     const QString said = detail.trimmed().isEmpty() ? QStringLiteral("причина не сообщена") : detail.trimmed();
-    return StoreError(action.arg(table) + QStringLiteral(": ") + causeText(cause, file, said) + QLatin1Char('.'));
+    QString text = action.arg(table) + QStringLiteral(": ") + causeText(cause, file, said) + QLatin1Char('.');
+    if ((cause == Cause::Damaged || cause == Cause::NotADatabase) && QFileInfo(file).isFile())
+        text += QLatin1Char(' ') + damagedAdvice(QFileInfo(file).path());
+    return StoreError(text).withCause(cause);
+}
+
+QString StoreError::damagedAdvice(const QString &folder)
+{
+    return QStringLiteral("Восстановите базу данных из резервной копии (её делает команда «ustoyan-bd backup»); что "
+                          "повреждено и что ещё читается, покажет команда «ustoyan-bd check %1».")
+        .arg(native(folder));
 }
 
 StoreError StoreError::missingField(const QString &table, const QString &file, const QString &field)
@@ -137,4 +148,15 @@ StoreError StoreError::recordChanged(const QString &table, const QString &file)
                                      "программой; изменение не сохранено. Введённое оставлено: сохраните его ещё раз "
                                      "или отмените.")
                           .arg(table, native(file)));
+}
+
+StoreError StoreError::readOnlyDatabase(const QString &table, const QString &file, const QString &why)
+{
+    return StoreError(QStringLiteral("Изменение таблицы «%1» не выполнено: база данных «%2» открыта только для чтения (%3). "
+                                     "Просматривать, печатать и выгружать результаты можно; чтобы обследовать, "
+                                     "добавлять, удалять и изменять записи, снимите защиту от записи (переключатель "
+                                     "на флешке, права на папку) или скопируйте папку данных на диск компьютера и "
+                                     "перезапустите программу.")
+                          .arg(table, native(file), why))
+        .withCause(Cause::ReadOnly);
 }

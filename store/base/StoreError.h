@@ -52,4 +52,20 @@ public:
     static StoreError recordGone(const QString &table, const QString &file);
     static StoreError recordGoneBeforeDelete(const QString &table, const QString &file);
     static StoreError recordChanged(const QString &table, const QString &file);
+    // A change refused because the database was opened for reading only; `why` says what protects it.
+    static StoreError readOnlyDatabase(const QString &table, const QString &file, const QString &why);
+
+    // The cause a fault was raised with; Other for the errors that name no engine's cause.
+    Cause cause() const { return m_cause; }
+    StoreError withCause(Cause cause) const
+    {
+        StoreError copy(*this);
+        copy.m_cause = cause;
+        return copy;
+    }
+    // What to do about a damaged database in `folder`: the backup, the check.
+    static QString damagedAdvice(const QString &folder);
+
+private:
+    Cause m_cause = Cause::Other;
 };

@@ -334,11 +334,45 @@ void TableCursor::refresh()
     reloadAt(m_currentKey, Missing::Following);
 }
 
+std::optional<QString> TableCursor::readOnlyReason() const
+{
+    if (!isOpen())
+        return std::nullopt;
+    return m_db.session().readOnly;
+}
+
+void TableCursor::requireWritable() const
+{
+    requireOpen();
+    m_db.requireWritable(m_tableName);
+}
+
+QString TableCursor::sqliteFile() const
+{
+    if (!isOpen() || m_db.connection().driverName() != QLatin1String("QSQLITE"))
+        return {};
+    return m_db.location();
+}
+
+void TableCursor::setLockWait(std::chrono::milliseconds wait)
+{
+    if (!sqliteFile().isEmpty())
+        m_db.run(QStringLiteral("PRAGMA busy_timeout = %1").arg(qint64(wait.count())), {}, m_tableName);
+}
+
+void TableCursor::refreshAt(qint64 key)
+{
+    requireOpen();
+    savePending();
+    reloadAt(key, Missing::Following);
+}
+
 // ---------------------------------------------------------------- changes
 
 void TableCursor::append()
 {
     requireOpen();
+    m_db.requireWritable(m_tableName);
     savePending();
     m_state = State::Insert;
     m_buffer = QVector<QVariant>(m_fieldNames.size());
@@ -349,6 +383,7 @@ void TableCursor::append()
 void TableCursor::beginChange()
 {
     requireRecord();
+    m_db.requireWritable(m_tableName);
     if (m_state == State::Browse) {
         m_state = State::Edit;
         m_buffer = m_current;
@@ -478,6 +513,7 @@ void TableCursor::cancel()
 void TableCursor::remove()
 {
     requireOpen();
+    m_db.requireWritable(m_tableName);
     if (m_state == State::Insert) {
         cancel();
         return;
@@ -492,6 +528,7 @@ void TableCursor::remove()
 bool TableCursor::insertIfAbsent(const QString &uniqueField, const QList<FieldValue> &values, Then then)
 {
     requireOpen();
+    m_db.requireWritable(m_tableName);
     savePending();
     QStringList columns;
     QVariantList stored;

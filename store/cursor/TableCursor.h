@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -105,6 +106,22 @@ public:
     FieldKind fieldKind(int column) const { return m_fieldKinds.value(column, FieldKind::Text); }
     QVariant valueAt(int row, int column) const;
     static QString displayText(FieldKind kind, const QVariant &value);
+
+    // How long a statement waits for a lock another program holds on the cursor's SQLite
+    // database (its busy timeout); the connection is shared, so every cursor on it waits so long.
+    // Nothing on a server.
+    void setLockWait(std::chrono::milliseconds wait);
+
+    // Why the open cursor's database was opened for reading only; nothing when it takes changes.
+    std::optional<QString> readOnlyReason() const;
+    // Raises, saying why, when the open cursor's database takes no changes.
+    void requireWritable() const;
+
+    // The SQLite file of the open cursor's database; empty on a server or when closed.
+    QString sqliteFile() const;
+    // Reads the table again and stands on the record with the table's key `key` (or, when it is
+    // gone, on the one after it): a record stored over another connection shows, current.
+    void refreshAt(qint64 key);
 
     // Test hook: runs after a new record is stored and before the cursor finds it again.
     static void setBeforeRepositioning(std::function<void()> hook);

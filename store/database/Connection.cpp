@@ -121,12 +121,60 @@ Database checked(QSqlDatabase connection, const QString &location, Checks &&chec
     return db;
 }
 
-Database openExisting(const QString &filePath, const QString &tableName)
+Database openWritable(const QString &filePath, const QString &tableName);
+
+QSqlDatabase sqliteConnection(const QString &filePath, const QString &mode)
 {
     QSqlDatabase connection = SqlDrivers::add(QStringLiteral("QSQLITE"), connectionName(filePath));
-    // mode=rw: SQLite must not create a missing file.
-    connection.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(Connection::BusyMilliseconds));
-    connection.setDatabaseName(QUrl::fromLocalFile(filePath).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
+    // mode=rw or ro: SQLite must not create a missing file.
+    connection.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(qint64(Database::UsualLockWait.count())));
+    connection.setDatabaseName(QUrl::fromLocalFile(filePath).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=") + mode);
+    return connection;
+}
+
+// What keeps the file from being written, in the words of requireWritableFiles.
+QString writeProtection(const QString &filePath)
+{
+    const QFileInfo file(filePath);
+    if (!file.isWritable())
+        return QStringLiteral("файл защищён от записи");
+    if (!QFileInfo(file.absolutePath()).isWritable())
+        return QStringLiteral("нет права записи в папку «%1»").arg(QDir::toNativeSeparators(file.absolutePath()));
+    return QStringLiteral("файл или папка защищены от записи");
+}
+
+// A write-protected database of the present version is opened for reading: its results stay in
+// sight, and every change is refused at once by Database::requireWritable. An older one cannot be
+// brought up to date, so it stays refused with the reason it could not be written.
+Database openReadOnly(const QString &filePath, const QString &tableName, const StoreError &writeRefusal)
+{
+    QSqlDatabase connection = sqliteConnection(filePath, QStringLiteral("ro"));
+    return checked(connection, filePath, [&](Database &db) {
+        if (!connection.open())
+            db.fail(connection.lastError(), tableName, Opening);
+        SqliteRows::keepStatements(connection);
+        db.runRepeatable(db.dialect().readProbeSql(), {}, tableName, Opening);
+        if (Schema::userVersion(db) != Schema::Version)
+            throw writeRefusal;
+        db.session().readOnly = writeProtection(filePath);
+        db.session().identity = DatabaseIdentity::read(db);
+    });
+}
+
+Database openExisting(const QString &filePath, const QString &tableName)
+{
+    try {
+        return openWritable(filePath, tableName);
+    } catch (const StoreError &error) {
+        if (error.cause() != Cause::ReadOnly)
+            throw;
+        return openReadOnly(filePath, tableName, error);
+    }
+}
+
+Database openWritable(const QString &filePath, const QString &tableName)
+{
+    QSqlDatabase connection = sqliteConnection(filePath, QStringLiteral("rw"));
     return checked(connection, filePath, [&](Database &db) {
         if (!connection.open())
             db.fail(connection.lastError(), tableName, Opening);

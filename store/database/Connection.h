@@ -14,7 +14,7 @@ struct sqlite3;
 namespace Connection {
 
 // How long a statement on a SQLite database waits for another program holding it.
-inline constexpr int BusyMilliseconds = 5000;
+inline constexpr int BusyMilliseconds = int(Database::UsualLockWait.count());
 
 // While it lives, statements on `db` wait at most `milliseconds` for another program holding a
 // SQLite database (a server's are bounded by its own settings): for a look that the program's

@@ -175,6 +175,12 @@ void Database::takeCatalogue(QSqlQuery &rows) const
     m_session->catalogue = std::move(tables);
 }
 
+void Database::requireWritable(const QString &table) const
+{
+    if (m_session->readOnly)
+        throw StoreError::readOnlyDatabase(table, m_location, *m_session->readOnly);
+}
+
 void Database::fail(const QSqlError &error, const QString &table, StoreError::Moment moment) const
 {
     const QString detail = m_dialect->explain(error);

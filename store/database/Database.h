@@ -13,6 +13,7 @@
 #include <QList>
 #include <QVector>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -24,6 +25,9 @@ class Database
 public:
     Database() = default;
     Database(const QSqlDatabase &connection, const QString &location);
+
+    // How long a statement on an SQLite file waits for a lock another program holds.
+    static constexpr std::chrono::milliseconds UsualLockWait{5000};
 
     // A table as the database stores it: its name and its columns (name, declared type) in order.
     struct StoredTable
@@ -38,6 +42,8 @@ public:
     {
         bool seat = false;
         bool reconnects = false;
+        // Opened for reading only (a write-protected file or folder): why it cannot be written.
+        std::optional<QString> readOnly;
         int snapshots = 0; // snapshots open now
         DatabaseIdentity identity; // read when the connection opened
         QString settingsAfterOpening; // sent after every opening, where the settings could not come with it
@@ -49,6 +55,7 @@ public:
 
     bool isValid() const { return m_connection.isValid(); }
     QSqlDatabase &connection() { return m_connection; }
+    const QSqlDatabase &connection() const { return m_connection; }
     const Dialect &dialect() const { return *m_dialect; }
     QString location() const { return m_location; } // the database file, for messages
 
@@ -85,6 +92,9 @@ public:
     // Opens a connection the server dropped again, with its session settings; false when it
     // cannot be reached.
     bool reconnect() const;
+
+    // Refuses at once, before anything is changed, a write to a database opened for reading only.
+    void requireWritable(const QString &table) const;
 
     [[noreturn]] void fail(const QSqlError &error, const QString &table,
                            StoreError::Moment moment = StoreError::Moment::Using) const;

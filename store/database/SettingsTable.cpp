@@ -45,6 +45,7 @@ std::optional<QString> read(Database &db, const QString &name)
 
 void write(Database &db, const QString &name, const QString &value)
 {
+    db.requireWritable(Table);
     db.run(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (CAST(%4 AS TEXT), CAST(%5 AS TEXT)) "
                           "ON CONFLICT (%2) DO UPDATE SET %3 = excluded.%3")
                .arg(table(), Dialect::quoted(NameField), Dialect::quoted(ValueField), db.dialect().placeholder(1),
@@ -54,6 +55,7 @@ void write(Database &db, const QString &name, const QString &value)
 
 void remove(Database &db, const QString &name)
 {
+    db.requireWritable(Table);
     db.run(QStringLiteral("DELETE FROM %1 WHERE %2 = CAST(%3 AS TEXT)")
                .arg(table(), Dialect::quoted(NameField), db.dialect().placeholder(1)),
            {name}, Table);

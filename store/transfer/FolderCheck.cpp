@@ -9,7 +9,11 @@
 #include "store/transfer/SqliteCatalog.h"
 #include "store/transfer/SqliteOnly.h"
 
+#include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
+
+#include <optional>
 
 namespace FolderCheck {
 namespace {
@@ -52,12 +56,43 @@ void checkIntegrity(QSqlDatabase &db, const QString &file, Report &report)
         if (cause != StoreError::Cause::Damaged && cause != StoreError::Cause::NotADatabase)
             classified.fail(query.lastError(), Tables::Results);
         report.problems << QStringLiteral("Проверка целостности не выполнена: база данных повреждена.");
+        report.damaged = true;
         return;
     }
     while (query.next()) {
         const QString line = query.value(0).toString();
-        if (line != QLatin1String("ok"))
+        if (line != QLatin1String("ok")) {
             report.problems << QStringLiteral("Нарушена целостность базы данных: %1").arg(line);
+            report.damaged = true;
+        }
+    }
+}
+
+// Each of the program's tables counted on its own, so that one damaged table hides no other.
+void countTables(QSqlDatabase &db, Report &report)
+{
+    for (const TableDef &table : Schema::tables()) {
+        TableRead read{table.name, 0, {}};
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!SqliteCatalog::hasTable(db, table.name))
+            read.failure = QStringLiteral("таблицы нет");
+        else if (query.exec(QStringLiteral("SELECT count(*) FROM %1").arg(Dialect::quoted(table.name))) && query.next())
+            read.records = query.value(0).toLongLong();
+        else
+            read.failure = query.lastError().databaseText().trimmed();
+        if (read.failure.isEmpty()) {
+            // Every row read through, not only the count the b-tree's pages keep.
+            QSqlQuery all(db);
+            all.setForwardOnly(true);
+            if (!all.exec(QStringLiteral("SELECT * FROM %1").arg(Dialect::quoted(table.name))))
+                read.failure = all.lastError().databaseText().trimmed();
+            while (read.failure.isEmpty() && all.next()) {
+            }
+            if (read.failure.isEmpty() && all.lastError().isValid())
+                read.failure = all.lastError().databaseText().trimmed();
+        }
+        report.readable << read;
     }
 }
 
@@ -122,8 +157,21 @@ void checkQuestions(QSqlDatabase &db, Report &report)
 Report run(const QString &folder)
 {
     SqliteOnly::require(folder, QStringLiteral("базу на сервере проверяют средства самого сервера (pg_amcheck)"));
-    FolderConnection connection(folder, FolderConnection::Access::ReadOnly);
-    return run(connection);
+    std::optional<FolderConnection> connection;
+    try {
+        connection.emplace(folder, FolderConnection::Access::ReadOnly);
+    } catch (const StoreError &error) {
+        if (error.cause() != StoreError::Cause::Damaged && error.cause() != StoreError::Cause::NotADatabase)
+            throw;
+        Report report;
+        // The advice to run this very check is left out of its own report.
+        QString text = error.text();
+        text.remove(StoreError::damagedAdvice(QFileInfo(FolderConnection::canonicalDatabaseFile(folder)).path()));
+        report.problems << QStringLiteral("Базу данных не удаётся открыть. %1").arg(text.trimmed());
+        report.damaged = true;
+        return report;
+    }
+    return run(*connection);
 }
 
 Report run(FolderConnection &connection)
@@ -135,6 +183,7 @@ Report run(FolderConnection &connection)
     checkVersion(version, report);
     checkTables(db, version, report);
     checkQuestions(db, report);
+    countTables(db, report);
     return report;
 }
 

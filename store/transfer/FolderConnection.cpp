@@ -80,7 +80,8 @@ void FolderConnection::open(const QString &folder, Access access)
     QSqlQuery probe(m_db);
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
         if (classified.dialect().classify(probe.lastError()) == StoreError::Cause::NotADatabase)
-            throw notDataFolder(QStringLiteral("файл %1 не является базой данных").arg(QLatin1String(DatabaseFile::Name)));
+            throw notDataFolder(QStringLiteral("файл %1 не является базой данных").arg(QLatin1String(DatabaseFile::Name)))
+                .withCause(StoreError::Cause::NotADatabase);
         classified.fail(probe.lastError(), Tables::Results, StoreError::Moment::Opening);
     }
     probe.finish();

@@ -5,6 +5,7 @@
 #include "store/database/server/ServerSchema.h"
 #include "store/database/server/ServerSettings.h"
 #include "store/files/DatabaseFile.h"
+#include "store/platform/SqlDrivers.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -24,7 +25,7 @@ QSqlDatabase openOwn(const QString &folder, const QString &name, bool &seat, QSt
 {
     seat = false;
     if (const std::optional<ServerSettings> settings = ServerSettings::read(folder)) {
-        QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        QSqlDatabase connection = SqlDrivers::add(QStringLiteral("QPSQL"), name);
         settings->configure(connection);
         QString afterOpening;
         if (!settings->open(connection, afterOpening).isEmpty())
@@ -36,7 +37,7 @@ QSqlDatabase openOwn(const QString &folder, const QString &name, bool &seat, QSt
     const QString file = DatabaseFile::in(folder);
     if (!QFileInfo::exists(file))
         return {};
-    QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    QSqlDatabase connection = SqlDrivers::add(QStringLiteral("QSQLITE"), name);
     connection.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
     connection.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro"));
     if (!connection.open())

@@ -1,7 +1,5 @@
 #include "SqlHelpers.h"
 
-#include <QProcess>
-
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -107,35 +105,35 @@ LockHolder::~LockHolder()
     QSqlDatabase::removeDatabase(m_name);
 }
 
-ShellHolder::ShellHolder(const QString &databaseFile) : m_shell(std::make_unique<QProcess>())
+ProcessLockHolder::ProcessLockHolder(const QString &databaseFile)
+    : m_shell(std::make_unique<QProcess>())
 {
     m_shell->setProcessChannelMode(QProcess::MergedChannels);
-    m_shell->start(QStringLiteral("sqlite3"), {databaseFile});
+    m_shell->start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), databaseFile});
     if (!m_shell->waitForStarted(10000))
-        qFatal("the sqlite3 shell did not start");
-    // The shell waits for a holder of this process to let go, then holds until told otherwise.
-    m_shell->write(".timeout 10000\nBEGIN EXCLUSIVE;\nSELECT 'held';\n");
+        return;
+    m_shell->write("PRAGMA busy_timeout = 10000;\nBEGIN EXCLUSIVE;\nSELECT 'held';\n");
     QByteArray said;
-    while (!said.contains("held") && m_shell->waitForReadyRead(15000))
+    while (!said.contains("held") && m_shell->waitForReadyRead(10000))
         said += m_shell->readAll();
-    if (!said.contains("held"))
-        qFatal("the sqlite3 shell did not take the lock: %s", said.constData());
+    m_held = said.contains("held") && !said.contains("Error");
 }
 
-ShellHolder::~ShellHolder()
+ProcessLockHolder::~ProcessLockHolder()
 {
     release();
 }
 
-void ShellHolder::release()
+void ProcessLockHolder::release()
 {
-    if (m_shell->state() == QProcess::NotRunning)
+    if (!m_shell || m_shell->state() == QProcess::NotRunning)
         return;
     m_shell->write("ROLLBACK;\n.quit\n");
     m_shell->closeWriteChannel();
     if (!m_shell->waitForFinished(10000))
         m_shell->kill();
     m_shell->waitForFinished(10000);
+    m_held = false;
 }
 
 } // namespace SqlHelpers

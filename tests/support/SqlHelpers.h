@@ -1,13 +1,12 @@
 #pragma once
 
+#include <QProcess>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <QVector>
 
 #include <memory>
-
-class QProcess;
 
 // Direct access to a database file, beside the program's own cursors, for preparing and checking.
 namespace SqlHelpers {
@@ -38,21 +37,23 @@ private:
     QString m_name;
 };
 
-// Another program, the sqlite3 shell, holding the file with BEGIN EXCLUSIVE until destroyed: no
-// connection of this process may read or write it meanwhile.
-class ShellHolder
+// Another program holding the file: the sqlite3 shell in a process of its own, inside BEGIN
+// EXCLUSIVE (no other connection reads or writes) until release() or destruction. held() is
+// false when the shell could not be started or could not take the lock.
+class ProcessLockHolder
 {
 public:
-    explicit ShellHolder(const QString &databaseFile);
-    ~ShellHolder();
-    ShellHolder(const ShellHolder &) = delete;
-    ShellHolder &operator=(const ShellHolder &) = delete;
+    explicit ProcessLockHolder(const QString &databaseFile);
+    ~ProcessLockHolder();
+    ProcessLockHolder(const ProcessLockHolder &) = delete;
+    ProcessLockHolder &operator=(const ProcessLockHolder &) = delete;
 
-    // Ends the hold (the shell rolls back and ends).
+    bool held() const { return m_held; }
     void release();
 
 private:
     std::unique_ptr<QProcess> m_shell;
+    bool m_held = false;
 };
 
 } // namespace SqlHelpers

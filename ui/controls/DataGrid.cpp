@@ -4,6 +4,7 @@
 #include "ui/look/Guard.h"
 
 #include <QHeaderView>
+#include <QPainter>
 
 namespace {
 
@@ -44,6 +45,23 @@ void DataGrid::showEvent(QShowEvent *event)
 {
     Guard::guarded([&] { m_model->offerRows(); });
     QTableView::showEvent(event);
+}
+
+void DataGrid::setEmptyHint(const QString &hint)
+{
+    m_emptyHint = hint;
+    viewport()->update();
+}
+
+void DataGrid::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    if (m_emptyHint.isEmpty() || m_model->rowCount() > 0)
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    const QRect area = viewport()->rect().adjusted(12, 8, -12, -8);
+    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, m_emptyHint);
 }
 
 void DataGrid::followCursor()

@@ -16,8 +16,13 @@ public:
     CursorTableModel *cursorModel() const { return m_model; }
     TableCursor &cursor() const { return m_model->cursor(); }
 
+    // Written inside the grid while it has no row, e.g. how rows are added; empty: nothing.
+    void setEmptyHint(const QString &hint);
+    QString emptyHint() const { return m_emptyHint; }
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void followCursor();
@@ -25,4 +30,5 @@ private:
 
     CursorTableModel *m_model;
     bool m_following = false;
+    QString m_emptyHint;
 };

@@ -13,8 +13,8 @@
 OperatorPasswordMenu::OperatorPasswordMenu(QMenu &menu, OperatorLock &lock) : QObject(&menu), m_lock(lock)
 {
     menu.addSeparator();
-    m_set = menu.addAction(QStringLiteral("Задать пароль психолога…"));
-    m_remove = menu.addAction(QStringLiteral("Снять пароль психолога…"));
+    m_set = menu.addAction(QStringLiteral("Задать пароль психолога…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    m_remove = menu.addAction(QStringLiteral("Снять пароль психолога…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U));
     connect(m_set, &QAction::triggered, this, [this] { Guard::guarded([this] { setPassword(); }); });
     connect(m_remove, &QAction::triggered, this, [this] { Guard::guarded([this] { removePassword(); }); });
     connect(&menu, &QMenu::aboutToShow, this, [this] { Guard::guarded([this] { showState(); }); });
@@ -34,6 +34,7 @@ bool OperatorPasswordMenu::currentPasswordGiven(const QString &why)
 
 void OperatorPasswordMenu::setPassword()
 {
+    m_lock.password().requireWritable(); // a read-only database: said at once, nothing typed
     if (!currentPasswordGiven(QStringLiteral("Чтобы изменить пароль психолога, введите действующий.")))
         return;
     const std::optional<PasswordText> first = MessageBoxes::askPassword(
@@ -66,6 +67,7 @@ void OperatorPasswordMenu::removePassword()
         MessageBoxes::showPlain(QStringLiteral("Пароль психолога не задан."));
         return;
     }
+    m_lock.password().requireWritable();
     if (!UnlockPrompt::confirm(m_lock, QStringLiteral("Чтобы снять пароль психолога, введите его.")))
         return;
     if (!MessageBoxes::question(QStringLiteral("Снять пароль психолога? Тогда результаты и список обследуемых "

@@ -53,7 +53,7 @@ bool confirm(OperatorLock &lock, const QString &why)
 
 bool open(OperatorLock &lock, const QString &why)
 {
-    return !lock.isLocked() || confirm(lock, why);
+    return !lock.isLockedNow() || confirm(lock, why);
 }
 
 } // namespace UnlockPrompt

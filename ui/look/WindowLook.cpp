@@ -1,5 +1,7 @@
 #include "ui/look/WindowLook.h"
 
+#include "ui/look/ScreenFit.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -51,6 +53,7 @@ void centreOnScreen(QWidget *window)
         frame.moveCenter(screen->availableGeometry().center());
         window->move(frame.topLeft());
     }
+    ScreenFit::fit(window); // a window larger than the screen is moved and made to fit
 }
 
 void registerPictures()

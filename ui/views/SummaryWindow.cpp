@@ -32,12 +32,16 @@ SummaryWindow::SummaryWindow(const QString &folder, QWidget *parent)
     QHBoxLayout *choice = m_choice->row();
     choice->addWidget(m_commander);
     choice->addStretch();
-    choice->addWidget(m_print);
-    choice->addWidget(m_pdf);
+    // The output on a row of its own, so that the window fits a narrow screen.
+    auto *output = new QHBoxLayout;
+    output->addStretch();
+    output->addWidget(m_print);
+    output->addWidget(m_pdf);
     m_scroll->setWidget(m_page);
     m_scroll->setAlignment(Qt::AlignHCenter);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_choice);
+    layout->addLayout(output);
     layout->addWidget(m_scroll);
     resize(900, 800);
     connect(showButton(), &QPushButton::clicked, this, [this] { Guard::guarded([this] { refresh(); }); });

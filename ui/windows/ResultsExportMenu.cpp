@@ -83,17 +83,16 @@ ResultsExportMenu::ResultsExportMenu(DataGrid &grid, TableCursor &results)
     , m_lastFolder(startingFolder())
 {
     m_menu->setObjectName(QStringLiteral("ResultsMenu"));
-    m_protocol = m_menu->addAction(QStringLiteral("Протокол обследования…"));
+    // Every entry has its key, shown in the menu; the results window takes them all (MenuShortcuts).
+    m_protocol = m_menu->addAction(QStringLiteral("Протокол обследования…"), QKeySequence(Qt::CTRL | Qt::Key_R));
     m_menu->addSeparator();
-    m_saveResults = m_menu->addAction(QStringLiteral("Сохранить результаты…"));
-    m_conclusions = m_menu->addAction(QStringLiteral("Заключения в PDF…"));
-    m_conclusionsWithProfile = m_menu->addAction(QStringLiteral("Заключения с профилем в PDF…"));
+    m_saveResults = m_menu->addAction(QStringLiteral("Сохранить результаты…"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_conclusions = m_menu->addAction(QStringLiteral("Заключения в PDF…"), QKeySequence(Qt::CTRL | Qt::Key_D));
+    m_conclusionsWithProfile =
+        m_menu->addAction(QStringLiteral("Заключения с профилем в PDF…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     m_menu->addSeparator();
-    m_profile = m_menu->addAction(QStringLiteral("Профиль"));
-    m_profile->setShortcut(QKeySequence(Qt::Key_F3));
-    m_profile->setShortcutContext(Qt::WindowShortcut);
-    grid.addAction(m_profile); // F3 anywhere in the results window
-    m_summary = m_menu->addAction(QStringLiteral("Сводка по подразделению"));
+    m_profile = m_menu->addAction(QStringLiteral("Профиль"), QKeySequence(Qt::Key_F3));
+    m_summary = m_menu->addAction(QStringLiteral("Сводка по подразделению"), QKeySequence(Qt::Key_F4));
     connect(m_profile, &QAction::triggered, this, [this] { Guard::guarded([this] { emit profileRequested(); }); });
     connect(m_summary, &QAction::triggered, this, [this] { Guard::guarded([this] { emit summaryRequested(); }); });
     connect(m_protocol, &QAction::triggered, this, [this] { Guard::guarded([this] { emit protocolRequested(); }); });

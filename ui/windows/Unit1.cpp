@@ -6,6 +6,7 @@
 #include "store/cursor/TableCursor.h"
 #include "ui/look/CardPictures.h"
 #include "ui/look/Guard.h"
+#include "ui/look/GuideLink.h"
 #include "ui/look/MessageBoxes.h"
 #include "ui/look/WindowLook.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 constexpr int ClientWidth = 640;
 constexpr int ClientHeight = 296;
+constexpr int ProblemLineHeight = 48; // ours, below the designed window
 
 const QString CardIncomplete = QStringLiteral("Не вписаны обязательные сведения об обследуемом");
 const QString CardReadFailed = QStringLiteral("Ошибка считывания параметров обследуемого");
@@ -127,8 +129,8 @@ Form1::Form1(TableCursor &registerCursor, QWidget *parent)
     Label1->move(16, 278);
     Label1->installEventFilter(this);
 
+    buildProblemLine();
     buildConsoleLink();
-
     WindowLook::centreOnScreen(this);
 }
 
@@ -150,6 +152,56 @@ void Form1::buildConsoleLink()
                 emit consoleRequested();
         });
     });
+}
+
+void Form1::buildProblemLine()
+{
+    ProblemLine = new QLabel(this);
+    ProblemLine->setObjectName(QStringLiteral("ProblemLine"));
+    ProblemLine->setWordWrap(true);
+    ProblemLine->setTextFormat(Qt::RichText);
+    ProblemLine->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    ProblemLine->setAutoFillBackground(true);
+    QPalette warning = ProblemLine->palette();
+    warning.setColor(QPalette::Window, QColor(0xFF, 0xF4, 0xCE));
+    warning.setColor(QPalette::WindowText, QColor(0x60, 0x30, 0x00));
+    ProblemLine->setPalette(warning);
+    ProblemLine->setContentsMargins(8, 4, 8, 4);
+    ProblemLine->setGeometry(0, ClientHeight, ClientWidth, ProblemLineHeight);
+    ProblemLine->hide();
+    connect(ProblemLine, &QLabel::linkActivated, this,
+            [](const QString &target) { Guard::guarded([&] { GuideLink::openGuideAt(target); }); });
+}
+
+void Form1::showStartupProblem(const StartupProblem &problem)
+{
+    if (problem.kind == StartupProblem::Kind::None) {
+        ProblemLine->hide();
+        ProblemLine->clear();
+        layOutOwnLines();
+        return;
+    }
+    ProblemLine->setText(QStringLiteral("%1 <a href=\"%2#%3\">Подробнее в руководстве…</a>")
+                             .arg(problem.line.toHtmlEscaped(), StartupProblem::guideFile(), problem.anchor));
+    ProblemLine->setProperty("anchor", problem.anchor);
+    ProblemLine->show();
+    layOutOwnLines();
+}
+
+// Our own lines below the designed window, one under the other (the problem first); the window
+// grows by those shown.
+void Form1::layOutOwnLines()
+{
+    int bottom = ClientHeight;
+    if (!ProblemLine->isHidden()) {
+        ProblemLine->move(0, bottom);
+        bottom += ProblemLineHeight;
+    }
+    if (AttentionLine && !AttentionLine->isHidden()) {
+        AttentionLine->move(8, bottom);
+        bottom += AttentionLine->height();
+    }
+    setFixedSize(ClientWidth, bottom);
 }
 
 void Form1::buildCard()
@@ -269,8 +321,8 @@ void Form1::showAttention(qint64 waiting, qint64 due)
     AttentionLine->setText(
         QStringLiteral("<a href=\"lists\">Ждут беседы с психологом: %1. Пора на повторное обследование: %2.</a>")
             .arg(waitingText, dueText));
-    setFixedSize(ClientWidth, ClientHeight + AttentionLineHeight);
     AttentionLine->show();
+    layOutOwnLines();
 }
 
 void Form1::hideAttention()
@@ -278,7 +330,7 @@ void Form1::hideAttention()
     if (!AttentionLine || AttentionLine->isHidden())
         return;
     AttentionLine->hide();
-    setFixedSize(ClientWidth, ClientHeight);
+    layOutOwnLines();
 }
 
 ExamineeCard Form1::card() const
@@ -385,6 +437,15 @@ void Form1::SpeedButton2Click()
                 MessageBoxes::showPlain(CardIncomplete);
                 return;
             }
+        }
+        // A database opened for reading only could not take the result: refused before it begins.
+        if (const std::optional<QString> why = Table1->readOnlyReason()) {
+            MessageBoxes::showPlain(QStringLiteral("Обследование не начато: база данных открыта только для чтения (%1), "
+                                                   "и его результат некуда было бы записать. Снимите защиту от записи "
+                                                   "или скопируйте папку данных на диск компьютера и перезапустите "
+                                                   "программу.")
+                                        .arg(*why));
+            return;
         }
         emit testRequested();
     });

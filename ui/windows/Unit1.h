@@ -2,6 +2,7 @@
 
 #include "ui/look/FormWindow.h"
 #include "engine/ResultRecorder.h"
+#include "engine/StartupProblem.h"
 #include "ui/controls/SpeedButton.h"
 
 #include <QWidget>
@@ -61,6 +62,11 @@ public:
     QLabel *AttentionLine = nullptr;
     void showAttention(qint64 waiting, qint64 due);
     void hideAttention();
+    // Below the designed window, while the tables' opening left a problem: one line of our own
+    // naming it, what to do, and a link to the guide's section. The window grows by the line.
+    QLabel *ProblemLine = nullptr;
+    void showStartupProblem(const StartupProblem &problem);
+    void clearStartupProblem() { showStartupProblem({}); }
 
 signals:
     // What the user asked for; the program leads to the windows that answer it.
@@ -94,6 +100,8 @@ private:
     void buildButtons();
     void buildDescription();
     void buildConsoleLink();
+    void buildProblemLine();
+    void layOutOwnLines();
     void emptyCard();
     void fillCardFromRegister();
 

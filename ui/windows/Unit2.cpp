@@ -5,6 +5,7 @@
 #include "store/base/Fields.h"
 #include "store/cursor/TableCursor.h"
 #include "store/folder/DataFolder.h"
+#include "store/keeping/ExamJournal.h"
 #include "ui/look/Guard.h"
 #include "ui/look/MessageBoxes.h"
 #include "ui/rtf/TextLimits.h"
@@ -83,6 +84,10 @@ Form2::Form2(TableCursor &registerCursor, TableCursor &questions, TableCursor &r
     setMouseTracking(true);
 
     m_session = std::make_unique<ExaminationSession>(*Table1, Scores);
+    m_background = new BackgroundStore(this);
+    connect(m_background, &BackgroundStore::finished, this, [this](bool stored, qint64 key, const QString &error) {
+        Guard::guarded([&] { storedInBackground(stored, key, error); });
+    });
 
     DBMemo1 = new QPlainTextEdit(this);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
@@ -139,6 +144,19 @@ void Form2::setProgressReport(ProgressReport report)
 // Opens the three tables of the data folder in their fixed order; the first failure stops the
 // sequence and is reported by the caller.
 void Form2::FormCreate()
+{
+    m_openingError.reset();
+    try {
+        openTables();
+    } catch (const StoreError &error) {
+        m_openingError = error;
+        throw;
+    }
+}
+
+// Opens the tables not open yet (all of them at start-up; those a lock or a lost server kept
+// closed, later) and stores the results kept for this database meanwhile.
+void Form2::openTables()
 {
     const QString folder = DataFolder::path();
     const QList<TableCursor *> tables{&m_registerCursor, Table1, Table2};
@@ -257,14 +275,49 @@ bool standsOn(const TableCursor &results, const QString &uuid)
 
 } // namespace
 
+// How long a result is tried off the event loop while another program holds the database, before
+// it is kept to be stored later.
+std::chrono::milliseconds BackgroundPatience{30'000};
+
+void Form2::setBackgroundPatience(std::chrono::milliseconds patience)
+{
+    BackgroundPatience = patience;
+}
+
 // The finished examination is stored with the card; whatever happens, the program then leads
-// on to the results. Its save points go once the result is stored or kept.
+// on to the results. Its save points go once the result is stored or kept. A database another
+// program holds is not waited for here: the result is stored off the event loop meanwhile.
 void Form2::recordResult()
 {
     m_stage = Stage::Recording;
     const auto recorded = qScopeGuard([this] { m_stage = Stage::None; });
-    const RecordingOutcome outcome = ResultRecorder::record(*Table2, ResultOutbox::standard(), m_session->result());
+    // One store off the loop at a time: another result finished meanwhile waits as it always did.
+    const bool alreadyStoring = storingInBackground();
+    const RecordingOutcome outcome = alreadyStoring ? ResultRecorder::record(*Table2, ResultOutbox::standard(), m_session->result())
+                                                    : ResultRecorder::recordWithoutWaiting(*Table2, ResultOutbox::standard(),
+                                                                                           m_session->result());
+    if (outcome.held) {
+        m_background->start(Table2->sqliteFile(), outcome.result, BackgroundPatience);
+        m_backgroundJournal = m_session->handOver();
+        // Meanwhile the windows' reads do not wait for the lock either.
+        Table2->setLockWait(std::chrono::milliseconds(0));
+        emit examinationBeingStored(outcome.result);
+        emit examinationFinished();
+        return;
+    }
     m_session->recorded(outcome);
+    tellNotStored(outcome);
+    if (!outcome.stored)
+        emit examinationNotStored(outcome.result, outcome.kept ? UnsavedResultPanel::Fate::KeptForLater
+                                                              : UnsavedResultPanel::Fate::NotSaved);
+    else if (standsOn(*Table2, outcome.result.uuid))
+        emit examinationStoredAndRead();
+    emit examinationFinished();
+}
+
+// The boxes of a result that was not stored: kept for later, or not saved at all.
+void Form2::tellNotStored(const RecordingOutcome &outcome)
+{
     for (const QString &notice : outcome.notices)
         MessageBoxes::showPlain(notice);
     if (!outcome.stored && outcome.kept) {
@@ -273,12 +326,50 @@ void Form2::recordResult()
     } else if (!outcome.stored) {
         MessageBoxes::showStop(notSavedText(outcome));
     }
-    if (!outcome.stored)
-        emit examinationNotStored(outcome.result, outcome.kept ? UnsavedResultPanel::Fate::KeptForLater
-                                                              : UnsavedResultPanel::Fate::NotSaved);
-    else if (standsOn(*Table2, outcome.result.uuid))
-        emit examinationStoredAndRead();
-    emit examinationFinished();
+}
+
+bool Form2::storingInBackground() const
+{
+    return m_background->running();
+}
+
+// The store off the event loop is over: stored (the grid shows the record, current), or kept.
+void Form2::storedInBackground(bool stored, qint64 key, const QString &error)
+{
+    const PendingResult result = m_background->result();
+    if (stored) {
+        if (m_backgroundJournal)
+            m_backgroundJournal->discard();
+        m_backgroundJournal.reset();
+        try {
+            Table2->setLockWait(std::chrono::milliseconds(0));
+            if (key >= 0)
+                Table2->refreshAt(key);
+            else
+                Table2->refresh();
+        } catch (const std::exception &) {
+            // Held again: the grid shows the record at the window's next showing.
+        }
+        try {
+            Table2->setLockWait(Database::UsualLockWait);
+        } catch (const std::exception &) {
+        }
+        emit examinationStoredLater(result);
+        return;
+    }
+    try {
+        Table2->setLockWait(Database::UsualLockWait);
+    } catch (const std::exception &) {
+    }
+    const RecordingOutcome outcome = ResultRecorder::keepUnstored(*Table2, ResultOutbox::standard(), result, error);
+    if (outcome.kept) { // neither stored nor kept: the journal stays, for the next start to store it
+        if (m_backgroundJournal)
+            m_backgroundJournal->discard();
+        m_backgroundJournal.reset();
+    }
+    tellNotStored(outcome);
+    emit examinationNotStoredLater(result, outcome.kept ? UnsavedResultPanel::Fate::KeptForLater
+                                                       : UnsavedResultPanel::Fate::NotSaved);
 }
 
 void Form2::SpeedButton1MouseMove()

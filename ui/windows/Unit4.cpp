@@ -30,6 +30,13 @@ const QString DeleteQuestion = QStringLiteral("Удалить текущюю з�
 const QString NotDeleted = QStringLiteral("Запись НЕ будет удалятся");
 const QString DeleteFailed = QStringLiteral("Ошибка удаления ");
 
+// Inside the empty grid: how persons come into the register, in each mode.
+const QString EmptyForSelection = QStringLiteral(
+    "Список обследуемых пуст.\nОбследуемых добавляют в окне «Обработка результатов» (кнопка «Обработка» "
+    "стартового окна) кнопкой «Добавит обследуемого». Это окно закрывается клавишей Esc.");
+const QString EmptyForAdding = QStringLiteral(
+    "Список обследуемых пуст.\nВпишите фамилию, имя, отчество и № В/Ч в поля внизу окна и нажмите «Добавить».");
+
 bool isWithin(const QObject *object, const QWidget *widget)
 {
     for (; object; object = object->parent())
@@ -111,6 +118,14 @@ Form4::Form4(TableCursor &examinees, QWidget *parent)
     connect(SpeedButton1, &QToolButton::clicked, this, &Form4::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &Form4::SpeedButton2Click);
 
+    // In selection mode a double click chooses the person and closes the window, as Enter does.
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        Guard::guarded([&] {
+            if (!m_adding && index.isValid())
+                accept();
+        });
+    });
+
     // The window sees every key before its controls do.
     previewKeys();
 
@@ -155,8 +170,11 @@ void Form4::ShowForAdding()
 void Form4::showInMode(int outerHeight, bool adding)
 {
     setFixedSize(ClientWidth, outerHeight - FrameHeight);
+    m_adding = adding;
+    DBGrid1->setEmptyHint(adding ? EmptyForAdding : EmptyForSelection);
     Panel1->setVisible(adding);
-    DBMemo1->setEditable(adding);
+    // A database opened for reading only keeps the note as it is; adding and deleting say why.
+    DBMemo1->setEditable(adding && !registerCursor().readOnlyReason());
     WindowLook::centreOnScreen(this);
     DBGrid1->setFocus();
     ModalDialogs::exec(*this);
@@ -179,10 +197,15 @@ void Form4::FormClose()
         cursor.post();
 }
 
-// Esc closes the window; from the note view or the grid a note change not yet saved is
+// Esc closes the window (Enter too, choosing, in selection mode); from the note view or the grid a note change not yet saved is
 // abandoned first, so the stored note shows again.
 bool Form4::FormKeyPress(QObject *receiver, const QKeyEvent &key)
 {
+    // In selection mode Enter chooses the highlighted person and closes the window.
+    if (!m_adding && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)) {
+        accept();
+        return true;
+    }
     if (key.key() != Qt::Key_Escape)
         return false;
     if (isWithin(receiver, DBMemo1) || isWithin(receiver, DBGrid1))
@@ -196,6 +219,8 @@ bool Form4::FormKeyPress(QObject *receiver, const QKeyEvent &key)
 void Form4::SpeedButton1Click()
 {
     Guard::guarded([&] {
+        if (registerCursor().readOnlyReason())
+            registerCursor().requireWritable(); // says why, before anything is checked or asked
         for (QLineEdit *box : {Edit1, Edit2, Edit3, Edit4}) {
             if (BlankText::isBlank(box->text())) {
                 MessageBoxes::showPlain(PersonIncomplete);
@@ -220,6 +245,8 @@ void Form4::SpeedButton1Click()
 void Form4::SpeedButton2Click()
 {
     Guard::guarded([&] {
+        if (registerCursor().readOnlyReason())
+            registerCursor().requireWritable(); // says why, before the question
         if (!MessageBoxes::confirm(DeleteQuestion)) {
             MessageBoxes::showPlain(NotDeleted);
             return;

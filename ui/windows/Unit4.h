@@ -64,4 +64,5 @@ private:
     TableCursor &registerCursor() const { return m_registerCursor; }
 
     TableCursor &m_registerCursor;
+    bool m_adding = false;
 };

@@ -1,12 +1,12 @@
 #include "ui/windows/Unit5.h"
 
-
 #include "engine/ResultCaptions.h"
 #include "store/base/Fields.h"
 #include "store/cursor/TableCursor.h"
 #include "ui/controls/DataEdit.h"
 #include "ui/controls/DataGrid.h"
 #include "ui/look/Guard.h"
+#include "ui/look/MenuShortcuts.h"
 #include "ui/windows/ResultsExportMenu.h"
 #include "ui/look/ShownAgain.h"
 #include "ui/look/WindowLook.h"
@@ -29,6 +29,9 @@ constexpr int GridHeight = 165;
 constexpr int ButtonWidth = 159;
 constexpr int ButtonHeight = 36;
 constexpr int UnsavedPanelHeight = 44;
+// Below the tool bar, a row of our own: the button that opens every further action.
+constexpr int ActionsRowHeight = 30;
+constexpr int WindowHeight = ClientHeight + ActionsRowHeight;
 
 // How wide each of the results grid's columns is, in the grid's order.
 struct ColumnWidth
@@ -53,7 +56,7 @@ Form5::Form5(TableCursor &results, QWidget *parent)
 {
     WindowLook::registerPictures();
     WindowLook::setUp(this, QStringLiteral("Обработка результатов"));
-    setFixedSize(ClientWidth, ClientHeight);
+    setFixedSize(ClientWidth, WindowHeight);
 
     buildGrid(results);
 
@@ -67,6 +70,7 @@ Form5::Form5(TableCursor &results, QWidget *parent)
     DBEdit1->setPalette(notePalette);
 
     buildToolBar();
+    buildActionsButton();
     buildUnsavedPanel();
     WindowLook::centreOnScreen(this);
 }
@@ -164,10 +168,30 @@ void Form5::buildToolBar()
     connect(ToolButton5, &QToolButton::clicked, this, &Form5::ToolButton5Click);
 }
 
+// The grid's context menu, also in sight: one menu, so an entry added to it is in both places,
+// and every entry's key works anywhere in the window.
+void Form5::buildActionsButton()
+{
+    ActionsButton = new QToolButton(this);
+    ActionsButton->setObjectName(QStringLiteral("ActionsButton"));
+    ActionsButton->setText(QStringLiteral("&Действия"));
+    ActionsButton->setToolTip(QStringLiteral("Протокол, сохранение результатов, заключения в PDF, профиль, сводка по "
+                                             "подразделению, пароль психолога (Alt+Д; то же меню — по правой кнопке "
+                                             "мыши на таблице)"));
+    ActionsButton->setMenu(ExportMenu->menu());
+    ActionsButton->setPopupMode(QToolButton::InstantPopup);
+    ActionsButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QFont bold = font();
+    bold.setBold(true);
+    ActionsButton->setFont(bold);
+    ActionsButton->setGeometry(1, ClientHeight + 2, ButtonWidth, ActionsRowHeight - 4);
+    MenuShortcuts::follow(*ExportMenu->menu(), *this);
+}
+
 void Form5::buildUnsavedPanel()
 {
     UnsavedPanel = new UnsavedResultPanel(this);
-    UnsavedPanel->setGeometry(0, ClientHeight, ClientWidth, UnsavedPanelHeight);
+    UnsavedPanel->setGeometry(0, WindowHeight, ClientWidth, UnsavedPanelHeight);
     connect(UnsavedPanel, &UnsavedResultPanel::conclusionRequested, this,
             [this] { emit unsavedConclusionRequested(UnsavedPanel->result()); });
 }
@@ -175,7 +199,25 @@ void Form5::buildUnsavedPanel()
 void Form5::showUnsavedResult(const PendingResult &result, UnsavedResultPanel::Fate fate)
 {
     UnsavedPanel->showResult(result, fate);
-    setFixedSize(ClientWidth, ClientHeight + UnsavedPanelHeight);
+    setFixedSize(ClientWidth, WindowHeight + UnsavedPanelHeight);
+    // Held by another program: the table is read once the result is in it, not at this showing.
+    if (fate == UnsavedResultPanel::Fate::BeingStored)
+        m_resultsJustRead = !isVisible();
+}
+
+void Form5::resultStored(const QString &uuid)
+{
+    if (UnsavedPanel->holdsResult() && UnsavedPanel->result().uuid == uuid)
+        hideUnsavedResult();
+}
+
+void Form5::keptResultsDelivered(const QStringList &stillKept)
+{
+    if (UnsavedPanel->holdsResult() && UnsavedPanel->fate() == UnsavedResultPanel::Fate::KeptForLater
+        && !stillKept.contains(UnsavedPanel->result().uuid)) {
+        hideUnsavedResult();
+        ShownAgain::refresh(m_results);
+    }
 }
 
 void Form5::hideUnsavedResult()
@@ -183,7 +225,7 @@ void Form5::hideUnsavedResult()
     if (!UnsavedPanel->holdsResult())
         return;
     UnsavedPanel->clear();
-    setFixedSize(ClientWidth, ClientHeight);
+    setFixedSize(ClientWidth, WindowHeight);
 }
 
 // "Заключение": the report holder previews the conclusion for the current record.

@@ -35,12 +35,18 @@ public:
     QToolButton *ToolButton4 = nullptr; // "Инструкция"
     QToolButton *ToolButton5 = nullptr; // "Оценка результата"
     ResultsExportMenu *ExportMenu = nullptr; // the grid's context menu
+    QToolButton *ActionsButton = nullptr;    // below the tool bar: the same menu, in sight
     // Below the tool bar while a finished examination is not in the table.
     UnsavedResultPanel *UnsavedPanel = nullptr;
 
     // Names a finished examination that is not in the table, so that its conclusion can still be
     // printed; the window grows by the strip until a new test is started.
     void showUnsavedResult(const PendingResult &result, UnsavedResultPanel::Fate fate);
+    // The result named in the strip is in the table now: the strip goes.
+    void resultStored(const QString &uuid);
+    // The kept results that are in the table now (delivered from the outbox) leave the strip;
+    // `stillKept` are the identifiers still waiting.
+    void keptResultsDelivered(const QStringList &stillKept);
     // The result cursor has just read the table (it stored a result): the next showing need not
     // read it again.
     void resultsJustRead() { m_resultsJustRead = !isVisible(); }
@@ -60,6 +66,7 @@ signals:
 private:
     void buildGrid(TableCursor &results);
     void buildToolBar();
+    void buildActionsButton();
     void buildUnsavedPanel();
     void hideUnsavedResult();
     QToolButton *addToolButton(int index, const QString &caption, const QString &hint, const QString &picture);

@@ -22,6 +22,10 @@ QString personOf(const PendingResult &result)
 
 QString captionFor(const PendingResult &result, UnsavedResultPanel::Fate fate)
 {
+    if (fate == UnsavedResultPanel::Fate::BeingStored)
+        return QStringLiteral("Результат «%1» записывается в базу данных: её сейчас занимает другая программа. "
+                              "Когда запись закончится, он появится в таблице.")
+            .arg(personOf(result));
     if (fate == UnsavedResultPanel::Fate::KeptForLater)
         return QStringLiteral("Результат «%1» ещё не записан в базу данных (он сохранён и будет записан позже), "
                               "поэтому в таблице его нет.")
@@ -58,6 +62,7 @@ UnsavedResultPanel::UnsavedResultPanel(QWidget *parent)
 void UnsavedResultPanel::showResult(const PendingResult &result, Fate fate)
 {
     m_result = result;
+    m_fate = fate;
     Caption->setText(captionFor(result, fate));
     show();
 }

@@ -16,11 +16,13 @@ class UnsavedResultPanel : public QFrame
 public:
     explicit UnsavedResultPanel(QWidget *parent = nullptr);
 
-    enum class Fate { KeptForLater, NotSaved };
+    // BeingStored: another program holds the database and the result is being stored meanwhile.
+    enum class Fate { BeingStored, KeptForLater, NotSaved };
     void showResult(const PendingResult &result, Fate fate);
     void clear();
     bool holdsResult() const { return !m_result.fields.isEmpty(); }
     const PendingResult &result() const { return m_result; }
+    Fate fate() const { return m_fate; }
 
     QLabel *Caption = nullptr;
     QPushButton *ConclusionButton = nullptr;
@@ -30,4 +32,5 @@ signals:
 
 private:
     PendingResult m_result;
+    Fate m_fate = Fate::NotSaved;
 };
