@@ -711,7 +711,7 @@ void ResultsWindowTest::everyToolIsInSight()
                                  QStringLiteral("Заключения с профилем в PDF…"), QStringLiteral("Профиль"),
                                  QStringLiteral("Сводка по подразделению"), QStringLiteral("Задать пароль психолога…"),
                                  QStringLiteral("Снять пароль психолога…"), QStringLiteral("Требуют внимания…"),
-                                 QStringLiteral("К повторному обследованию…")}));
+                                 QStringLiteral("К повторному обследованию…"), QStringLiteral("Ход обследования…")}));
     // Alt with the underlined letter opens it from the keyboard.
     QCOMPARE(actions->text(), QStringLiteral("&Действия"));
     QVERIFY(fixture.messages.requests.isEmpty());
@@ -742,7 +742,7 @@ void ResultsWindowTest::everyEntryHasItsKey()
             QVERIFY2(triggered.count() == 1, qPrintable(action->text() + " from " + focus->objectName()));
         }
     }
-    QCOMPARE(keys.size(), 10);
+    QCOMPARE(keys.size(), 11);
 }
 
 void ResultsWindowTest::savingResults_data()
