@@ -122,8 +122,11 @@ private:
         try {
             emit rowsRead(SessionRows::read(m_db));
         } catch (const std::exception &error) {
-            lost(NoConnection.arg(m_settings.displayName(), QString::fromUtf8(error.what())));
+            return lost(NoConnection.arg(m_settings.displayName(), QString::fromUtf8(error.what())));
         }
+        // Notifications that came during the reading were taken off the socket with its answer
+        // and wait in libpq: the socket will not tell of them again.
+        arrived();
     }
 
     void lost(const QString &reason)
