@@ -38,6 +38,7 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -199,6 +200,7 @@ private slots:
     void serverStoppedDuringTheSession();
     void examinationClosedBeforeTheEnd();
     void seatTouchesOnlyItsOwnLine();
+    void changeDuringAReadingIsShown();
     void serverWithoutTheTableIsSentNothing();
     void toolPrintsTheTable();
     void consoleOpensFromTheProgram();
@@ -418,6 +420,28 @@ void SessionConsoleTest::seatTouchesOnlyItsOwnLine()
     QCOMPARE(lineOf(console.window, "seat02").value(SessionConsoleWindow::State), before.value(SessionConsoleWindow::State));
     QCOMPARE(console.window.rows().size(), 2);
     seat1.close();
+    seat2.close();
+}
+
+// A change announced while the console is reading (its announcement comes in with the reading's
+// answer) is read at once, not at the next regular reading (here a minute away).
+void SessionConsoleTest::changeDuringAReadingIsShown()
+{
+    SessionWatcher::setIntervalsForTesting(60'000, 100);
+    const auto restore = qScopeGuard([] { SessionWatcher::setIntervalsForTesting(1000, 100); });
+    EngineFolder folder(EngineFolder::Postgres, EngineRows::server());
+    // Every reading of the operators takes a third of a second per line.
+    QCOMPARE(folder.exec(R"(CREATE POLICY slow_reading ON "UstoyanProgress" AS RESTRICTIVE FOR SELECT TO ustoyan_operator )"
+                         R"(USING ((SELECT true FROM pg_sleep(0.3))))"),
+             QString());
+    QSqlDatabase seat2 = loginAs(QStringLiteral("seat02"), folder.serverDatabase());
+    QCOMPARE(refusal(seat2, R"(INSERT INTO "UstoyanProgress" ("State", "Question") VALUES ('question', 5))"), QString());
+    Console console(folder);
+    QTRY_COMPARE_WITH_TIMEOUT(stateOf(console.window, "seat02"), question(5), 5000);
+    QCOMPARE(refusal(seat2, R"(UPDATE "UstoyanProgress" SET "Question" = 6)"), QString()); // a reading begins
+    QTest::qWait(100);
+    QCOMPARE(refusal(seat2, R"(UPDATE "UstoyanProgress" SET "Question" = 7)"), QString()); // during it
+    QTRY_COMPARE_WITH_TIMEOUT(stateOf(console.window, "seat02"), question(7), 3000);
     seat2.close();
 }
 
