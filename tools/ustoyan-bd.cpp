@@ -1,6 +1,7 @@
 // ustoyan-bd: the data folder tool. Lays out a new data folder, loads the question texts, and
 // carries results out of and into data folders (export, backup, check, merge).
 #include "store/base/StoreError.h"
+#include "store/platform/RunningMark.h"
 #include "tools/Console.h"
 #include "tools/Tool.h"
 
@@ -247,6 +248,7 @@ int commandLineProblem(const QString &text)
 int main(int argc, char *argv[])
 {
     Console::useUtf8();
+    RunningMark::holdForLifetime();
     const std::unique_ptr<QCoreApplication> application = makeApplication(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty())

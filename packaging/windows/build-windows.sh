@@ -437,11 +437,11 @@ build_program() {
     say "program: built in $(( SECONDS - start )) s"
 }
 
-# The widget-free test programs (tests/CMakeLists.txt: WINDOWS_TESTS), for test-wine.sh; built
-# after the two files are made.
+# The widget-free test programs (tests/CMakeLists.txt: WINDOWS_TESTS) and the kit's check of
+# minizip and ReadStat (packaging/windows/kit), for test-wine.sh; built after the two files are made.
 build_test_programs() {
     local start=$SECONDS
-    cmake --build "$OUT/build" -j"$JOBS" --target $(sed -n '/^set(WINDOWS_TESTS/,/)/p' "$TREE/tests/CMakeLists.txt" \
+    cmake --build "$OUT/build" -j"$JOBS" --target kit-libraries $(sed -n '/^set(WINDOWS_TESTS/,/)/p' "$TREE/tests/CMakeLists.txt" \
         | tr -d '()' | sed 's/set//; s/WINDOWS_TESTS//')
     say "test programs: built in $(( SECONDS - start )) s"
 }
@@ -494,14 +494,56 @@ lay_out_folder() {
     say "folder: $(du -sh "$bin" | cut -f1) in $bin"
 }
 
+# The installer's lists, from the installed layout: files.nsh installs each file, unfiles.nsh
+# removes exactly those and then each folder they made, deepest first, if it is left empty;
+# ustoyan-files.txt, installed beside them, names them for a person (and marks the folder as the
+# program's). A name NSIS would read as a variable ($) or that cannot be quoted stops the script.
+write_installer_lists() {
+    local stage=$1 lists=$2 file dir last=""
+    (cd "$stage" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$lists/files"
+    if grep -n '[$"`]' "$lists/files"; then die "a file name the installer's lists cannot hold"; fi
+    : >"$lists/files.nsh"
+    : >"$lists/unfiles.nsh"
+    {
+        printf '\xef\xbb\xbfФайлы программы «Устоянь», установленные в эту папку. Программа удаления\r\n'
+        printf 'удаляет только их (и этот список), ничего другого в папке не трогает.\r\n\r\n'
+    } >"$lists/ustoyan-files.txt"
+    while read -r file; do
+        dir=$(dirname "$file")
+        if [ "$dir" != "$last" ]; then
+            if [ "$dir" = . ]; then echo 'SetOutPath "$INSTDIR"'; else echo "SetOutPath \"\$INSTDIR\\${dir//\//\\}\""; fi >>"$lists/files.nsh"
+            last=$dir
+        fi
+        echo "File \"$file\"" >>"$lists/files.nsh"
+        echo "Delete \"\$INSTDIR\\${file//\//\\}\"" >>"$lists/unfiles.nsh"
+        printf '%s\r\n' "${file//\//\\}" >>"$lists/ustoyan-files.txt"
+    done <"$lists/files"
+    (cd "$stage" && find . -mindepth 1 -type d | sed 's|^\./||' | LC_ALL=C sort -r) | while read -r dir; do
+        echo "RMDir \"\$INSTDIR\\${dir//\//\\}\"" >>"$lists/unfiles.nsh"
+    done
+}
+
+# The name of the mark a running copy holds, as the program's source spells it.
+running_mark() {
+    sed -n 's/.*Name\[\] = L"\(.*\)";/\1/p' "$TREE/store/platform/RunningMark.h" | sed 's/\\\\/\\/g'
+}
+
+
 make_installer() {
-    local version setup
+    local version setup lists=$OUT/installer mark
     version=$(project_version)
     setup=$OUT/ustoyan-$version-setup.exe
+    mark=$(running_mark)
+    [ -n "$mark" ] || die "no running mark in store/platform/RunningMark.h"
     rm -f "$setup"
-    makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$OUT/stage" -DOUTFILE="$setup" \
-        -DICON="$OUT/build/packaging/windows/ustoyan.ico" "$TREE/packaging/windows/ustoyan.nsi"
-    say "installer: $setup ($(du -h "$setup" | cut -f1))"
+    rm -rf "$lists"
+    mkdir -p "$lists"
+    write_installer_lists "$OUT/stage" "$lists"
+    (cd "$OUT/stage" && makensis -V2 -NOCD -INPUTCHARSET UTF8 -DVERSION="$version" -DOUTFILE="$setup" \
+        -DICON="$OUT/build/packaging/windows/ustoyan.ico" -DFILES="$lists/files.nsh" \
+        -DUNFILES="$lists/unfiles.nsh" -DFILELIST="$lists/ustoyan-files.txt" -DRUNNING_MARK="$mark" \
+        "$TREE/packaging/windows/ustoyan.nsi")
+    say "installer: $setup ($(du -h "$setup" | cut -f1), $(wc -l <"$lists/files") files)"
 }
 
 make_portable_zip() {
