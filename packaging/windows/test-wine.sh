@@ -34,6 +34,8 @@ SCREENS=$OUT/screens
 TITLE='УСТОЯНЬ'
 PRODUCT_TITLE='Устоянь' # the installer's windows and boxes
 MESSAGE_OLD_WINDOWS='нужна 64-разрядная Windows 10 версии 1809 или более новая'
+MESSAGE_OTHER_FILES='уже есть другие файлы; они останутся как есть'
+MESSAGE_RUNNING='сейчас работает (её окно или ustoyan-bd.exe)'
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/ustoyan-wine.XXXXXX")
 chmod 711 "$WORK" # the server test's cluster belongs to the user postgres when run as root
@@ -521,6 +523,38 @@ test_foreign_folder() {
     check "the refused folder's files are untouched" test "$(file_states "$busy")" = "$before"
 }
 
+# The same by the installer's pages, as a person installs: the folder page names a folder that
+# holds other files, «Установить» tells where the program goes instead, and it goes there.
+test_folder_page() {
+    local folder="$WINEPREFIX/drive_c/Werkzeug" code before page box
+    mkdir -p "$folder/bin"
+    printf 'MZ another program\r\n' >"$folder/bin/other-tool.exe"
+    before=$(file_states "$folder")
+    WINEDEBUG=trace+win timeout 120 wine "$SETUP" '/D=C:\Werkzeug' >"$WORK/folder-page.log" 2>&1 &
+    local installer=$!
+    if page=$(wait_window "$PRODUCT_TITLE" 30); then
+        sleep 2
+        screenshot installer-folder-page
+        press "$page" Return # «Установить»
+        sleep 2
+        box=$(xdotool search --onlyvisible --name "$PRODUCT_TITLE" 2>/dev/null | grep -vx "$page" | tail -n 1)
+        screenshot installer-folder-other-files
+        [ -n "$box" ] && press "$box" Return # «OK»: into the folder Ustoyan
+        for _ in $(seq 60); do [ -f "$folder/Ustoyan/uninstall.exe" ] && break; sleep 0.5; done
+        sleep 2
+        screenshot installer-done
+        press "$page" Return # «Закрыть»
+    fi
+    wait "$installer"
+    code=$?
+    [ "$code" = 124 ] && wineserver -k
+    wineserver -w
+    check "the folder page: «$MESSAGE_OTHER_FILES», then installed into C:\\Werkzeug\\Ustoyan (exit code $code)" \
+        bash -c "[ '$code' = 0 ] && [ -f '$folder/Ustoyan/bin/ustoyan.exe' ] && window_texts '$WORK/folder-page.log' | grep -qF '$MESSAGE_OTHER_FILES'"
+    check "the installation by the pages left C:\\Werkzeug\\bin\\other-tool.exe untouched" \
+        test "$(file_states "$folder" | grep -v "^$folder/Ustoyan/")" = "$before"
+}
+
 # A copy started from the installed folder (a new one, C:\Kopia): the installer and the uninstaller refuse and write
 # nothing; once it is closed, the installation goes ahead.
 test_running_copy() {
@@ -540,6 +574,19 @@ test_running_copy() {
     code=$?
     check "the uninstaller refuses while the program runs (exit code $code, expected 3)" test "$code" = 3
     check "the refused uninstaller removed no file" test "$(file_states "$folder")" = "$before"
+    # Started by a person: the installer asks to close the program; «Отмена» ends it.
+    WINEDEBUG=trace+win timeout 60 wine "$SETUP" '/D=C:\Kopia' >"$WORK/running-copy-box.log" 2>&1 &
+    local installer=$! box
+    if box=$(wait_window "$PRODUCT_TITLE" 30); then
+        sleep 1
+        screenshot installer-running-copy
+        press "$box" Escape
+    fi
+    wait "$installer"
+    code=$?
+    check "started by a person, the installer asks to close the program («$MESSAGE_RUNNING») and, cancelled, ends (exit code $code, expected 3)" \
+        bash -c "[ '$code' = 3 ] && window_texts '$WORK/running-copy-box.log' | grep -qF '$MESSAGE_RUNNING'"
+    check "and replaced no file" test "$(file_states "$folder")" = "$before"
     if wait_window "$TITLE" 2 >/dev/null; then ok "the running program is still open"; else bad "the running program is still open"; fi
     stop_programs
     code=$(install_into 'C:\Kopia')
@@ -645,6 +692,7 @@ main() {
     test_kit_libraries
     test_uninstall
     test_foreign_folder
+    test_folder_page
     test_running_copy
     test_old_windows
     summary

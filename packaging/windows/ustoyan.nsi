@@ -68,7 +68,7 @@ Function ${un}RefuseWhileRunning
   ${ElseIf} $1 = 2
     Return
   ${EndIf}
-  MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Программа «${PRODUCT}» сейчас работает (её окно или ustoyan-bd.exe).$\r$\n$\r$\nЗакройте программу и нажмите «Повтор»." /SD IDCANCEL IDRETRY retry
+  MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Программа «${PRODUCT}» сейчас работает (её окно или ustoyan-bd.exe), и её файлы нельзя заменить.$\r$\n$\r$\nЗакройте программу и попробуйте ещё раз." /SD IDCANCEL IDRETRY retry
   SetErrorLevel ${EXIT_RUNNING}
   Quit
 FunctionEnd
