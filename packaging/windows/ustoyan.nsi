@@ -178,13 +178,9 @@ Section "Install"
     SetErrorLevel ${EXIT_FOREIGN_FOLDER}
     Quit
   ${EndIf}
-  ; A reinstallation: the installed version's uninstaller removes its own files (and only those),
-  ; so that none of an older version is left behind. An earlier installer's is not run: it
-  ; removed whole folders.
-  ${If} ${FileExists} "$INSTDIR\${MARKER}"
-  ${AndIf} ${FileExists} "$INSTDIR\uninstall.exe"
-    ExecWait '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'
-  ${EndIf}
+  ; A reinstallation overwrites the program's files. Nothing found in the folder is run (not even
+  ; an uninstaller there: this installer runs as an administrator, the folder may be writable by
+  ; others) and nothing is deleted by a list read from it.
   SetOutPath "$INSTDIR"
   File "/oname=${MARKER}" "${FILELIST}"
   !include "${FILES}"
