@@ -472,6 +472,7 @@ install_into() {
 file_states() {
     find "$1" -type f -exec stat -c '%n %z %s' {} + 2>/dev/null | LC_ALL=C sort
 }
+export -f file_states
 
 # The list ustoyan-files.txt in the installed folder $1 names exactly the files the installer put
 # there (itself and the uninstaller aside).
@@ -589,6 +590,22 @@ test_running_copy() {
     check "and replaced no file" test "$(file_states "$folder")" = "$before"
     if wait_window "$TITLE" 2 >/dev/null; then ok "the running program is still open"; else bad "the running program is still open"; fi
     stop_programs
+
+    # The tool too: ustoyan-bd.exe waiting for a password on a pipe that stays open and silent.
+    local tool_folder="$WORK/Папка инструмента" pipe="$WORK/password.pipe" writer
+    wine 'C:\Kopia\bin\ustoyan-bd.exe' init "$(win_of "$tool_folder")" >/dev/null 2>&1
+    mkfifo "$pipe"
+    sleep 600 >"$pipe" &
+    writer=$!
+    wine 'C:\Kopia\bin\ustoyan-bd.exe' operator-password "$(win_of "$tool_folder")" <"$pipe" >"$WORK/tool-waiting.log" 2>&1 &
+    local tool=$!
+    sleep 3
+    before=$(file_states "$folder")
+    code=$(install_into 'C:\Kopia')
+    check "the installer refuses while ustoyan-bd.exe runs (exit code $code, expected 3) and replaces no file" \
+        bash -c "[ '$code' = 3 ] && [ \"\$(file_states '$folder')\" = '$before' ]"
+    kill "$writer"
+    wait "$tool"
     code=$(install_into 'C:\Kopia')
     wineserver -w
     check "with the program closed the installation goes ahead (exit code $code)" test "$code" = 0
