@@ -2,9 +2,12 @@
 
 #include "app/Windows.h"
 #include "engine/ExaminationSession.h"
+#include "engine/InterruptedExamination.h"
 #include "engine/OperatorLock.h"
 #include "engine/ScoringKey.h"
+#include "store/folder/DataFolder.h"
 #include "store/keeping/ExamJournal.h"
+#include "store/keeping/ResultOutbox.h"
 #include "ui/look/Guard.h"
 #include "ui/look/MessageBoxes.h"
 #include "ui/windows/Unit1.h"
@@ -12,6 +15,9 @@
 #include "ui/lock/UnlockPrompt.h"
 
 #include <QTimer>
+
+#include <exception>
+#include <optional>
 
 namespace ExamRecovery {
 namespace {
@@ -31,19 +37,26 @@ QString beganText(const JournalHead &head)
                                         head.startedAt.toString(QStringLiteral("HH:mm")));
 }
 
-QString progressText(const JournalContents &journal)
-{
-    const int answered = int(journal.answers.size());
-    if (answered >= ScoringKey::QuestionCount)
-        return QStringLiteral("прервано после ответа на последний вопрос, до записи результата");
-    return QStringLiteral("прервано на вопросе %1 из %2").arg(answered + 1).arg(ScoringKey::QuestionCount);
-}
-
 QString offerText(const JournalContents &journal)
 {
     const JournalHead &head = journal.head;
-    return QStringLiteral("Обследование «%1» (подразделение «%2»), начатое %3, %4.\n\nПродолжить это обследование?")
-        .arg(personOf(head), head.card.value(3).trimmed(), beganText(head), progressText(journal));
+    return QStringLiteral("Обследование «%1» (подразделение «%2»), начатое %3, прервано на вопросе %4 из %5.\n\n"
+                          "Продолжить это обследование?")
+        .arg(personOf(head), head.card.value(3).trimmed(), beganText(head))
+        .arg(journal.answers.size() + 1)
+        .arg(ScoringKey::QuestionCount);
+}
+
+// Every question was answered before the program ended: nothing is asked again, the result is
+// stored now.
+QString answeredText(const JournalContents &journal)
+{
+    const JournalHead &head = journal.head;
+    return QStringLiteral("Обследование «%1» (подразделение «%2»), начатое %3, было завершено: на все %4 "
+                          "вопросов даны ответы, но программа закрылась раньше, чем результат был записан.\n\n"
+                          "Результат обследования сейчас будет записан.")
+        .arg(personOf(head), head.card.value(3).trimmed(), beganText(head))
+        .arg(ScoringKey::QuestionCount);
 }
 
 QString discardText(const JournalContents &journal)
@@ -111,7 +124,17 @@ void offer()
     for (const QString &text : found.setAside)
         MessageBoxes::showPlain(text);
 
-    const DatabaseRef current = DatabaseRef::current();
+    if (found.journals.isEmpty())
+        return;
+    // A database that cannot be opened was reported when the windows opened their tables: the
+    // journals wait for the next start, unsaid.
+    std::optional<DatabaseRef> opened;
+    try {
+        opened = DatabaseRef::current();
+    } catch (const std::exception &) {
+        return;
+    }
+    const DatabaseRef &current = *opened;
     const DatabaseIdentity here = current.identity();
     QList<JournalContents> ours;
     QList<JournalContents> copied;
@@ -125,7 +148,19 @@ void offer()
     if (!elsewhere.isEmpty())
         MessageBoxes::showPlain(elsewhereText(elsewhere));
 
+    const ResultOutbox outbox = ResultOutbox::standard();
     for (const JournalContents &journal : ours) {
+        switch (InterruptedExamination::stageOf(journal, DataFolder::path(), outbox)) {
+        case InterruptedExamination::Stage::Settled: // stored or kept before the program ended
+            ExamJournal::remove(journal.filePath);
+            continue;
+        case InterruptedExamination::Stage::Answered: // no decision is left: the result is stored
+            MessageBoxes::showPlain(answeredText(journal));
+            continueExamination(journal);
+            return;
+        case InterruptedExamination::Stage::Answering:
+            break;
+        }
         if (!operatorAdmits(journal))
             continue;
         if (MessageBoxes::question(offerText(journal))) {

@@ -1,8 +1,10 @@
 // Program entry: the help, the version and the display settled first; then the desktop identity
 // (name, desktop file, icon), Qt's Russian translation for its own dialogs, the windows (the
 // seldom used ones made at their first use), the main window (then the offer to continue an
-// interrupted examination), and the event loop until the main window closes.
+// interrupted examination), and the event loop until the main window closes or the program is
+// asked to end from outside (a signal).
 #include "app/DesktopIdentity.h"
+#include "app/EndOnRequest.h"
 #include "app/ErrorReporting.h"
 #include "app/ExamRecovery.h"
 #include "ui/look/MessageBoxes.h"
@@ -29,6 +31,7 @@ int main(int argc, char *argv[])
     QtTranslation::install();
 
     ErrorReporting::install();
+    EndOnRequest::install();
     WindowSet::create();
     Form1 *mainWindow = windows().form1;
     QObject::connect(mainWindow, &Form1::runEnded, &application, &QApplication::quit, Qt::QueuedConnection);

@@ -1,7 +1,11 @@
 #include "app/WindowSet.h"
 
+#include "app/AttentionWatch.h"
+#include "app/GuideKey.h"
 #include "app/SeatLock.h"
 #include "app/Windows.h"
+#include "engine/FollowUp.h"
+#include "ui/views/FollowUpMenu.h"
 #include "store/base/Fields.h"
 #include "store/cursor/CursorIdentity.h"
 #include "store/cursor/TableCursor.h"
@@ -26,6 +30,7 @@
 #include "ui/windows/Unit8.h"
 #include "ui/windows/Unit9.h"
 
+#include <QMenu>
 #include <QTimer>
 
 #include <memory>
@@ -119,6 +124,14 @@ void connectStartRoutes(const Windows &w, ProgramTables &t, SeatLock &lock)
     });
     leadsTo(start, &Form1::resultsRequested, w.form5);
     QObject::connect(start, &Form1::aboutRequested, start, [to = w.form7] { to->exec(); });
+    new AttentionWatch(*start, lock, t.results.location());
+    QObject::connect(start, &Form1::attentionRequested, start, [&lock, to = w.form5] {
+        if (!lock.admitsOperator())
+            return;
+        if (auto *lists = to->ExportMenu->menu()->findChild<FollowUpMenu *>())
+            lists->showList(FollowUpWindow::Attention);
+    });
+    QObject::connect(start, &Form1::guideRequested, start, [start] { GuideKey::open(GuideKey::sectionOf(start)); });
     QObject::connect(start, &Form1::closed, start, [&t] { t.closeAll(); });
 }
 
@@ -173,6 +186,7 @@ Form5 *makeResults(const Windows &w, ProgramTables &t, SeatLock &lock)
     QObject::connect(results->ExportMenu, &ResultsExportMenu::profileRequested, views, &ResultViewWindows::showProfile);
     QObject::connect(results->ExportMenu, &ResultsExportMenu::summaryRequested, views, &ResultViewWindows::showSummary);
     new OperatorPasswordMenu(*results->ExportMenu->menu(), lock.lock());
+    new FollowUpMenu(*results->ExportMenu->menu(), t.results.location(), results);
     return results;
 }
 
@@ -241,6 +255,7 @@ void nameResultsWaitingElsewhere(TableCursor &results)
 
 void create()
 {
+    ResultFigures::install(); // before any table opens, so that an upgrade can fill them in
     Fonts::installSubstitutes();
     tables() = std::make_unique<ProgramTables>();
     documents() = std::make_unique<ReferenceDocuments>();
@@ -264,7 +279,11 @@ void create()
     all.form4 = MadeOnFirstUse<Form4>([&t] { return createForm<Form4>(t.registerCursor); });
     all.form5 = MadeOnFirstUse<Form5>([&all, &t, &lock] { return makeResults(all, t, lock); });
     all.form6 = MadeOnFirstUse<Form6>([&all, &t] { return makeConclusion(all, t); });
-    all.form7 = MadeOnFirstUse<Form7>([] { return createForm<Form7>(); });
+    all.form7 = MadeOnFirstUse<Form7>([] {
+        auto *about = createForm<Form7>();
+        QObject::connect(about, &Form7::guideRequested, about, [about] { GuideKey::open(GuideKey::sectionOf(about)); });
+        return about;
+    });
     all.form8 = MadeOnFirstUse<Form8>([&all, &read] { return makeReferenceText<Form8>(all, read.explanation); });
     all.form9 = MadeOnFirstUse<Form9>([&all, &read] { return makeReferenceText<Form9>(all, read.instruction); });
     all.closing = MadeOnFirstUse<ClosingWindow>([&lock] { return makeClosingWindow(lock); });
@@ -272,11 +291,15 @@ void create()
     connectQuestionRoutes(all, lock);
     nameResultsWaitingElsewhere(t.results);
     deliverKeptResultsRegularly(all.form2, t.results);
+    GuideKey::install();
+    // Saving the guide opens a file dialog: for the psychologist only, as every file dialog.
+    GuideKey::setSaveGate([] { return seatLock() && seatLock()->admitsOperator(); });
 }
 
 void destroy()
 {
     Windows &all = windows();
+    GuideKey::destroy();
     seatLock().reset();
     delete all.closing.ifMade();
     delete all.protocol;

@@ -1,6 +1,6 @@
 // One export of a data folder's results through the program's own export, as the results window
 // and the data tool make it; prints the process's peak memory in KiB when done:
-//   bench-export FOLDER FILE        (the file's extension chooses CSV or XLSX)
+//   bench-export FOLDER FILE        (the file's extension chooses CSV, XLSX, SAV or DTA)
 // bench/run.sh times the whole process from outside, as it times sqlite3 writing the same rows.
 #include "PeakMemory.h"
 #include "report/export/ResultExport.h"
@@ -21,7 +21,7 @@ int main(int argc, char *argv[])
     const QString file = QString::fromLocal8Bit(argv[2]);
     const std::optional<ResultExport::Format> format = ResultExport::formatOf(file);
     if (!format) {
-        std::fprintf(stderr, "%s: not a .csv or .xlsx file\n", argv[2]);
+        std::fprintf(stderr, "%s: not a .csv, .xlsx, .sav or .dta file\n", argv[2]);
         return 2;
     }
     try {

@@ -32,7 +32,8 @@ build() {
     cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DUSTOYAN_BENCH=ON >/dev/null
     rm -rf "$BUILD/Bd" # laid out afresh, with the database as this build creates it
     cmake --build "$BUILD" -j"$(nproc)" --target ustoyan data_folder bench-floor-window bench-map-watch \
-        bench-fill bench-cases bench-export bench-summary bench-xlsx-floor >/dev/null
+        bench-fill bench-cases bench-export bench-summary bench-xlsx-floor bench-sav-floor bench-follow-up \
+        bench-register-import >/dev/null
 }
 
 # A program folder of its own: the program file and a copy of the freshly laid out data folder
@@ -164,6 +165,20 @@ measure_exports() {
     ms=$(timed_ms "$DATA/scratch/peak" "$TOOLS/bench-xlsx-floor" "$DATA/export-100000/Bd/ustoyan.sqlite" "$DATA/scratch/floor.xlsx")
     echo "xlsx.time floor $ms" >>"$SAMPLES"
     rm -f "$DATA/scratch/floor.xlsx"
+    # SPSS: 1,000,000 results against a bare ReadStat loop writing the same cells, alternating;
+    # the export of 100,000 is the memory floor (memory must stay flat).
+    say "SPSS export of $RESULTS results against a bare ReadStat loop: $EXPORT_ROUNDS rounds ..."
+    timed_ms "$DATA/scratch/peak" "$TOOLS/bench-export" "$DATA/export-100000/Bd/" "$DATA/scratch/results.sav" >/dev/null
+    echo "sav.mem floor $(awk '{ printf "%.3f", $1 / 1024 }' "$DATA/scratch/peak")" >>"$SAMPLES"
+    rm -f "$DATA/scratch/results.sav"
+    round=0
+    while [ "$round" -lt "$EXPORT_ROUNDS" ]; do
+        export_once sav ours "$million/" "$DATA/scratch/results.sav"
+        ms=$(timed_ms "$DATA/scratch/peak" "$TOOLS/bench-sav-floor" "$million/ustoyan.sqlite" "$DATA/scratch/floor.sav")
+        echo "sav.time floor $ms" >>"$SAMPLES"
+        rm -f "$DATA/scratch/floor.sav"
+        round=$((round + 1))
+    done
     if [ "$BENCH_XLSX" = 1 ]; then
         say "XLSX export of $RESULTS results, once (several minutes) ..."
         export_once xlsx-million floor "$DATA/export-100000/Bd/" "$DATA/scratch/results.xlsx"
@@ -192,6 +207,44 @@ measure_summary() {
         echo "summary.time ours $ms" >>"$SAMPLES"
         ms=$(timed_ms "$DATA/scratch/summary.out" sqlite3 -readonly "$DATA/million/Bd/ustoyan.sqlite" "$SUMMARY_SQL" </dev/null)
         echo "summary.time floor $ms" >>"$SAMPLES"
+        round=$((round + 1))
+    done
+}
+
+# The commander's summary: the same aggregation, its small counts withheld; the follow-up's
+# in-process cases (the attention list's first screen, a follow-up recorded).
+measure_follow_up() {
+    say "commander's summary, attention list and follow-up: $ROUNDS rounds ..."
+    round=0
+    while [ "$round" -lt "$ROUNDS" ]; do
+        ms=$(timed_ms "$DATA/scratch/summary.out" "$TOOLS/bench-summary" "$DATA/million/Bd/" --for-commander)
+        echo "commander.time ours $ms" >>"$SAMPLES"
+        ms=$(timed_ms "$DATA/scratch/summary.out" sqlite3 -readonly "$DATA/million/Bd/ustoyan.sqlite" "$SUMMARY_SQL" </dev/null)
+        echo "commander.time floor $ms" >>"$SAMPLES"
+        round=$((round + 1))
+    done
+    program_folder "$DATA/follow-up"
+    "$TOOLS/bench-follow-up" "$DATA/million/Bd/" "$DATA/empty/Bd/" "$DATA/follow-up/Bd/" "$ROUNDS" >>"$SAMPLES"
+}
+
+# Loading the register from a list of 10,000 persons written by openpyxl: the preview and the
+# insert (bench-register-import) against openpyxl reading the same file in its read-only mode
+# (timed inside Python, its start and import left out), and the insert against a bare insert.
+OPENPYXL_READ='import sys, time, openpyxl
+start = time.perf_counter()
+book = openpyxl.load_workbook(sys.argv[1], read_only=True)
+cells = sum(1 for row in book.worksheets[0].iter_rows(values_only=True) for value in row)
+print(round((time.perf_counter() - start) * 1000))'
+
+measure_register_import() {
+    say "register import of 10,000 persons from XLSX against openpyxl reading it: $ROUNDS rounds ..."
+    list=$DATA/persons.xlsx
+    /usr/bin/python3 "$ROOT/tests/data/register/make_files.py" persons "$list" 10000
+    mkdir -p "$DATA/scratch/register"
+    "$TOOLS/bench-register-import" "$list" "$BUILD/Bd" "$DATA/scratch/register" "$ROUNDS" >>"$SAMPLES"
+    round=0
+    while [ "$round" -lt "$ROUNDS" ]; do
+        echo "import.time floor $(/usr/bin/python3 -c "$OPENPYXL_READ" "$list")" >>"$SAMPLES"
         round=$((round + 1))
     done
 }
@@ -226,10 +279,18 @@ store|6  One examination stored, vs a bare INSERT + commit|ratio|1.2
 savepoint|6  Save point of one answer, vs a bare durable INSERT + commit|ratio|2
 nextq|6  Next question, 164 in a row (scored, shown text), vs a question cursor move|ratio|1
 summary.time|9  Unit summary of 1,000,000 results, vs sqlite3 running the same aggregation|ratio|1.2
+commander.time|10 Summary for the commander of 1,000,000 results, vs sqlite3, same aggregation|ratio|1.2
+attention.open|10 «Требуют внимания», first screen over 1,000,000, vs an empty table|ms|8
+followup.record|10 One follow-up recorded, vs a bare durable INSERT + commit|ratio|1.2
 csv.time|7  CSV export of 1,000,000 results, vs sqlite3 -csv of the same rows|ratio|0.6
 csv.mem|7  Peak memory of the CSV export of 1,000,000 (MiB)|none|
 xlsx.time|8  XLSX export of 100,000 results, vs a bare libxlsxwriter loop of the same cells|ratio|1.1
-xlsx.mem|8  Peak memory of XLSX of 100,000 (MiB), vs 10,000: flat|ratio|1.1'
+xlsx.mem|8  Peak memory of XLSX of 100,000 (MiB), vs 10,000: flat|ratio|1.1
+sav.time|11  SPSS export of 1,000,000 results, vs a bare ReadStat loop of the same cells|ratio|1.1
+sav.mem|11  Peak memory of SPSS of 1,000,000 (MiB), vs 100,000: flat|ratio|1.1
+import.time|12  Register import of 10,000 from XLSX (preview+insert), vs openpyxl reading it|ratio|0.2
+import.insert|12  Its insert, vs a bare insert of the same rows in one transaction|ratio|1.5
+import.xml|12  Its preview, vs the bare Qt XML reader over the same parts|none|'
 
 XLSX_MILLION_CASES='xlsx-million.time|8  XLSX export of 1,000,000 results (ms), once|ms|30000
 xlsx-million.mem|8  Peak memory of XLSX of 1,000,000 (MiB), vs 100,000: flat|ratio|1.1'
@@ -265,8 +326,8 @@ print_table() {
         shown = (ratio >= 0) ? sprintf("%.2f", ratio) : "-"
         printf "%s%*s %10s %10s %7s %8s %4s\n", $1, pad, "", $2, $3, shown, goal, met
     }'
-    echo "(medians of $ROUNDS rounds, $EXPORT_ROUNDS for the CSV export, one XLSX export each; times in ms unless marked;"
-    echo " case 4's floor is the sqlite3 lookup less sqlite3 on an empty statement; case 7 and 8 include the process start)"
+    echo "(medians of $ROUNDS rounds, $EXPORT_ROUNDS for the CSV and SPSS exports, one XLSX export each; times in ms unless marked;"
+    echo " case 4's floor is the sqlite3 lookup less sqlite3 on an empty statement; cases 7, 8 and 11 include the process start)"
 }
 
 build
@@ -277,5 +338,7 @@ measure_starts
 measure_cases
 measure_exports
 measure_summary
+measure_follow_up
+measure_register_import
 measure_server
 print_table

@@ -1,5 +1,6 @@
 #include "engine/ExaminationSession.h"
 
+#include "engine/FollowUp.h"
 #include "store/base/Fields.h"
 #include "store/database/Connection.h"
 #include "store/database/Database.h"
@@ -174,6 +175,7 @@ void addTo(PendingResult &result, const std::vector<qint64> &milliseconds, const
     result.fields.append({F::EndedAt, endedAt.toString(RecordTimeFormat)});
     result.fields.append({F::NetSeconds, qint64(std::llround(double(total) / 1000.0))});
     result.fields.append({F::Resumed, qint64(resumed)});
+    ResultFigures::setInto(result);
 }
 
 } // namespace AnswerTiming

@@ -28,7 +28,7 @@ bool OperatorLock::isLocked()
     return !m_mode.isOperator() && passwordSet();
 }
 
-OperatorLock::Attempt OperatorLock::tryUnlock(const QString &password)
+OperatorLock::Attempt OperatorLock::tryUnlock(const PasswordText &password)
 {
     if (const std::chrono::seconds wait = m_backoff.remaining(); wait.count() > 0)
         return {Outcome::TooSoon, wait};

@@ -30,7 +30,8 @@ public:
         std::chrono::seconds wait; // before the next password may be tried
     };
     // Tries a password: none is tried while the wait after a wrong one runs.
-    Attempt tryUnlock(const QString &password);
+    Attempt tryUnlock(const PasswordText &password);
+    Attempt tryUnlock(const QString &password) { return tryUnlock(PasswordText::fromText(password)); }
     std::chrono::seconds waitBeforeNextTry() const { return m_backoff.remaining(); }
 
     // "Старт" or a continued examination: examinee mode.

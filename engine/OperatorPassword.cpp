@@ -38,13 +38,13 @@ bool OperatorPassword::isSet() const
     return storedHash(m_folder).has_value();
 }
 
-bool OperatorPassword::matches(const QString &password) const
+bool OperatorPassword::matches(const PasswordText &password) const
 {
     const std::optional<QString> hash = storedHash(m_folder);
     return hash && PasswordHash::matches(*hash, password);
 }
 
-void OperatorPassword::set(const QString &password) const
+void OperatorPassword::set(const PasswordText &password) const
 {
     if (const std::optional<QString> why = refusal(password))
         throw StoreError(*why);
@@ -63,9 +63,11 @@ void OperatorPassword::remove() const
     });
 }
 
-std::optional<QString> OperatorPassword::refusal(const QString &password)
+std::optional<QString> OperatorPassword::refusal(const PasswordText &password)
 {
-    if (password.trimmed().isEmpty())
+    if (!password.isValid())
+        return password.problem();
+    if (password.isBlank())
         return QStringLiteral("Пустой пароль не принимается: введите хотя бы один знак, кроме пробела.");
     return std::nullopt;
 }

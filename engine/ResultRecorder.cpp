@@ -1,6 +1,8 @@
 #include "engine/ResultRecorder.h"
 
 #include "engine/BlankText.h"
+#include "engine/FollowUp.h"
+#include "engine/ScoringKey.h"
 #include "store/base/Fields.h"
 #include "store/cursor/CursorIdentity.h"
 #include "store/cursor/TableCursor.h"
@@ -38,7 +40,7 @@ PendingResult compose(const ExamineeCard &card, const ScoreState &scores, const 
     namespace F = ResultField;
     const QString uuid = identifier.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : identifier;
     const auto score = [](int value) { return QVariant(qint64(value)); };
-    return {uuid,
+    PendingResult result{uuid,
             {{F::F, card.surname},
              {F::I, card.firstName},
              {F::O, card.patronymic},
@@ -56,7 +58,10 @@ PendingResult compose(const ExamineeCard &card, const ScoreState &scores, const 
              {F::KPSten, score(scores.KPSten)},
              {F::MNSten, score(scores.MNSten)},
              {F::Answers, answerProtocol},
-             {F::Uuid, uuid}}};
+             {F::Uuid, uuid},
+             {F::KeyId, QString::fromLatin1(ScoringKey::keyId())}}};
+    ResultFigures::setInto(result);
+    return result;
 }
 
 void store(TableCursor &results, const PendingResult &result)

@@ -1,5 +1,8 @@
 #include "engine/ScoringKey.h"
 
+#include <cstdint>
+#include <initializer_list>
+
 namespace ScoringKey {
 namespace {
 
@@ -34,7 +37,54 @@ constexpr KeySet Sets[] = {
     {Scale::MoralNormativity, Answer::No, MoralNo},
 };
 
+// FNV-1a over the key, the sten tables and the groups, at compile time.
+constexpr std::uint64_t mixed(std::uint64_t hash, int value)
+{
+    for (int byte = 0; byte < 4; ++byte) {
+        hash ^= std::uint64_t((unsigned(value) >> (8 * byte)) & 0xFFu);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+constexpr std::uint64_t contentHash()
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const KeySet &set : Sets) {
+        hash = mixed(hash, int(set.scale));
+        hash = mixed(hash, int(set.scoringAnswer));
+        for (const int question : set.questions)
+            hash = mixed(hash, question);
+        hash = mixed(hash, -1);
+    }
+    for (const StenTable *table : {&Leg4Stens, &PRStens, &KPStens, &MNStens})
+        for (const int bound : table->upperBounds)
+            hash = mixed(hash, bound);
+    for (int overall = 1; overall <= 10; ++overall)
+        hash = mixed(hash, group(overall));
+    return hash;
+}
+
+// "K-" and twelve hexadecimal digits.
+constexpr std::array<char, 15> identifier()
+{
+    constexpr char Digits[] = "0123456789abcdef";
+    std::array<char, 15> text{'K', '-'};
+    const std::uint64_t hash = contentHash();
+    for (int i = 0; i < 12; ++i)
+        text[std::size_t(2 + i)] = Digits[(hash >> (4 * (11 - i))) & 0xFu];
+    text[14] = '\0';
+    return text;
+}
+
+constexpr std::array<char, 15> KeyIdentifier = identifier();
+
 } // namespace
+
+const char *keyId()
+{
+    return KeyIdentifier.data();
+}
 
 std::span<const KeySet> keySets()
 {

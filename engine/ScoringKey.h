@@ -54,4 +54,9 @@ constexpr int group(int leg4Sten)
     return 1;
 }
 
+// A short identifier of the key's and the sten tables' content (and of the groups made from the
+// overall sten), worked out when the program is compiled: a result records it, so that it can be
+// told apart from one scored by another version of the key or the norms.
+const char *keyId();
+
 } // namespace ScoringKey

@@ -2,6 +2,7 @@
 
 #include "report/ConclusionPage.h"
 #include "report/PageFonts.h"
+#include "report/PdfIdentity.h"
 #include "store/base/Fields.h"
 #include "store/base/StoreError.h"
 #include "store/transfer/TargetFile.h"
@@ -206,8 +207,7 @@ void writePdf(const QString &file, const ProtocolRecord &record)
     TargetFile target(file);
     {
         QPdfWriter writer(target.temporaryPath());
-        writer.setCreator(QStringLiteral("Устоянь"));
-        writer.setTitle(QStringLiteral("Протокол обследования: %1").arg(record.person));
+        PdfIdentity::mark(writer, PdfIdentity::title(QStringLiteral("Протокол обследования"), record.person));
         setUpPdfWriter(writer);
         QPainter painter;
         if (!painter.begin(&writer))

@@ -6,25 +6,30 @@
 #   scripts/packages.sh package   build the Debian package (packaging/build-deb.sh)
 #   scripts/packages.sh windows   build the Windows program and prove it under Wine
 #                                 (packaging/windows/build-windows.sh, test-wine.sh)
+#   scripts/packages.sh shots     make the user's guide's pictures (docs/shots/make-shots.sh)
 #
 # Only what is missing is installed, without recommended packages; apt-get runs through sudo
 # when not run as root. The running list holds no database server and starts no service.
 set -eu
 
 # Building and running: compiler and build tools, Qt with its SQL drivers and Russian texts, the
-# libraries the store and the exports link (libsodium hashes the operator's password), the
+# libraries the store and the exports link (libsodium hashes the operator's password, ReadStat
+# writes the SPSS and Stata files), the
 # fonts the windows are drawn in, and Python 3, which turns the pictures into pixels at build time.
+# zlib's minizip unpacks the XLSX and ODS personnel lists the register is loaded from.
 RUNNING="g++ make cmake pkg-config python3
     qt6-base-dev qt6-translations-l10n libqt6sql6-sqlite libqt6sql6-psql
-    libsqlite3-dev libpq-dev libxlsxwriter-dev zlib1g-dev libsodium-dev
+    libsqlite3-dev libpq-dev libxlsxwriter-dev zlib1g-dev libsodium-dev libreadstat-dev libminizip-dev
     fonts-liberation2 fonts-dejavu-core"
 
 # Testing adds the PostgreSQL server the server tests start clusters of, the readers the tests
-# check documents with (poppler's pdftotext/pdfinfo, openpyxl, the sqlite3 shell), the compiler
-# cache, and for the benchmark and screen checks an X server of its own with the X11 headers.
+# check documents with (poppler's pdftotext/pdfinfo, openpyxl, the sqlite3 shell, PSPP for the
+# SPSS files and pandas for the Stata files, which PSPP does not read), the compiler cache, and for
+# the benchmark and screen checks an X server of its own with the X11 headers; gdb's gcore takes
+# the core images the password's memory test searches.
 TESTING="$RUNNING
-    postgresql poppler-utils python3-openpyxl sqlite3 ccache
-    xvfb xauth libx11-dev"
+    postgresql poppler-utils python3-openpyxl sqlite3 pspp python3-pandas ccache
+    xvfb xauth libx11-dev gdb"
 
 # Packaging adds dpkg-dev (dpkg-buildflags, dpkg-shlibdeps) and file, which CPack's Debian
 # generator uses to find the programs whose libraries become dependencies.
@@ -46,7 +51,13 @@ WINDOWS="$RUNNING
     wine wine64 xvfb xauth xdotool imagemagick xclip poppler-utils python3-openpyxl sqlite3 locales
     postgresql openssl pspp"
 
-usage() { echo "usage: $0 run|test|package|windows" >&2; exit 2; }
+# The guide's pictures: the running list, and an X server of its own, xdotool that drives the
+# program as a person would, ImageMagick's import that takes the windows, and the sqlite3 shell
+# that fills the pictures' register.
+SHOTS="$RUNNING
+    xvfb xauth xdotool imagemagick sqlite3"
+
+usage() { echo "usage: $0 run|test|package|windows|shots" >&2; exit 2; }
 
 [ "$#" -eq 1 ] || usage
 case "$1" in
@@ -54,6 +65,7 @@ case "$1" in
     test) wanted=$TESTING ;;
     package) wanted=$PACKAGING ;;
     windows) wanted=$WINDOWS ;;
+    shots) wanted=$SHOTS ;;
     *) usage ;;
 esac
 

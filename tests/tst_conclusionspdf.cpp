@@ -3,6 +3,7 @@
 #include "DocumentReaders.h"
 #include "TransferFixture.h"
 
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -48,6 +49,8 @@ private slots:
     void onePagePerResult();
     void badInputLeavesNoFile_data();
     void badInputLeavesNoFile();
+    void pdfNamesItsDocumentAndProgram_data();
+    void pdfNamesItsDocumentAndProgram();
 };
 
 void ConclusionsPdfTest::initTestCase()
@@ -95,6 +98,48 @@ void ConclusionsPdfTest::onePagePerResult()
         QVERIFY(text.contains("ПРИМЕЧАНИЕ :"));
     }
     QCOMPARE(filesIn(out.path()), QStringList{"conclusions.pdf"});
+}
+
+void ConclusionsPdfTest::pdfNamesItsDocumentAndProgram_data()
+{
+    QTest::addColumn<QStringList>("command"); // FOLDER and FILE follow its first word
+    QTest::addColumn<QString>("title");
+    QTest::newRow("one conclusion: its person") << QStringList{"conclusions", "--unit", "5678"}
+                                                << "Заключение — Петров Пётр Петрович";
+    QTest::newRow("no patronymic") << QStringList{"conclusions", "--from", "2026-04-01"} << "Заключение — Сидоров Семён";
+    QTest::newRow("many conclusions: how many") << QStringList{"conclusions"} << "Заключения — 3 результата";
+    QTest::newRow("two with profiles") << QStringList{"conclusions", "--unit", "1234", "--profile"}
+                                       << "Заключения с профилем — 2 результата";
+    QTest::newRow("one with its profile") << QStringList{"conclusions", "--unit", "5678", "--profile"}
+                                          << "Заключение с профилем — Петров Пётр Петрович";
+    QTest::newRow("a profile") << QStringList{"profile", "1"}
+                               << "Профиль — Иванов Иван Иванович, В/Ч № 1234, дата обследования 01.03.2026";
+}
+
+// pdfinfo shows each PDF's title and the program, with its version, as the creator.
+void ConclusionsPdfTest::pdfNamesItsDocumentAndProgram()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QString, title);
+    if (QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        QSKIP("poppler-utils is not installed");
+    TempDataFolder folder(TempDataFolder::DatabaseOnly);
+    addResults(folder.databaseFile());
+    QTemporaryDir out;
+    const QString pdf = out.filePath("документ.pdf");
+    QStringList arguments{command.first(), folder.path()};
+    if (command.first() == "profile")
+        arguments << command[1] << pdf;
+    else
+        arguments << pdf << command.mid(1);
+    const Run tool = runTool(arguments);
+    QVERIFY2(tool.exitCode == 0, qPrintable(tool.err));
+    const QString info = run("pdfinfo", {pdf});
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("^Title: +%1$").arg(QRegularExpression::escape(title)),
+                                              QRegularExpression::MultilineOption)),
+             qPrintable(info));
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("^Creator: +Устоянь 1\\.0$"), QRegularExpression::MultilineOption)),
+             qPrintable(info));
 }
 
 void ConclusionsPdfTest::badInputLeavesNoFile_data()

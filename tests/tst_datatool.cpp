@@ -261,7 +261,8 @@ void DataToolTest::commandLineProblems_data()
 
     QTest::newRow("no command") << QStringList{}
                                 << "не указана команда; команды: init, import-questions, init-server, copy-to-server, "
-                                   "export, backup, check, merge, outbox, operator-password, conclusions, summary, profile";
+                                   "export, backup, check, merge, outbox, operator-password, import-register, export-register, "
+                                   "attention, follow-up, conclusions, summary, profile";
     QTest::newRow("--help and a word") << QStringList{"--help", "export"} << "лишний аргумент «export» после --help";
     QTest::newRow("-h and a word") << QStringList{"-h", "x"} << "лишний аргумент «x» после -h";
     QTest::newRow("export: no such day") << QStringList{"export", "FOLDER", "OUT", "--from", "31.02.2026"}
@@ -269,7 +270,7 @@ void DataToolTest::commandLineProblems_data()
     QTest::newRow("export: slashes in a date") << QStringList{"export", "FOLDER", "OUT", "--to=2026/03/01"}
                                                << notADate.arg("2026/03/01", "--to");
     QTest::newRow("export: a file of no format") << QStringList{"export", "FOLDER", "FOLDER/r.txt"}
-                                                 << "по имени файла «FOLDER/r.txt» не понять его тип; нужно расширение .xlsx или .csv";
+                                                 << "по имени файла «FOLDER/r.txt» не понять его тип; нужно расширение .xlsx, .csv, .sav или .dta";
     QTest::newRow("conclusions: not a date") << QStringList{"conclusions", "FOLDER", "FOLDER/c.pdf", "--to", "вчера"}
                                              << notADate.arg("вчера", "--to");
     QTest::newRow("conclusions: not a PDF") << QStringList{"conclusions", "FOLDER", "FOLDER/c.txt"}

@@ -1,22 +1,27 @@
 // The offer, at start-up, to continue an interrupted examination, on the real windows: accepted,
 // the question window continues at the next unanswered question and the result carries the
 // scores counted by hand; declined twice, the answers go; a journal of another database or a
-// damaged one is only named; a deliberately abandoned examination leaves nothing to offer.
+// damaged one is only named; a deliberately abandoned examination leaves nothing to offer; a
+// program killed (SIGKILL) after the last answer, before or after storing, leaves a result that is
+// stored exactly once and is never offered to be answered again.
 #include "app/ExamRecovery.h"
 #include "app/Windows.h"
 #include "engine/ExaminationSession.h"
+#include "engine/OperatorPassword.h"
 #include "GuiHelpers.h"
 #include "ProgramFixture.h"
 #include "SqlHelpers.h"
 #include "store/base/Fields.h"
 #include "store/cursor/TableCursor.h"
 #include "store/keeping/ExamJournal.h"
+#include "ui/lock/ClosingWindow.h"
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit2.h"
 #include "ui/windows/Unit3.h"
 #include "ui/windows/Unit5.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -59,6 +64,20 @@ QStringList questionTexts(const MessageRecorder &messages)
     return texts;
 }
 
+// The examinee program of the recovery tests: answers `answers` questions through the program's
+// own examination code, stores the result in mode "stored", says "ready" and waits to be killed.
+bool killedAfterAnswering(const TempDataFolder &folder, int answers, const QString &mode)
+{
+    QProcess examinee;
+    examinee.start(QStringLiteral(USTOYAN_BINARY_DIR "/tests/examinee_helper"),
+                   {folder.path(), folder.journalFolder(), folder.outboxFile(), QString::number(answers), mode});
+    while (!examinee.canReadLine() && examinee.waitForReadyRead(30'000)) {
+    }
+    const bool ready = examinee.readLine() == "ready\n";
+    examinee.kill();
+    return examinee.waitForFinished(10'000) && examinee.exitStatus() == QProcess::CrashExit && ready;
+}
+
 } // namespace
 
 class ExamRecoveryOfferTest : public QObject
@@ -72,6 +91,8 @@ private slots:
     void otherDatabaseIsOnlyNamed();
     void damagedJournalIsNamedAndSetAside();
     void abandonedExaminationIsNotOffered();
+    void killedAfterTheLastAnswer_data();
+    void killedAfterTheLastAnswer();
 };
 
 void ExamRecoveryOfferTest::acceptedContinuesAtTheNextQuestion()
@@ -189,6 +210,64 @@ void ExamRecoveryOfferTest::abandonedExaminationIsNotOffered()
     ExamRecovery::offer();
     QVERIFY(program.messages.requests.isEmpty());
     QCOMPARE(storedCount(program.folder), 0);
+}
+
+void ExamRecoveryOfferTest::killedAfterTheLastAnswer_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("storedBeforeTheStart");
+    QTest::addColumn<bool>("password"); // the operator's password set: the closing window follows
+    QTest::newRow("killed before storing") << "wait" << 0 << false;
+    QTest::newRow("killed after storing") << "stored" << 1 << false;
+    QTest::newRow("killed before storing, password set") << "wait" << 0 << true;
+}
+
+void ExamRecoveryOfferTest::killedAfterTheLastAnswer()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, storedBeforeTheStart);
+    QFETCH(bool, password);
+    ProgramFixture program(TempDataFolder::Full, [password](const QString &databaseFile) {
+        if (password)
+            OperatorPassword(QFileInfo(databaseFile).absolutePath()).set(QStringLiteral("Кабинет 12"));
+    });
+    QVERIFY(killedAfterAnswering(program.folder, 165, mode));
+    QCOMPARE(storedCount(program.folder), storedBeforeTheStart);
+    const JournalContents journal = ExamJournal::read(ExamJournal::findAll().journals.value(0).filePath);
+    QCOMPARE(journal.answers.size(), 165);
+
+    windows().form1->show();
+    ExamRecovery::offer();
+
+    // Nothing is asked: there is nothing left to answer or to decide.
+    QVERIFY2(questionTexts(program.messages).isEmpty(), qPrintable(questionTexts(program.messages).join(u'|')));
+    QVERIFY(!windows().form2->isVisible());
+    QCOMPARE(storedCount(program.folder), 1);
+    QCOMPARE(SqlHelpers::scalar(program.folder.databaseFile(), "SELECT Uuid FROM Result").toString(), journal.head.resultUuid);
+    QCOMPARE(SqlHelpers::scalar(program.folder.databaseFile(), "SELECT F FROM Result").toString(), QStringLiteral("Зуев"));
+    QVERIFY(journalFiles(program.folder).isEmpty());
+    if (storedBeforeTheStart == 1) {
+        // Settled silently: its result is in the database already.
+        QVERIFY2(program.messages.requests.isEmpty(), qPrintable(program.messages.texts().join(u'|')));
+        QVERIFY(windows().form1->isVisible());
+    } else {
+        // Said once, then stored, and the results follow as after any examination (the closing
+        // window while locked: no password is needed for storing what was answered).
+        QCOMPARE(program.messages.texts().size(), 1);
+        QVERIFY(program.messages.passwordRequests.isEmpty());
+        const QString said = program.messages.texts()[0];
+        for (const QString &part : {QStringLiteral("Зуев Глеб Олегович"), QStringLiteral("было завершено"),
+                                    QStringLiteral("сейчас будет записан")})
+            QVERIFY2(said.contains(part), qPrintable(said));
+        QCOMPARE(windows().form5->isVisible(), !password);
+        QCOMPARE(windows().closing.ifMade() && windows().closing->isVisible(), password);
+    }
+
+    // The next start has nothing to offer and stores nothing more.
+    program.messages.clear();
+    ExamRecovery::offer();
+    QVERIFY(program.messages.requests.isEmpty());
+    QCOMPARE(storedCount(program.folder), 1);
 }
 
 QTEST_MAIN(ExamRecoveryOfferTest)

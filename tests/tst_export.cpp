@@ -370,6 +370,9 @@ void ExportTest::cancelLeavesNoFile_data()
     QTest::newRow("csv, after the first chunk") << int(ResultExport::Format::Csv) << 2;
     QTest::newRow("xlsx, before the first result") << int(ResultExport::Format::Xlsx) << 1;
     QTest::newRow("xlsx, after the first chunk") << int(ResultExport::Format::Xlsx) << 2;
+    QTest::newRow("sav, before the first result") << int(ResultExport::Format::Sav) << 1;
+    QTest::newRow("sav, after the first chunk") << int(ResultExport::Format::Sav) << 2;
+    QTest::newRow("dta, after the first chunk") << int(ResultExport::Format::Dta) << 2;
 }
 
 void ExportTest::cancelLeavesNoFile()

@@ -12,8 +12,9 @@
 // The folders are layers: app and tools on top, then ui, report, engine and store at the bottom.
 // A file may include headers of its own layer and of the layers below it, never of one above, so
 // the widget-free layers build and test without the windows and no two layers depend on each other.
-// Inside store/ the parts are layers the same way: base, platform, crypto, files, database, folder,
-// cursor, keeping, transfer, views; and inside ui/: rtf, look, controls, texts, lock, views, windows.
+// Inside store/ the parts are layers the same way: base, platform, crypto, files, sheets, database,
+// folder, cursor, keeping, transfer, views; and inside ui/: rtf, look, controls, texts, lock, views,
+// windows.
 class LayersTest : public QObject
 {
     Q_OBJECT
@@ -112,7 +113,7 @@ int LayersTest::storePartRank(const QString &part)
 {
     static const QStringList parts{
         QStringLiteral("base"),   QStringLiteral("platform"), QStringLiteral("crypto"),   QStringLiteral("files"),
-        QStringLiteral("database"), QStringLiteral("folder"), QStringLiteral("cursor"), QStringLiteral("keeping"),
+        QStringLiteral("sheets"), QStringLiteral("database"), QStringLiteral("folder"), QStringLiteral("cursor"), QStringLiteral("keeping"),
         QStringLiteral("transfer"), QStringLiteral("views")};
     return parts.indexOf(part);
 }

@@ -43,19 +43,6 @@ bool libsodiumVerifies(const QString &hash, const QString &password)
     return crypto_pwhash_str_verify(stored.constData(), typed.constData(), (unsigned long long)(typed.size())) == 0;
 }
 
-// The data tool with `input` on its standard input (not a terminal).
-TestData::ToolRun runToolWithInput(const QStringList &arguments, const QByteArray &input)
-{
-    QProcess tool;
-    tool.start(TestData::toolPath(), arguments);
-    tool.write(input);
-    tool.closeWriteChannel();
-    if (!tool.waitForFinished(60000))
-        qFatal("the tool did not finish");
-    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
-            QString::fromUtf8(tool.readAllStandardOutput()), QString::fromUtf8(tool.readAllStandardError())};
-}
-
 } // namespace
 
 class OperatorPasswordTest : public QObject
@@ -142,7 +129,7 @@ void OperatorPasswordTest::olderDatabaseGetsTheSettingsTable()
     SqlHelpers::exec(folder.databaseFile(), "PRAGMA user_version = 5");
     const OperatorPassword password(folder.path());
     QVERIFY(!password.isSet());
-    QCOMPARE(SqlHelpers::scalar(folder.databaseFile(), "PRAGMA user_version").toInt(), 6);
+    QCOMPARE(SqlHelpers::scalar(folder.databaseFile(), "PRAGMA user_version").toInt(), 7);
     password.set(QStringLiteral("пароль"));
     QVERIFY(libsodiumVerifies(storedHash(folder).toString(), QStringLiteral("пароль")));
 }
@@ -282,20 +269,20 @@ void OperatorPasswordTest::nothingIsLockedWithoutAPassword()
 void OperatorPasswordTest::toolSetsChangesAndRemoves()
 {
     TempDataFolder folder(TempDataFolder::DatabaseOnly);
-    TestData::ToolRun run = runToolWithInput({"operator-password", folder.path()}, "первый пароль\nпервый пароль\n");
+    TestData::ToolRun run = TestData::runToolWithInput({"operator-password", folder.path()}, "первый пароль\nпервый пароль\n");
     QCOMPARE(run.err, QString());
     QCOMPARE(run.exitCode, 0);
     QVERIFY(!run.out.contains(QStringLiteral("первый пароль")));
     QVERIFY(libsodiumVerifies(storedHash(folder).toString(), QStringLiteral("первый пароль")));
 
-    run = runToolWithInput({"operator-password", folder.path()}, "второй\r\nвторой\r\n");
+    run = TestData::runToolWithInput({"operator-password", folder.path()}, "второй\r\nвторой\r\n");
     QCOMPARE(run.err, QString());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QStringLiteral("Пароль психолога для папки %1 изменён.\n").arg(folder.path()));
     QVERIFY(libsodiumVerifies(storedHash(folder).toString(), QStringLiteral("второй")));
     QVERIFY(!OperatorPassword(folder.path()).matches(QStringLiteral("первый пароль")));
 
-    run = runToolWithInput({"operator-password", folder.path(), "--remove"}, "");
+    run = TestData::runToolWithInput({"operator-password", folder.path(), "--remove"}, "");
     QCOMPARE(run.err, QString());
     QCOMPARE(run.exitCode, 0);
     QVERIFY(storedHash(folder).isNull());
@@ -322,7 +309,7 @@ void OperatorPasswordTest::toolRefuses()
     QFETCH(QString, error);
     TempDataFolder folder(TempDataFolder::DatabaseOnly);
     OperatorPassword(folder.path()).set(QStringLiteral("прежний"));
-    const TestData::ToolRun run = runToolWithInput({"operator-password", folder.path()}, input);
+    const TestData::ToolRun run = TestData::runToolWithInput({"operator-password", folder.path()}, input);
     QCOMPARE(run.err, error);
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, QString());

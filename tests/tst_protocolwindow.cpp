@@ -181,6 +181,8 @@ void ProtocolWindowTest::savesAnA4PdfWithText()
     QCOMPARE(DocumentReaders::pdfPageCount(file), 1);
     const QString info = DocumentReaders::run("pdfinfo", {file});
     QVERIFY2(info.contains(QRegularExpression("Page size: +595(\\.276)? x (841\\.89|842) pts \\(A4\\)")), qPrintable(info));
+    QVERIFY2(info.contains("Title:           Протокол обследования — Иванов Иван Иванович\n"), qPrintable(info));
+    QVERIFY2(info.contains("Creator:         Устоянь 1.0\n"), qPrintable(info));
     const QString text = DocumentReaders::run("pdftotext", {"-layout", file, "-"});
     for (const char *expected : {"ПРОТОКОЛ ОБСЛЕДОВАНИЯ", "Иванов Иван Иванович", "Обследование возобновлено 1 раз",
                                     "Медиана времени ответа: 3,2 с", "12,0", "выше 10: результат считать не объективным"})

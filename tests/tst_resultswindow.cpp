@@ -2,6 +2,7 @@
 // routes, the end of the run, "Заключение" without records or without the table, the grid's
 // context menu (results to XLSX or CSV, conclusions to one PDF, with progress and cancel), and
 // other writers' results showing each time the window is shown.
+#include "app/EndOnRequest.h"
 #include "app/ErrorReporting.h"
 #include "app/Windows.h"
 #include "DocumentReaders.h"
@@ -10,6 +11,7 @@
 #include "SqlHelpers.h"
 #include "store/base/StoreError.h"
 #include "store/cursor/TableCursor.h"
+#include "store/platform/StopRequest.h"
 #include "ui/controls/DataEdit.h"
 #include "ui/controls/DataGrid.h"
 #include "ui/look/FileChooser.h"
@@ -43,6 +45,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <csignal>
 
 #include <unistd.h>
 
@@ -123,6 +127,8 @@ const QString SaveResultsEntry = QStringLiteral("Сохранить резуль
 const QString ConclusionsEntry = QStringLiteral("Заключения в PDF…");
 const QString WorkbookType = QStringLiteral("Книга Excel (*.xlsx)");
 const QString CsvType = QStringLiteral("CSV для статистических программ (*.csv)");
+const QString SpssType = QStringLiteral("Данные SPSS, PSPP, jamovi (*.sav)");
+const QString StataType = QStringLiteral("Данные Stata (*.dta)");
 const QString PdfType = QStringLiteral("Документ PDF (*.pdf)");
 
 // Three results stored before the program starts, the first two with an answer protocol:
@@ -278,6 +284,8 @@ private slots:
     void conclusionsPdf();
     void cancelLeavesNoFile_data();
     void cancelLeavesNoFile();
+    void signalEndsTheProgramAndItsExport_data();
+    void signalEndsTheProgramAndItsExport();
     void unwritableTarget_data();
     void unwritableTarget();
     void nothingToSave_data();
@@ -661,7 +669,9 @@ void ResultsWindowTest::contextMenuEntries()
     QCOMPARE(entries, (QStringList{QStringLiteral("Протокол обследования…"), QString(), SaveResultsEntry, ConclusionsEntry,
                                    QStringLiteral("Заключения с профилем в PDF…"), QString(), QStringLiteral("Профиль"),
                                    QStringLiteral("Сводка по подразделению"), QString(),
-                                   QStringLiteral("Задать пароль психолога…"), QStringLiteral("Снять пароль психолога…")}));
+                                   QStringLiteral("Задать пароль психолога…"), QStringLiteral("Снять пароль психолога…"),
+                                   QString(), QStringLiteral("Требуют внимания…"),
+                                   QStringLiteral("К повторному обследованию…")}));
     menu->close();
     QCOMPARE(results.currentRow(), 2);
     QVERIFY(fixture.messages.requests.isEmpty());
@@ -681,8 +691,10 @@ void ResultsWindowTest::savingResults_data()
     QTest::newRow("workbook") << "итоги" << 0 << "итоги.xlsx" << Preparation(noPreparation) << ReadRows(workbookRows)
                               << "Фамилия" << all;
     QTest::newRow("csv") << "итоги.csv" << 1 << "итоги.csv" << Preparation(noPreparation) << ReadRows(csvRows) << "F" << all;
-    QTest::newRow("the type decides, not the name") << "итоги.xlsx" << 1 << "итоги.xlsx.csv" << Preparation(noPreparation)
-                                                    << ReadRows(csvRows) << "F" << all;
+    QTest::newRow("the typed suffix decides, not the type chosen")
+        << "итоги.csv" << 0 << "итоги.csv" << Preparation(noPreparation) << ReadRows(csvRows) << "F" << all;
+    QTest::newRow("another suffix gets the chosen type's") << "итоги.2026" << 1 << "итоги.2026.csv"
+                                                           << Preparation(noPreparation) << ReadRows(csvRows) << "F" << all;
     QTest::newRow("only the record the grid shows") << "один.XLSX" << 0 << "один.XLSX"
                                                     << Preparation([] { showOnlyRecord(2); }) << ReadRows(workbookRows)
                                                     << "Фамилия" << QStringList{"Петров"};
@@ -708,7 +720,7 @@ void ResultsWindowTest::savingResults()
     chooseFromResultsMenu(SaveResultsEntry);
 
     QCOMPARE(dialog.requests.size(), 1);
-    QCOMPARE(dialog.requests[0].types, (QStringList{WorkbookType, CsvType}));
+    QCOMPARE(dialog.requests[0].types, (QStringList{WorkbookType, CsvType, SpssType, StataType}));
     QCOMPARE(dialog.requests[0].option, QStringLiteral("Время каждого ответа (столбцы T1…T165)"));
     const QString file = out.filePath(written);
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{written});
@@ -769,6 +781,56 @@ void ResultsWindowTest::conclusionsPdf()
     QCOMPARE(DocumentReaders::pdfPageCount(file), pages);
     const QString firstPage = DocumentReaders::run("pdftotext", {"-f", "1", "-l", "1", file, "-"});
     QVERIFY2(firstPage.contains(firstSurname), qPrintable(firstPage));
+}
+
+void ResultsWindowTest::signalEndsTheProgramAndItsExport_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("signal");
+    QTest::newRow("workbook, SIGTERM") << SaveResultsEntry << 0 << "r.xlsx" << SIGTERM;
+    QTest::newRow("csv over an earlier file, SIGINT") << SaveResultsEntry << 1 << "r.csv" << SIGINT;
+    QTest::newRow("conclusions, SIGHUP") << ConclusionsEntry << 0 << "c.pdf" << SIGHUP;
+}
+
+// A signal that arrives while the program writes a file: the writing stops as a cancel stops it
+// (no file, an earlier one unchanged, no message), and the program's event loop ends with
+// 128 + the signal.
+void ResultsWindowTest::signalEndsTheProgramAndItsExport()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, type);
+    QFETCH(QString, name);
+    QFETCH(int, signal);
+    EndOnRequest::install();
+    const auto forget = qScopeGuard([] { StopRequest::forgetForTesting(); });
+
+    ProgramFixture fixture(TempDataFolder::Full, addProtocolResults);
+    windows().form5->show();
+    QTemporaryDir out;
+    const QString file = out.filePath(name);
+    const QByteArray earlier = "an earlier file";
+    {
+        QFile existing(file);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write(earlier);
+    }
+    SaveDialogAnswer dialog(FileChooser::Choice{file, type});
+    int steps = 0;
+    ProgressWatch watch([&](QProgressDialog &) {
+        if (++steps == 1)
+            ::raise(signal);
+    });
+    QTimer::singleShot(0, [&] { chooseFromResultsMenu(entry); });
+    QCOMPARE(QApplication::exec(), 128 + signal);
+
+    QCOMPARE(steps, 1);
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{name});
+    QFile existing(file);
+    QVERIFY(existing.open(QIODevice::ReadOnly));
+    QCOMPARE(existing.readAll(), earlier);
+    QVERIFY(fixture.messages.requests.isEmpty());
 }
 
 void ResultsWindowTest::cancelLeavesNoFile_data()

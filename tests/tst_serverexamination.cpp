@@ -1,14 +1,18 @@
 // A whole examination on the real windows with the tables on a real PostgreSQL server: every
 // stored field checked by a query on the server; what a seat's results window shows; a server
-// stopped during the examination loses nothing.
+// stopped during the examination loses nothing; from the last answer to the results window a seat
+// sends few statements, counted in the server's own log.
 #include "app/Windows.h"
 #include "EngineFolder.h"
 #include "GuiHelpers.h"
 #include "PostgresCluster.h"
 #include "ProgramFixture.h"
+#include "store/crypto/PasswordHash.h"
+#include "store/crypto/PasswordText.h"
 #include "store/cursor/TableCursor.h"
 #include "store/keeping/ResultOutbox.h"
 #include "ui/controls/DataGrid.h"
+#include "ui/lock/ClosingWindow.h"
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit2.h"
 #include "ui/windows/Unit3.h"
@@ -16,6 +20,8 @@
 #include "ui/windows/Unit5.h"
 
 #include <QAbstractButton>
+#include <QFile>
+#include <QThread>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -55,6 +61,39 @@ const QString StoredFields = QStringLiteral(
     R"(SELECT concat_ws('|', "F", "I", "O", "CH", "PRIM", "DAT", "LOG", "PR", "KP", "MN", "Leg4", "Leg4Sten", "Leg4Grup", )"
     R"("PRSten", "KPSten", "MNSten", length("Answers") > 0, length("Uuid"), "StoredBy") FROM "Result" WHERE "F" = 'Соколов')");
 
+// The server's log of every statement, read from where the last look ended: the statements of
+// the program's own sessions (application_name "ustoyan").
+class StatementLog
+{
+public:
+    explicit StatementLog(QString path)
+        : m_path(std::move(path))
+    {
+        skip();
+    }
+    void skip() { m_offset = QFile(m_path).size(); }
+    QStringList take()
+    {
+        QFile file(m_path);
+        QStringList statements;
+        if (!file.open(QIODevice::ReadOnly))
+            return statements;
+        file.seek(m_offset);
+        while (!file.atEnd()) {
+            const QByteArray line = file.readLine();
+            const qsizetype at = line.indexOf("LOG:  ");
+            if (line.startsWith("ustoyan|") && (line.contains("LOG:  statement: ") || line.contains("LOG:  execute ")))
+                statements << QString::fromUtf8(line.mid(at + 6)).trimmed();
+        }
+        m_offset = file.pos();
+        return statements;
+    }
+
+private:
+    QString m_path;
+    qint64 m_offset = 0;
+};
+
 } // namespace
 
 // What happens to the server during the examination, after the n-th answer.
@@ -76,6 +115,8 @@ private slots:
 
     void examinationIsStoredOnTheServer_data();
     void examinationIsStoredOnTheServer();
+    void lastAnswerToResultsWindowInFewStatements_data();
+    void lastAnswerToResultsWindowInFewStatements();
 };
 
 void ServerExaminationTest::examinationIsStoredOnTheServer_data()
@@ -151,6 +192,66 @@ void ServerExaminationTest::examinationIsStoredOnTheServer()
     QCOMPARE(folder.scalar(StoredFields).toString(), stored);
     QCOMPARE(folder.scalar(R"(SELECT count(*) FROM "Result")").toInt(), 2);
     QVERIFY(ResultOutbox::standard().pending().isEmpty());
+}
+
+void ServerExaminationTest::lastAnswerToResultsWindowInFewStatements_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("password"); // set: the closing window follows instead of the results
+    QTest::newRow("seat") << "seat07" << false;
+    QTest::newRow("operator") << PostgresCluster::superuser() << false;
+    QTest::newRow("seat, password set") << "seat07" << true;
+}
+
+// The last answer stores the result and the results window (or, locked, the closing window)
+// follows: the insert, the results window's reading, and the operator's lock reading the
+// settings once.
+void ServerExaminationTest::lastAnswerToResultsWindowInFewStatements()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, password);
+    PostgresCluster &server = *EngineRows::server();
+    for (const char *sql : {"ALTER SYSTEM SET log_statement = 'all'", "ALTER SYSTEM SET log_line_prefix = '%a|'",
+                            "SELECT pg_reload_conf()"})
+        QCOMPARE(server.execute(QStringLiteral("postgres"), QString::fromLatin1(sql)), QString());
+    const auto quiet = qScopeGuard([&server] {
+        server.execute(QStringLiteral("postgres"), QStringLiteral("ALTER SYSTEM RESET log_statement"));
+        server.execute(QStringLiteral("postgres"), QStringLiteral("SELECT pg_reload_conf()"));
+    });
+    EngineFolder folder(EngineFolder::Postgres, &server, user);
+    if (password) {
+        QCOMPARE(folder.exec(QStringLiteral(R"(INSERT INTO "UstoyanSettings" ("Name", "Value") VALUES ('OperatorPasswordHash', '%1'))")
+                                 .arg(PasswordHash::make(PasswordText::fromText(QStringLiteral("пароль"))))),
+                 QString());
+    }
+    StatementLog log(server.socketDir() + QStringLiteral("/server.log"));
+
+    MessageRecorder recorder;
+    ProgramWindows program(folder.path());
+    Form1 *start = windows().form1;
+    start->show();
+    start->Edit1->setText(QStringLiteral("Соколов"));
+    start->Edit2->setText(QStringLiteral("Андрей"));
+    start->Edit3->setText(QStringLiteral("Петрович"));
+    start->Edit4->setText(QStringLiteral("54321"));
+    click(start->SpeedButton2);
+    click(windows().form3->SpeedButton1);
+    QCOMPARE(answerAllYes([&](int answer) {
+                 if (answer == 164) {
+                     QThread::msleep(200); // the server writes its log as it goes
+                     log.skip();
+                 }
+             }),
+             165);
+    QCOMPARE(windows().form5->isVisible(), !password);
+    QCOMPARE(windows().closing.ifMade() && windows().closing->isVisible(), password);
+    QThread::msleep(200);
+    const QStringList statements = log.take();
+    const QString shown = statements.join(u'\n');
+    QVERIFY2(recorder.texts().isEmpty(), qPrintable(recorder.texts().join(u'|')));
+    QVERIFY2(statements.size() <= 3, qPrintable(shown));
+    QVERIFY2(statements.filter(QStringLiteral("UstoyanSettings")).size() == 1, qPrintable(shown));
+    QVERIFY2(statements.filter(QStringLiteral("INSERT INTO \"Result\"")).size() == 1, qPrintable(shown));
 }
 
 QTEST_MAIN(ServerExaminationTest)

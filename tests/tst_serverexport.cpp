@@ -89,6 +89,7 @@ private slots:
 
     void csvIsTheSameAsFromTheFile();
     void xlsxHoldsEveryCell();
+    void savIsTheSameAsFromTheFile();
     void filtersChooseTheSameResults_data();
     void filtersChooseTheSameResults();
     void chunksReadOneSnapshot();
@@ -145,6 +146,25 @@ void ServerExportTest::xlsxHoldsEveryCell()
     QCOMPARE(rows[0].toArray()[0], s("Фамилия"));
     const QString difference = differenceFromExpectedRows(rows);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// The server measures the texts' widths as the file does (in bytes, not letters): the SPSS files
+// agree byte for byte but for the moment each was written (the header's date and time).
+void ServerExportTest::savIsTheSameAsFromTheFile()
+{
+    BothEngines folders;
+    QTemporaryDir out;
+    const QString fromServer = out.filePath("server.sav");
+    const QString fromFile = out.filePath("file.sav");
+    QVERIFY(ResultExport::write(folders.server.path(), fromServer, ResultExport::Format::Sav, ResultFilter{}, {}, ExportOptions{true})
+                .completed);
+    QVERIFY(ResultExport::write(folders.sqlite.path(), fromFile, ResultExport::Format::Sav, ResultFilter{}, {}, ExportOptions{true})
+                .completed);
+    const auto withoutMoment = [](QByteArray file) { return file.replace(92, 17, QByteArray(17, ' ')); };
+    const QByteArray server = readAll(fromServer);
+    QVERIFY(server.startsWith("$FL2"));
+    QVERIFY(server.contains("\xd0\x9f\xd1\x91\xd1\x82\xd1\x80")); // «Пётр» of the fixture, in UTF-8
+    QCOMPARE(withoutMoment(server), withoutMoment(readAll(fromFile)));
 }
 
 void ServerExportTest::filtersChooseTheSameResults_data()

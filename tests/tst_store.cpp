@@ -942,7 +942,7 @@ void StoreTest::registerKeyIsNotAField()
     auto results = openCursor(folder, "Result");
     QStringList expected{"NN", "F", "I", "O", "CH", "PRIM", "DAT", "LOG", "PR", "KP", "MN", "Leg4", "Leg4Sten",
                          "Leg4Grup", "PRSten", "KPSten", "MNSten", "Answers", "Uuid", "AnswerTimes", "StartedAt",
-                         "EndedAt", "NetSeconds", "Resumed"};
+                         "EndedAt", "NetSeconds", "Resumed", "KeyId", "LongestRun", "MeanAnswerMs"};
     QCOMPARE(results->fieldNames(), expected);
 }
 

@@ -1,5 +1,10 @@
 #include "tools/Console.h"
 
+#include "tools/ConsoleLine.h"
+
+#include <QByteArray>
+
+#include <cerrno>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,6 +15,28 @@ void useUtf8() {}
 bool isTerminal(FILE *stream)
 {
     return isatty(fileno(stream)) == 1;
+}
+
+void write(FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+std::optional<PasswordText> readPasswordLine()
+{
+    // One byte at a time straight from the descriptor: no stdio buffer keeps a copy, and the
+    // second line stays in the input for the second question.
+    const auto next = [](char &byte) {
+        ssize_t got = 0;
+        do
+            got = ::read(STDIN_FILENO, &byte, 1);
+        while (got < 0 && errno == EINTR);
+        return got == 1;
+    };
+    const auto make = [](const char *bytes, std::size_t size) { return PasswordText::fromUtf8(bytes, size); };
+    return ConsoleLine::read<char>(next, make);
 }
 
 struct EchoOff::Saved

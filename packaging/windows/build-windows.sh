@@ -483,6 +483,8 @@ lay_out_folder() {
     printf '[Paths]\nPrefix=.\nPlugins=plugins\nTranslations=translations\n' >"$bin/qt.conf"
     cp -r "$OUT/build/Bd" "$stage/share/ustoyan/Bd"
     find "$stage/share/ustoyan/Bd" -name 'ustoyan.sqlite-*' -delete
+    # The user's guide: doc\ru of the program folder (bin\..\doc\ru), where the program finds it.
+    mkdir -p "$stage/doc" && cp -r "$TREE/docs/ru" "$stage/doc/ru"
 
     local version portable
     version=$(project_version)
@@ -491,6 +493,7 @@ lay_out_folder() {
     mkdir -p "$portable"
     cp -r "$bin/." "$portable/"
     cp -r "$stage/share/ustoyan/Bd" "$portable/Bd"
+    cp -r "$stage/doc" "$portable/doc"
     say "folder: $(du -sh "$bin" | cut -f1) in $bin"
 }
 

@@ -428,6 +428,69 @@ test_startup_ratio() {
     say "start-up under Wine, median of $rounds: ustoyan.exe $median_ours s, bare Qt window $median_floor s, ratio $(LC_ALL=C awk -v a="$median_ours" -v b="$median_floor" 'BEGIN { printf "%.2f", a / b }')"
 }
 
+# The operator's password at a Windows console and through a pipe: typed at a Wine console
+# (its standard input a pty), «Ключ-2024» reaches the tool as the console keeps it (UTF-16,
+# ReadConsoleW) whatever its code page, and the tool's Russian shows (WriteConsoleW); piped, it
+# is taken in UTF-8 and refused in cp1251 (what cmd's echo writes to a file) by name of the byte.
+console_password_is() { # console_password_is DATABASE PASSWORD: the stored hash is that password's
+    /usr/bin/python3 - "$1" "$2" <<'PYTHON'
+import ctypes, ctypes.util, sqlite3, sys
+row = sqlite3.connect(sys.argv[1]).execute(
+    "SELECT Value FROM UstoyanSettings WHERE Name = 'OperatorPasswordHash'").fetchone()
+sodium = ctypes.CDLL(ctypes.util.find_library("sodium") or "libsodium.so.23")
+assert sodium.sodium_init() >= 0
+typed = sys.argv[2].encode()
+sys.exit(0 if row and sodium.crypto_pwhash_str_verify(row[0].encode(), typed, ctypes.c_ulonglong(len(typed))) == 0 else 1)
+PYTHON
+}
+
+test_console_password() {
+    local tool="$PORTABLE/ustoyan-bd.exe" folder="$WORK/Пароль консоли" log="$WORK/console-password.log"
+    wine "$tool" init "$(win_of "$folder")" >/dev/null 2>&1
+    /usr/bin/python3 - "$log" wine "$tool" operator-password "$(win_of "$folder")" <<'PYTHON'
+import os, pty, select, sys, time
+log, command = sys.argv[1], sys.argv[2:]
+pid, master = pty.fork()
+if pid == 0:
+    os.execvp(command[0], command)
+shown = b""
+def until(wanted, seconds=60):
+    global shown
+    end = time.time() + seconds
+    while wanted not in shown and time.time() < end:
+        if select.select([master], [], [], 0.5)[0]:
+            try:
+                shown += os.read(master, 4096)
+            except OSError:
+                break
+    return wanted in shown
+# A Wine console draws on the pty with escape sequences (the prompt's last space among them).
+for prompt in ("Новый пароль психолога:", "Повторите пароль:"):
+    if not until(prompt.encode()):
+        break
+    time.sleep(0.3)  # the echo is turned off after the question
+    os.write(master, "Ключ-2024\r".encode())
+until(b"\x01never", 20)
+if os.waitpid(pid, os.WNOHANG) == (0, 0):
+    os.kill(pid, 9)  # still asking: what was typed did not arrive
+    os.waitpid(pid, 0)
+open(log, "wb").write(shown)
+PYTHON
+    check "a Cyrillic password typed at a Wine console is stored as typed («Ключ-2024»)" \
+        console_password_is "$folder/ustoyan.sqlite" 'Ключ-2024'
+    check "the tool's Russian shows at the console («Пароль психолога для папки …»)" \
+        grep -q 'Пароль психолога для папки' "$log"
+    check "the console did not show the typed password" bash -c "! grep -q 'Ключ-2024' '$log'"
+
+    printf 'Пароль-2025\nПароль-2025\n' | wine "$tool" operator-password "$(win_of "$folder")" >/dev/null 2>&1
+    check "a password piped in UTF-8 is taken («Пароль-2025»)" console_password_is "$folder/ustoyan.sqlite" 'Пароль-2025'
+    printf '\xca\xeb\xfe\xf7-2024\r\n\xca\xeb\xfe\xf7-2024\r\n' |
+        wine "$tool" operator-password "$(win_of "$folder")" >"$WORK/cp1251.out" 2>"$WORK/cp1251.err"
+    check "a password piped in cp1251 is refused, by name of the byte (0xCA at 1)" \
+        grep -q 'Пароль не в кодировке UTF-8: байт 0xCA на позиции 1' "$WORK/cp1251.err"
+    check "the refused password changed nothing" console_password_is "$folder/ustoyan.sqlite" 'Пароль-2025'
+}
+
 # The widget-free test programs of the cross build, each under Wine with the kit's DLLs.
 test_programs() {
     local program name
@@ -705,6 +768,7 @@ main() {
     test_interrupted_examination
     test_tool
     test_server
+    test_console_password
     test_programs
     test_kit_libraries
     test_uninstall

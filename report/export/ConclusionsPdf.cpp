@@ -1,8 +1,10 @@
 #include "report/export/ConclusionsPdf.h"
 
 #include "report/ConclusionPage.h"
+#include "report/PdfIdentity.h"
 #include "report/views/ProfilePage.h"
 #include "store/base/Fields.h"
+#include "store/base/Plural.h"
 #include "store/base/StoreError.h"
 #include "store/transfer/ResultSource.h"
 #include "store/transfer/TargetFile.h"
@@ -70,6 +72,24 @@ void drawProfilePage(QPainter &painter, const ResultSource &reader)
     ViewDrawing::draw(painter, ProfilePage::page(card));
 }
 
+// «Заключение — Иванов Иван Иванович» for one result, «Заключения — 12 результатов» for more.
+QString titleOf(const QString &folder, const ResultFilter &filter, qint64 results, Pages pages)
+{
+    const QString document = pages == Pages::WithProfile ? QStringLiteral("Заключение с профилем") : QStringLiteral("Заключение");
+    if (results != 1)
+        return PdfIdentity::title(
+            pages == Pages::WithProfile ? QStringLiteral("Заключения с профилем") : QStringLiteral("Заключения"),
+            Plural::counted(results, {QStringLiteral("результат"), QStringLiteral("результата"), QStringLiteral("результатов")}));
+    namespace R = ResultField;
+    const std::unique_ptr<ResultSource> names = ResultSource::open(folder, {R::F, R::I, R::O}, filter);
+    if (!names->next())
+        return document;
+    QStringList person;
+    for (int i = 0; i < 3; ++i)
+        person << QString::fromUtf8(names->value(i).text);
+    return PdfIdentity::title(document, person.join(QLatin1Char(' ')));
+}
+
 } // namespace
 
 ResultExport::Outcome write(const QString &folder, const QString &file, const ResultFilter &filter,
@@ -77,12 +97,13 @@ ResultExport::Outcome write(const QString &folder, const QString &file, const Re
 {
     const std::unique_ptr<ResultSource> source = ResultSource::open(folder, printedFields(), filter);
     ResultSource &reader = *source;
-    ResultExport::ProgressCount count(progress, progress ? reader.count() : 0);
+    const qint64 total = reader.count();
+    ResultExport::ProgressCount count(progress, total);
     reader.setBetweenChunks([&] { return count.report(); });
     TargetFile target(file);
     {
         QPdfWriter writer(target.temporaryPath());
-        writer.setCreator(QStringLiteral("Устоянь"));
+        PdfIdentity::mark(writer, titleOf(folder, filter, total, pages));
         ConclusionPage::setUpPdfWriter(writer);
         QPainter painter;
         if (!painter.begin(&writer))
@@ -107,8 +128,12 @@ ResultExport::Outcome write(const QString &folder, const QString &file, const Re
         if (!painter.end())
             throw StoreError(TargetFile::cannotWrite(file, QStringLiteral("не удалось завершить PDF")));
     }
+    if (ResultExport::ProgressCount::stopRequested())
+        return count.cancelled();
     target.commit();
-    return count.finish();
+    ResultExport::Outcome outcome = count.finish();
+    outcome.notes = target.leftAlone();
+    return outcome;
 }
 
 } // namespace ConclusionsPdf

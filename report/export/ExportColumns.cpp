@@ -1,8 +1,10 @@
 #include "report/export/ExportColumns.h"
 
+#include "engine/FollowUp.h"
 #include "engine/ResultCaptions.h"
 #include "engine/ScoringKey.h"
 #include "store/base/Fields.h"
+#include "store/transfer/FollowUpColumns.h"
 
 namespace ExportColumns {
 namespace {
@@ -43,6 +45,21 @@ std::vector<ExportColumn> makeColumns(const ExportOptions &options)
         {R::Resumed, QStringLiteral("Возобновлений"),
          QStringLiteral("Сколько раз обследование продолжалось после прерывания"), K::Integer},
     };
+    if (options.followUp) {
+        namespace U = FollowUpColumns;
+        QStringList decisions;
+        for (int decision = FollowUpDecision::First; decision <= FollowUpDecision::Last; ++decision)
+            decisions << QStringLiteral("%1 — «%2»").arg(decision).arg(FollowUpDecision::words(decision));
+        columns.push_back({U::Count, QStringLiteral("Записей о беседах"), QStringLiteral("Сколько записей о беседах по результату"),
+                           K::Integer});
+        columns.push_back({U::TalkDate, QStringLiteral("Дата беседы"), QStringLiteral("Дата последней беседы"), K::Date});
+        columns.push_back({U::Decision, QStringLiteral("Решение"),
+                           QStringLiteral("Решение последней записи: ") + decisions.join(QStringLiteral(", ")), K::Integer});
+        columns.push_back({U::DueDate, QStringLiteral("Повторное обследование к"),
+                           QStringLiteral("Дата, к которой назначено повторное обследование"), K::Date});
+        columns.push_back({U::Note, QStringLiteral("Заметка о беседе"), QStringLiteral("Заметка последней записи"), K::Text});
+        columns.push_back({U::RecordedBy, QStringLiteral("Записал"), QStringLiteral("Кто сделал последнюю запись"), K::Text});
+    }
     if (options.answerTimes)
         columns.push_back({R::AnswerTimes, QStringLiteral("Время ответов, мс"),
                            QStringLiteral("Миллисекунды от показа вопроса до ответа, через пробел, в порядке протокола ответов"),
@@ -70,9 +87,9 @@ std::vector<ExportColumn> makeColumns(const ExportOptions &options)
 
 const std::vector<ExportColumn> &all(const ExportOptions &options)
 {
-    static const std::vector<ExportColumn> plain = makeColumns({});
-    static const std::vector<ExportColumn> withTimes = makeColumns({true});
-    return options.answerTimes ? withTimes : plain;
+    static const std::vector<ExportColumn> made[] = {makeColumns({false, false}), makeColumns({true, false}),
+                                                     makeColumns({false, true}), makeColumns({true, true})};
+    return made[(options.answerTimes ? 1 : 0) + (options.followUp ? 2 : 0)];
 }
 
 QStringList storedFields(const ExportOptions &options)

@@ -5,13 +5,15 @@
 #include <vector>
 
 // The columns of an exported results table, in order: the results grid's columns, the other
-// stored fields, then one column per question (Q1...Q165) and, when asked for, the time taken by
-// each question's answer (T1...T165, with the stored times before the items).
+// stored fields, when asked for the follow-up's columns, then one column per question (Q1...Q165)
+// and, when asked for, the time taken by each question's answer (T1...T165, with the stored times
+// before the items).
 enum class ColumnKind { Text, Integer, Date, Item, ItemTime };
 
 struct ExportOptions
 {
     bool answerTimes = false; // T1...T165, in milliseconds
+    bool followUp = false;    // the follow-up's count and latest record, asked for on purpose only
 };
 
 struct ExportColumn

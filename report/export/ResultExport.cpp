@@ -2,9 +2,11 @@
 
 #include "report/export/CsvWriter.h"
 #include "report/export/ExportColumns.h"
+#include "report/export/ReadStatWriter.h"
 #include "report/export/XlsxWriter.h"
 #include "store/base/Fields.h"
 #include "store/transfer/ResultSource.h"
+#include "store/platform/StopRequest.h"
 #include "store/transfer/TargetFile.h"
 
 #include <QFileInfo>
@@ -13,11 +15,54 @@
 namespace ResultExport {
 namespace {
 
-std::unique_ptr<ResultSink> makeSink(Format format, const QString &temporary, const QString &shownName,
-                                     const ExportOptions &options)
+struct Extension
 {
-    if (format == Format::Xlsx)
+    Format format;
+    QLatin1String suffix;
+};
+
+constexpr Extension Extensions[] = {
+    {Format::Csv, QLatin1String("csv")},
+    {Format::Xlsx, QLatin1String("xlsx")},
+    {Format::Sav, QLatin1String("sav")},
+    {Format::Dta, QLatin1String("dta")},
+};
+
+bool isStatisticsFile(Format format)
+{
+    return format == Format::Sav || format == Format::Dta;
+}
+
+// What a statistics file declares before its first case: how many results there are and how
+// long each text field's longest value is.
+ReadStatWriter::Shape measure(ResultSource &reader, const ExportOptions &options)
+{
+    std::vector<int> texts;
+    const std::vector<ExportColumn> &columns = ExportColumns::all(options);
+    const auto stored = static_cast<int>(ExportColumns::storedFields(options).size());
+    for (int i = 0; i < stored; ++i)
+        if (columns[static_cast<std::size_t>(i)].kind == ColumnKind::Text)
+            texts.push_back(i);
+    const ResultSource::Extent extent = reader.extent(texts);
+    ReadStatWriter::Shape shape{extent.rows, std::vector<qint64>(static_cast<std::size_t>(stored), 0)};
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        shape.textBytes[static_cast<std::size_t>(texts[i])] = extent.longest[i];
+    return shape;
+}
+
+std::unique_ptr<ResultSink> makeSink(Format format, const QString &temporary, const QString &shownName,
+                                     const ExportOptions &options, const ReadStatWriter::Shape &shape)
+{
+    switch (format) {
+    case Format::Xlsx:
         return std::make_unique<XlsxWriter>(temporary, shownName, options);
+    case Format::Sav:
+        return std::make_unique<ReadStatWriter>(temporary, shownName, ReadStatWriter::Type::Sav, options, shape);
+    case Format::Dta:
+        return std::make_unique<ReadStatWriter>(temporary, shownName, ReadStatWriter::Type::Dta, options, shape);
+    case Format::Csv:
+        break;
+    }
     return std::make_unique<CsvWriter>(temporary, shownName, options);
 }
 
@@ -70,11 +115,18 @@ private:
 std::optional<Format> formatOf(const QString &file)
 {
     const QString suffix = QFileInfo(file).suffix().toLower();
-    if (suffix == QLatin1String("csv"))
-        return Format::Csv;
-    if (suffix == QLatin1String("xlsx"))
-        return Format::Xlsx;
+    for (const Extension &extension : Extensions)
+        if (suffix == extension.suffix)
+            return extension.format;
     return std::nullopt;
+}
+
+QString extensionOf(Format format)
+{
+    for (const Extension &extension : Extensions)
+        if (extension.format == format)
+            return extension.suffix;
+    return {};
 }
 
 Outcome write(const QString &folder, const QString &file, Format format, const ResultFilter &filter, const Progress &progress,
@@ -82,11 +134,12 @@ Outcome write(const QString &folder, const QString &file, Format format, const R
 {
     const std::unique_ptr<ResultSource> source = ResultSource::open(folder, ExportColumns::storedFields(options), filter);
     ResultSource &reader = *source;
-    ProgressCount count(progress, progress ? reader.count() : 0);
+    const ReadStatWriter::Shape shape = isStatisticsFile(format) ? measure(reader, options) : ReadStatWriter::Shape{};
+    ProgressCount count(progress, !progress ? 0 : isStatisticsFile(format) ? shape.rows : reader.count());
     reader.setBetweenChunks([&] { return count.report(); });
     TargetFile target(file);
     {
-        const std::unique_ptr<ResultSink> sink = makeSink(format, target.temporaryPath(), file, options);
+        const std::unique_ptr<ResultSink> sink = makeSink(format, target.temporaryPath(), file, options, shape);
         sink->writeHeader();
         RowAssembler assembler(options);
         if (!count.report())
@@ -99,8 +152,12 @@ Outcome write(const QString &folder, const QString &file, Format format, const R
             return count.cancelled();
         sink->finish();
     }
+    if (ProgressCount::stopRequested())
+        return count.cancelled();
     target.commit();
-    return count.finish();
+    Outcome outcome = count.finish();
+    outcome.notes = target.leftAlone();
+    return outcome;
 }
 
 ProgressCount::ProgressCount(const Progress &progress, qint64 total)
@@ -111,14 +168,21 @@ ProgressCount::ProgressCount(const Progress &progress, qint64 total)
 
 bool ProgressCount::report() const
 {
+    if (stopRequested())
+        return false;
     return !m_progress || m_progress(m_done, m_total);
+}
+
+bool ProgressCount::stopRequested()
+{
+    return StopRequest::requested();
 }
 
 Outcome ProgressCount::finish() const
 {
     if (m_progress)
         m_progress(m_done, m_total);
-    return {true, m_done};
+    return {true, m_done, {}};
 }
 
 } // namespace ResultExport

@@ -35,6 +35,11 @@ QString countAndShare(const UnitSummary &summary, qint64 count)
     return QStringLiteral("%1 (%2 %)").arg(count).arg(decimal(summary.share(count), 1));
 }
 
+QString fewerThan(int minimum)
+{
+    return QStringLiteral("менее %1").arg(minimum);
+}
+
 // A list of results that flows over the pages: a heading, the column captions, a row each.
 class ListFlow
 {
@@ -134,7 +139,22 @@ QString scopeLine(const ResultFilter &filter)
     return unit + QStringLiteral(", ") + period;
 }
 
-BarChart groupChart(const UnitSummary &summary, const QRectF &frame)
+bool Withheld::group(int group) const
+{
+    return commander && commander->groupHidden[std::size_t(group - 1)];
+}
+
+bool Withheld::sten(int scale, int sten) const
+{
+    return commander && commander->stenHidden[std::size_t(scale)][std::size_t(sten - 1)];
+}
+
+bool Withheld::moments(int scale) const
+{
+    return commander && commander->momentsHidden[std::size_t(scale)];
+}
+
+BarChart groupChart(const UnitSummary &summary, const QRectF &frame, const Withheld &withheld)
 {
     constexpr double LabelWidth = 92;
     constexpr double ValueWidth = 30;
@@ -147,8 +167,10 @@ BarChart groupChart(const UnitSummary &summary, const QRectF &frame)
     for (int group = 1; group <= 3; ++group) {
         const double rowTop = chart.plot.top() + (group - 1) * GroupRow;
         const qint64 count = summary.groups[std::size_t(group - 1)];
-        ChartBar bar{ScaleNames::group(group), double(count), countAndShare(summary, count), {}, GroupColours[group - 1]};
-        if (count > 0)
+        const bool hidden = withheld.group(group);
+        ChartBar bar{ScaleNames::group(group), hidden ? 0.0 : double(count),
+                     hidden ? fewerThan(withheld.commander->minimum) : countAndShare(summary, count), {}, GroupColours[group - 1]};
+        if (count > 0 && !hidden)
             bar.rect = QRectF(QPointF(chart.plot.left(), rowTop + 1.2), QPointF(chart.xOf(double(count)), rowTop + GroupRow - 1.2));
         chart.axisLabels << text({frame.left(), rowTop, LabelWidth, GroupRow}, bar.label, font(9));
         chart.axisLabels << text({chart.plot.right() + 2, rowTop, ValueWidth - 2, GroupRow}, bar.text, font(9, true));
@@ -157,7 +179,7 @@ BarChart groupChart(const UnitSummary &summary, const QRectF &frame)
     return chart;
 }
 
-BarChart histogram(const UnitSummary &summary, int scale, const QRectF &frame)
+BarChart histogram(const UnitSummary &summary, int scale, const QRectF &frame, const Withheld &withheld)
 {
     constexpr double LabelWidth = 8;
     constexpr double ValueWidth = 28;
@@ -165,25 +187,32 @@ BarChart histogram(const UnitSummary &summary, int scale, const QRectF &frame)
     BarChart chart;
     chart.title = ScaleNames::Full[std::size_t(scale)];
     chart.frame = frame;
-    chart.maximum = double(std::max<qint64>(1, *std::max_element(spread.counts.begin(), spread.counts.end())));
+    qint64 largestShown = 1;
+    for (int sten = 1; sten <= 10; ++sten)
+        if (!withheld.sten(scale, sten))
+            largestShown = std::max(largestShown, spread.counts[std::size_t(sten - 1)]);
+    chart.maximum = double(largestShown);
     chart.plot = QRectF(frame.left() + LabelWidth + 2, frame.top() + 7, frame.width() - LabelWidth - 2 - ValueWidth, 10 * Row);
     const auto rowTop = [&](int sten) { return chart.plot.top() + (10 - sten) * Row; };
     chart.band = QRectF(QPointF(chart.plot.left(), rowTop(ProfilePage::BandHigh)),
                         QPointF(chart.plot.right(), rowTop(ProfilePage::BandLow) + Row));
     for (int sten = 1; sten <= 10; ++sten) {
         const qint64 count = spread.counts[std::size_t(sten - 1)];
-        ChartBar bar{QString::number(sten), double(count), countAndShare(summary, count), {}, BarColour};
-        if (count > 0)
+        const bool hidden = withheld.sten(scale, sten);
+        ChartBar bar{QString::number(sten), hidden ? 0.0 : double(count),
+                     hidden ? fewerThan(withheld.commander->minimum) : countAndShare(summary, count), {}, BarColour};
+        if (count > 0 && !hidden)
             bar.rect = QRectF(QPointF(chart.plot.left(), rowTop(sten) + 1), QPointF(chart.xOf(double(count)), rowTop(sten) + Row - 1));
         chart.axisLabels << text({frame.left(), rowTop(sten), LabelWidth, Row}, bar.label, font(8), Qt::AlignRight | Qt::AlignVCenter);
         chart.axisLabels << text({chart.plot.right() + 1.5, rowTop(sten), ValueWidth - 1.5, Row}, bar.text, font(8));
         chart.bars << bar;
     }
-    chart.axisLabels << text({frame.left(), chart.plot.bottom() + 1.5, frame.width(), 5},
-                             QStringLiteral("Среднее %1; стандартное отклонение %2; n = %3")
-                                 .arg(decimal(spread.mean, 2), decimal(spread.deviation, 2))
-                                 .arg(spread.scored),
-                             font(8.5));
+    const QString moments = withheld.moments(scale)
+                                ? QStringLiteral("Среднее и отклонение не приводятся: n %1").arg(fewerThan(withheld.commander->minimum))
+                                : QStringLiteral("Среднее %1; стандартное отклонение %2; n = %3")
+                                      .arg(decimal(spread.mean, 2), decimal(spread.deviation, 2))
+                                      .arg(spread.scored);
+    chart.axisLabels << text({frame.left(), chart.plot.bottom() + 1.5, frame.width(), 5}, moments, font(8.5));
     return chart;
 }
 
@@ -215,6 +244,44 @@ ViewDocument document(const UnitSummary &summary)
                               .arg(Plural::counted(ResultViews::TrustedLieLimit, ScaleNames::PointsAfterAbove)),
                           summary.untrustedCount, summary.untrusted.size()),
               summary.untrusted);
+    return document;
+}
+
+ViewDocument commanderDocument(const CommanderSummary &commander)
+{
+    const UnitSummary &summary = commander.summary;
+    const Withheld withheld{&commander};
+    ViewDocument document{QStringLiteral("Сводка для командира — ") + scopeLine(summary.filter), {ViewPage{}}};
+    ViewPage &first = document.pages.first();
+    first.texts << text({Margin, 12, ContentWidth, 8}, QStringLiteral("СВОДКА ДЛЯ КОМАНДИРА"), font(14, true));
+    first.texts << text({Margin, 21, ContentWidth, 7}, scopeLine(summary.filter), font(11));
+    const QString examined = commander.examinedHidden ? fewerThan(commander.minimum) : QString::number(summary.examined);
+    first.texts << text({Margin, 29, ContentWidth, 7}, QStringLiteral("Обследовано: %1").arg(examined), font(11, true));
+    first.bars << groupChart(summary, {Margin, 38, ContentWidth, 30}, withheld);
+    constexpr double Width = 92;
+    constexpr double Height = 72;
+    for (int scale = 0; scale < 4; ++scale) {
+        const double left = Margin + (scale % 2) * (Width + 6);
+        const double top = 72 + (scale / 2) * (Height + 6);
+        first.bars << histogram(summary, scale, {left, top, Width, Height}, withheld);
+    }
+    first.texts << text({Margin, 228, ContentWidth, 6},
+                        QStringLiteral("Средний диапазон (заштрихован): стены от %1 до %2.")
+                            .arg(ProfilePage::BandLow)
+                            .arg(ProfilePage::BandHigh),
+                        font(8.5));
+    const QString untrusted = commander.untrustedHidden ? fewerThan(commander.minimum) : QString::number(summary.untrustedCount);
+    first.texts << text({Margin, 236, ContentWidth, 6},
+                        QStringLiteral("Результатов с уровнем лжи свыше %1 (не считать объективными): %2")
+                            .arg(ResultViews::TrustedLieLimit)
+                            .arg(untrusted),
+                        font(9));
+    first.texts << text({Margin, 246, ContentWidth, 12},
+                        QStringLiteral("Сводка не содержит фамилий и сведений о лицах. Число меньше %1 указано как «%2», "
+                                       "его доля не приводится, чтобы никого нельзя было узнать по малой группе.")
+                            .arg(commander.minimum)
+                            .arg(fewerThan(commander.minimum)),
+                        font(8.5), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
     return document;
 }
 

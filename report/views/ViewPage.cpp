@@ -1,6 +1,7 @@
 #include "report/views/ViewPage.h"
 
 #include "report/PageFonts.h"
+#include "report/PdfIdentity.h"
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
@@ -164,8 +165,7 @@ void writePdf(const ViewDocument &document, const QString &file)
     TargetFile target(file);
     {
         QPdfWriter writer(target.temporaryPath());
-        writer.setCreator(QStringLiteral("Устоянь"));
-        writer.setTitle(document.title);
+        PdfIdentity::mark(writer, document.title);
         setUpPage(writer);
         if (!print(document, writer))
             throw StoreError(TargetFile::cannotWrite(file, QStringLiteral("не удалось записать PDF")));

@@ -14,6 +14,8 @@ inline constexpr QLatin1String Results{"Result"};
 inline constexpr QLatin1String RowCounts{"RowCounts"};
 // The database's own identifier (one row), which tells it from every other database.
 inline constexpr QLatin1String Identity{"UstoyanIdentity"};
+// The psychologist's follow-up of results: talks, decisions, due dates (never changed in place).
+inline constexpr QLatin1String FollowUp{"FollowUp"};
 } // namespace Tables
 
 namespace RowCountField {
@@ -67,7 +69,28 @@ inline constexpr QLatin1String StartedAt{"StartedAt"};
 inline constexpr QLatin1String EndedAt{"EndedAt"};
 inline constexpr QLatin1String NetSeconds{"NetSeconds"};
 inline constexpr QLatin1String Resumed{"Resumed"};
+// Which scoring key and sten tables scored the result (a short identifier of their content), and
+// two figures of how it was answered, kept so that the attention rules can be asked of the
+// database: the longest run of identical answers, and the mean time per answer in milliseconds
+// (empty without recorded times). Empty for results stored before they were kept, until filled.
+inline constexpr QLatin1String KeyId{"KeyId"};
+inline constexpr QLatin1String LongestRun{"LongestRun"};
+inline constexpr QLatin1String MeanAnswerMs{"MeanAnswerMs"};
 
 // The score fields in the order a result is recorded.
 inline constexpr std::array<QLatin1String, 10> Scores{LOG, PR, KP, MN, Leg4, Leg4Sten, Leg4Grup, PRSten, KPSten, MNSten};
 } // namespace ResultField
+
+// One follow-up record of a result: the talk's date, the decision (1..4, see the engine's
+// FollowUpDecision), the date a further examination is due, a note, who recorded it and when.
+namespace FollowUpField {
+inline constexpr QLatin1String Id{"Id"};
+inline constexpr QLatin1String Uuid{"Uuid"};             // unique, so copies and merges take it once
+inline constexpr QLatin1String ResultUuid{"ResultUuid"}; // the result's "Uuid"
+inline constexpr QLatin1String TalkDate{"TalkDate"};     // "yyyy-MM-dd"
+inline constexpr QLatin1String Decision{"Decision"};
+inline constexpr QLatin1String DueDate{"DueDate"};       // "yyyy-MM-dd" or empty
+inline constexpr QLatin1String Note{"Note"};
+inline constexpr QLatin1String RecordedBy{"RecordedBy"};
+inline constexpr QLatin1String RecordedAt{"RecordedAt"}; // "yyyy-MM-ddTHH:mm:ss", local time
+} // namespace FollowUpField

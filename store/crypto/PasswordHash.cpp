@@ -1,8 +1,7 @@
 #include "store/crypto/PasswordHash.h"
 
 #include "store/base/StoreError.h"
-
-#include <QByteArray>
+#include "store/crypto/PasswordText.h"
 
 #include <sodium.h>
 
@@ -19,42 +18,27 @@ void initialise()
         throw StoreError(QStringLiteral("Не удалось подготовить библиотеку libsodium для проверки пароля."));
 }
 
-// The password's bytes, wiped when no longer needed.
-class SecretBytes
-{
-public:
-    explicit SecretBytes(const QString &text) : m_bytes(text.toUtf8()) {}
-    ~SecretBytes() { sodium_memzero(m_bytes.data(), size_t(m_bytes.size())); }
-    SecretBytes(const SecretBytes &) = delete;
-    SecretBytes &operator=(const SecretBytes &) = delete;
-
-    const char *data() const { return m_bytes.constData(); }
-    unsigned long long size() const { return (unsigned long long)(m_bytes.size()); }
-
-private:
-    QByteArray m_bytes;
-};
-
 } // namespace
 
-QString make(const QString &password)
+QString make(const PasswordText &password)
 {
     initialise();
-    const SecretBytes secret(password);
+    if (!password.isValid())
+        throw StoreError(password.problem());
     char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(hash, secret.data(), secret.size(), Passes, size_t(MemoryBytes)) != 0)
+    if (crypto_pwhash_str(hash, password.utf8(), password.utf8Size(), Passes, size_t(MemoryBytes)) != 0)
         throw StoreError(QStringLiteral("Не удалось вычислить хэш пароля: не хватает памяти."));
     return QString::fromLatin1(hash);
 }
 
-bool matches(const QString &hash, const QString &password)
+bool matches(const QString &hash, const PasswordText &password)
 {
     initialise();
     const QByteArray stored = hash.toLatin1();
     if (stored.isEmpty() || stored.size() >= crypto_pwhash_STRBYTES)
         return false;
-    const SecretBytes secret(password);
-    return crypto_pwhash_str_verify(stored.constData(), secret.data(), secret.size()) == 0;
+    return password.isValid()
+           && crypto_pwhash_str_verify(stored.constData(), password.utf8(), password.utf8Size()) == 0;
 }
 
 } // namespace PasswordHash

@@ -8,6 +8,7 @@
 #include "store/database/server/ServerSettings.h"
 #include "store/files/DatabaseFile.h"
 #include "store/files/PrivateFiles.h"
+#include "store/platform/SqlDrivers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -120,7 +121,7 @@ Database checked(QSqlDatabase connection, const QString &location, Checks &&chec
 
 Database openExisting(const QString &filePath, const QString &tableName)
 {
-    QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName(filePath));
+    QSqlDatabase connection = SqlDrivers::add(QStringLiteral("QSQLITE"), connectionName(filePath));
     // mode=rw: SQLite must not create a missing file.
     connection.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
     connection.setDatabaseName(QUrl::fromLocalFile(filePath).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
@@ -159,11 +160,9 @@ void openAlone(Database &db, int version, const QString &tableName)
 // naming the server and the cause.
 Database openServer(const ServerSettings &settings, const QString &tableName)
 {
-    QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), serverConnectionName(settings));
+    QSqlDatabase connection = SqlDrivers::add(QStringLiteral("QPSQL"), serverConnectionName(settings));
     settings.configure(connection);
     return checked(connection, settings.displayName(), [&](Database &db) {
-        if (!connection.isValid())
-            throw StoreError(settings.connectionFailure(QStringLiteral("нет драйвера QPSQL")));
         if (const QString failure = settings.open(connection, db.session().settingsAfterOpening); !failure.isEmpty())
             throw StoreError(failure);
         // The session's settings came with the connection; the version read is the read probe.
@@ -233,7 +232,7 @@ QSqlDatabase openForCreation(const QString &filePath)
         throw StoreError(QStringLiteral("Не удалось создать базу данных «%1»: %2")
                              .arg(QDir::toNativeSeparators(filePath), qt_error_string(errno)));
     const QString name = creationName(filePath);
-    QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    QSqlDatabase connection = SqlDrivers::add(QStringLiteral("QSQLITE"), name);
     connection.setDatabaseName(filePath);
     if (!connection.open())
         throw StoreError(QStringLiteral("Не удалось создать базу данных «%1»: %2")

@@ -4,6 +4,7 @@
 #include "store/base/StoreError.h"
 #include "store/database/Database.h"
 #include "store/database/Dialect.h"
+#include "store/platform/SqlDrivers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -118,7 +119,7 @@ void DatabaseIdentity::renew(const QString &sqliteFile)
     const QString name = QStringLiteral("ustoyan-identity:") + sqliteFile;
     QString failure;
     {
-        QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        QSqlDatabase connection = SqlDrivers::add(QStringLiteral("QSQLITE"), name);
         connection.setDatabaseName(sqliteFile);
         QSqlQuery query(connection);
         if (!connection.open())

@@ -4,9 +4,13 @@
 #include "store/base/StoreError.h"
 #include "store/database/Database.h"
 #include "store/database/DatabaseIdentity.h"
+#include "store/database/FollowUpTable.h"
 #include "store/database/SettingsTable.h"
 #include "store/database/Transaction.h"
 
+#include <QSqlQuery>
+
+#include <initializer_list>
 #include <optional>
 
 namespace {
@@ -29,7 +33,8 @@ std::vector<TableDef> makeTables()
           def(R::KP, K::Integer), def(R::MN, K::Integer), def(R::Leg4, K::Integer), def(R::Leg4Sten, K::Integer),
           def(R::Leg4Grup, K::Integer), def(R::PRSten, K::Integer), def(R::KPSten, K::Integer),
           def(R::MNSten, K::Integer), def(R::Answers, K::Text), def(R::Uuid, K::Text), def(R::AnswerTimes, K::Text),
-          def(R::StartedAt, K::Text), def(R::EndedAt, K::Text), def(R::NetSeconds, K::Integer), def(R::Resumed, K::Integer)},
+          def(R::StartedAt, K::Text), def(R::EndedAt, K::Text), def(R::NetSeconds, K::Integer), def(R::Resumed, K::Integer),
+          def(R::KeyId, K::Text), def(R::LongestRun, K::Integer), def(R::MeanAnswerMs, K::Integer)},
          R::Uuid},
     };
 }
@@ -115,23 +120,61 @@ void identifyResults(Database &db)
     db.run(db.dialect().uniqueIndexSql(*stored, ResultField::Uuid));
 }
 
-// Results get the columns of how they were answered; those stored before keep them empty. The
-// type names are understood alike by every engine.
-void addAnswerTiming(Database &db)
+// Adds the result fields a table lacks, with their kinds; the type names are understood alike by
+// every engine.
+void addColumnsMissing(Database &db, const QString &stored, std::initializer_list<QLatin1String> fields)
 {
-    const auto results = storedName(db, Tables::Results);
-    if (!results)
-        return;
-    const std::vector<Column> present = columnsOf(db, *results);
-    for (const QLatin1String field : {ResultField::AnswerTimes, ResultField::StartedAt, ResultField::EndedAt,
-                                      ResultField::NetSeconds, ResultField::Resumed}) {
+    const std::vector<Column> present = columnsOf(db, stored);
+    for (const QLatin1String field : fields) {
         if (hasColumn(present, field))
             continue;
         const bool integer = Schema::table(Tables::Results)->field(field)->kind == FieldKind::Integer;
         db.run(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                   .arg(Dialect::quoted(*results), Dialect::quoted(field),
+                   .arg(Dialect::quoted(stored), Dialect::quoted(field),
                         integer ? QStringLiteral("INTEGER") : QStringLiteral("TEXT")));
     }
+}
+
+// Results get the columns of how they were answered; those stored before keep them empty.
+void addAnswerTiming(Database &db)
+{
+    if (const auto results = storedName(db, Tables::Results))
+        addColumnsMissing(db, *results, {ResultField::AnswerTimes, ResultField::StartedAt, ResultField::EndedAt,
+                                         ResultField::NetSeconds, ResultField::Resumed});
+}
+
+Schema::FiguresOfAnswers &installedFigures()
+{
+    static Schema::FiguresOfAnswers figures = nullptr;
+    return figures;
+}
+
+// Results get their scoring key's identifier (unknown for those stored before: left empty) and
+// the figures of how they were answered, worked out from their stored answers.
+void addKeyAndFigures(Database &db)
+{
+    const auto results = storedName(db, Tables::Results);
+    if (!results)
+        return;
+    namespace R = ResultField;
+    addColumnsMissing(db, *results, {R::KeyId, R::LongestRun, R::MeanAnswerMs});
+    const Schema::FiguresOfAnswers figuresOf = installedFigures();
+    if (!figuresOf)
+        return;
+    const QString table = Dialect::quoted(*results);
+    const QString key = Dialect::quoted(db.dialect().keyColumn(*Schema::table(Tables::Results)));
+    QSqlQuery rows = db.run(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %2 IS NOT NULL")
+                                .arg(key, Dialect::quoted(R::Answers), Dialect::quoted(R::AnswerTimes), table));
+    QList<std::pair<QVariant, Schema::AnswerFigures>> found;
+    while (rows.next())
+        found.append({rows.value(0), figuresOf(rows.value(1).toString(), rows.value(2).toString())});
+    rows.finish();
+    const QString update = QStringLiteral("UPDATE %1 SET %2 = %3, %4 = %5 WHERE %6 = %7")
+                               .arg(table, Dialect::quoted(R::LongestRun), db.dialect().placeholder(1),
+                                    Dialect::quoted(R::MeanAnswerMs), db.dialect().placeholder(2), key,
+                                    db.dialect().placeholder(3));
+    for (const auto &[number, figures] : found)
+        db.runRepeatable(update, {figures.longestRun, figures.meanAnswerMs, number});
 }
 
 void keepCounts(Database &db)
@@ -187,7 +230,13 @@ void create(Database &db)
             db.run(sql);
     DatabaseIdentity::establish(db);
     SettingsTable::establish(db);
+    FollowUpTable::establish(db);
     setVersion(db);
+}
+
+void setFiguresOfAnswers(FiguresOfAnswers figures)
+{
+    installedFigures() = figures;
 }
 
 void upgrade(Database &db)
@@ -214,6 +263,10 @@ void upgrade(Database &db, int version)
                 addAnswerTiming(db);
             if (version < 6)
                 SettingsTable::establish(db);
+            if (version < 7) {
+                addKeyAndFigures(db);
+                FollowUpTable::establish(db);
+            }
             setVersion(db);
         });
     } catch (const StoreError &error) {

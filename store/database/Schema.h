@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <vector>
 
 class Database;
@@ -32,8 +33,10 @@ namespace Schema {
 // table a record count kept with each insert and delete. Version 4: the database's own
 // identifier ("UstoyanIdentity"). Version 5: every result keeps how it was answered (per-answer
 // times, start, end, net time, resumptions). Version 6: the database's own settings
-// ("UstoyanSettings", e.g. the operator's password hash).
-inline constexpr int Version = 6;
+// ("UstoyanSettings", e.g. the operator's password hash). Version 7: the follow-up of results
+// ("FollowUp"), and every result records its scoring key ("KeyId") and two figures of how it was
+// answered ("LongestRun", "MeanAnswerMs").
+inline constexpr int Version = 7;
 
 const std::vector<TableDef> &tables();
 const TableDef *table(const QString &name); // case-insensitive; nullptr when unknown
@@ -48,5 +51,17 @@ void upgrade(Database &db);
 void upgrade(Database &db, int version);
 
 int userVersion(Database &db); // -1 when it cannot be read
+
+// The figures of how a result was answered ("LongestRun", "MeanAnswerMs", either null when it
+// cannot be told) from its stored "Answers" and "AnswerTimes". Reading answers is the engine's;
+// it installs this before any database opens, and the upgrade to version 7 fills the figures of
+// the results stored before with it (without it they stay empty).
+struct AnswerFigures
+{
+    QVariant longestRun;
+    QVariant meanAnswerMs;
+};
+using FiguresOfAnswers = AnswerFigures (*)(const QString &answers, const QString &answerTimes);
+void setFiguresOfAnswers(FiguresOfAnswers figures);
 
 } // namespace Schema

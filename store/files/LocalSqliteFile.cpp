@@ -1,6 +1,7 @@
 #include "store/files/LocalSqliteFile.h"
 
 #include "store/files/PrivateFiles.h"
+#include "store/platform/SqlDrivers.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +27,7 @@ LocalSqliteFile::LocalSqliteFile(const QString &filePath, const QString &connect
         throw Fault{QStringLiteral("не удалось создать файл «%1»").arg(QDir::toNativeSeparators(filePath))};
     if (!options.create && !QFileInfo(filePath).isFile())
         throw Fault{QStringLiteral("нет файла «%1»").arg(QDir::toNativeSeparators(filePath))};
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    m_db = SqlDrivers::add(QStringLiteral("QSQLITE"), m_name);
     m_db.setDatabaseName(filePath);
     m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(options.busyMilliseconds));
     try {

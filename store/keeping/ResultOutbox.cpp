@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -224,6 +225,12 @@ QList<PendingResult> ResultOutbox::pending() const
         if (entry.setAside.isEmpty())
             results.append(entry.result);
     return results;
+}
+
+bool ResultOutbox::holds(const QString &uuid) const
+{
+    const QList<KeptResult> kept = entries();
+    return std::any_of(kept.begin(), kept.end(), [&](const KeptResult &entry) { return entry.result.uuid == uuid; });
 }
 
 QString ResultOutbox::databaseKey(const DatabaseIdentity &database)

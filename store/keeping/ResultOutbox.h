@@ -50,6 +50,8 @@ public:
     QList<KeptResult> entries(QStringList *notices = nullptr) const;
     // The results waiting for a database (not set aside), oldest first.
     QList<PendingResult> pending() const;
+    // Whether a result with the identifier `uuid` is kept (set aside or not).
+    bool holds(const QString &uuid) const;
 
     // Stores the kept results meant for the database of the open `results`, at its place, and
     // removes them from the outbox; returns how many left it. A result that can never be stored is set aside and

@@ -105,4 +105,12 @@ bool write(Database &db, const QStringList &columns, const PendingResult &result
            > 0;
 }
 
+bool isStored(Database &db, const QString &uuid)
+{
+    const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = CAST(%3 AS TEXT)")
+                            .arg(Dialect::quoted(Tables::Results), Dialect::quoted(ResultField::Uuid),
+                                 db.dialect().placeholder(1));
+    return !db.scalar(sql, {uuid}, Tables::Results).isNull();
+}
+
 } // namespace ResultWriter

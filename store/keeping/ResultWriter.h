@@ -37,4 +37,8 @@ bool write(TableCursor &results, const PendingResult &result, Placement placemen
 // as nothing is stored as nothing.
 bool write(Database &db, const QStringList &columns, const PendingResult &result);
 
+// Whether the result table of `db` holds a result with the identifier `uuid` (on a server: one
+// this login may read back). Raises StoreError when the table cannot be read.
+bool isStored(Database &db, const QString &uuid);
+
 } // namespace ResultWriter

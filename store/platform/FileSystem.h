@@ -48,4 +48,36 @@ int replaceFile(const QString &from, const QString &to);
 // Makes the entries created in or removed from `folder` reach the disk; best effort, silent.
 void syncFolder(const QString &folder);
 
+// An unfinished file held by the process writing it, so that another process can tell it from
+// one a killed program left behind: the hold ends with the process, however it ends (POSIX: an
+// exclusive lock on the open file; Windows: the file kept open, not to be deleted meanwhile).
+class HeldFile
+{
+public:
+    // Holds the existing file `path`; held() is false when another process holds it or the path
+    // no longer names the file that was opened (it was removed meanwhile). Where the file system
+    // has no locks the file counts as held.
+    explicit HeldFile(const QString &path);
+    ~HeldFile();
+    HeldFile(const HeldFile &) = delete;
+    HeldFile &operator=(const HeldFile &) = delete;
+
+    bool held() const { return m_held; }
+    // Before the file is renamed: Windows renames no file held open (elsewhere the hold stays).
+    void releaseForRenaming();
+
+private:
+    qintptr m_handle = -1; // a descriptor, or a Windows HANDLE
+    bool m_held = false;
+};
+
+// What became of an unfinished file found beside a new one of the same name.
+enum class LeftFile {
+    Removed, // a regular file of this user that no process held: left by a program that was killed
+    InUse,   // held by a process writing it now, or unsure: left alone
+    NotOwn,  // another user's, or not a regular file (a link, a folder): left alone
+    Gone,    // no longer there
+};
+LeftFile removeIfAbandoned(const QString &path);
+
 } // namespace FileSystem

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +95,71 @@ void syncFolder(const QString &folder)
         return;
     ::fsync(descriptor);
     ::close(descriptor);
+}
+
+namespace {
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A file system without locks (some network shares) cannot tell: the file is taken as held.
+bool locksUnsupported(int error)
+{
+    return error == ENOLCK || error == EOPNOTSUPP || error == EINVAL;
+}
+
+int openForHolding(const QString &path)
+{
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+}
+
+} // namespace
+
+HeldFile::HeldFile(const QString &path)
+{
+    const int fd = openForHolding(path);
+    if (fd < 0)
+        return;
+    m_handle = fd;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        m_held = locksUnsupported(errno);
+        return;
+    }
+    // Removed between its creation and the lock (by a process that took it for a left one).
+    struct stat opened {}, named {};
+    m_held = ::fstat(fd, &opened) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0 && sameFile(opened, named);
+}
+
+HeldFile::~HeldFile()
+{
+    if (m_handle >= 0)
+        ::close(static_cast<int>(m_handle)); // the lock goes with it
+}
+
+void HeldFile::releaseForRenaming()
+{
+}
+
+LeftFile removeIfAbandoned(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat found {};
+    if (::lstat(name.constData(), &found) != 0)
+        return LeftFile::Gone;
+    if (!S_ISREG(found.st_mode) || found.st_uid != ::geteuid())
+        return LeftFile::NotOwn;
+    const int fd = openForHolding(path);
+    if (fd < 0)
+        return errno == ENOENT ? LeftFile::Gone : LeftFile::InUse;
+    LeftFile fate = LeftFile::InUse;
+    struct stat opened {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && ::lstat(name.constData(), &found) == 0
+        && sameFile(opened, found))
+        fate = ::unlink(name.constData()) == 0 ? LeftFile::Removed : LeftFile::InUse;
+    ::close(fd);
+    return fate;
 }
 
 } // namespace FileSystem

@@ -141,4 +141,40 @@ void syncFolder(const QString &folder)
     CloseHandle(handle);
 }
 
+// Opened without FILE_SHARE_DELETE: while the handle is open the file can be neither deleted nor
+// renamed, by this process or another.
+HeldFile::HeldFile(const QString &path)
+{
+    const HANDLE handle = CreateFileW(native(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return;
+    m_handle = reinterpret_cast<qintptr>(handle);
+    m_held = true;
+}
+
+HeldFile::~HeldFile()
+{
+    releaseForRenaming();
+}
+
+void HeldFile::releaseForRenaming()
+{
+    if (m_handle != -1)
+        CloseHandle(reinterpret_cast<HANDLE>(m_handle));
+    m_handle = -1;
+}
+
+LeftFile removeIfAbandoned(const QString &path)
+{
+    const DWORD attributes = GetFileAttributesW(native(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return LeftFile::Gone;
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE))
+        return LeftFile::NotOwn;
+    if (DeleteFileW(native(path).c_str()))
+        return LeftFile::Removed;
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? LeftFile::Gone : LeftFile::InUse;
+}
+
 } // namespace FileSystem

@@ -5,6 +5,7 @@
 #include "store/database/Database.h"
 #include "store/files/BoundedFile.h"
 #include "store/files/DatabaseFile.h"
+#include "store/platform/SqlDrivers.h"
 #include "store/transfer/SqliteCatalog.h"
 #include "store/transfer/SqliteOnly.h"
 
@@ -67,7 +68,7 @@ void FolderConnection::open(const QString &folder, Access access)
     if (file.problem != BoundedFile::Problem::None)
         throw StoreError(BoundedFile::refusal(m_file, file.reason));
 
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    m_db = SqlDrivers::add(QStringLiteral("QSQLITE"), m_name);
     // URI names so that SQLite never creates a missing file and ATTACH may name read-only files.
     m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
     m_db.setDatabaseName(QUrl::fromLocalFile(m_file).toString(QUrl::FullyEncoded)

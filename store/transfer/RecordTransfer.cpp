@@ -3,6 +3,7 @@
 #include "store/base/Fields.h"
 #include "store/base/StoreError.h"
 #include "store/database/Database.h"
+#include "store/database/FollowUpTable.h"
 #include "store/database/Schema.h"
 #include "store/database/Transaction.h"
 #include "store/keeping/RegisterWriter.h"
@@ -155,6 +156,14 @@ void takeResults(Database &source, const SourceTable &table, Database &target, c
     }
 }
 
+void takeFollowUp(Database &source, Database &target, Counts &counts)
+{
+    if (!source.hasTable(Tables::FollowUp))
+        return;
+    for (const FollowUpRecord &record : FollowUpTable::all(source))
+        ++(FollowUpTable::add(target, record) ? counts.followUpTaken : counts.followUpSkipped);
+}
+
 } // namespace
 
 void requireSound(FolderConnection &connection, const QString &folder)
@@ -186,6 +195,7 @@ Counts run(FolderConnection &source, const QString &sourceFolder, Database &targ
             takeRegister(seat, SourceTable(source, Tables::Register, registerColumns, sourceFolder, targetFolder), target,
                          known, counts);
         takeResults(seat, results, target, resultColumns, known, counts);
+        takeFollowUp(seat, target, counts);
     });
     return counts;
 }

@@ -16,6 +16,8 @@ struct Counts
     qint64 registerSkipped = 0; // F, I, O and CH already there
     qint64 resultsTaken = 0;
     qint64 resultsSkipped = 0;  // already there
+    qint64 followUpTaken = 0;   // the psychologist's follow-up records
+    qint64 followUpSkipped = 0; // already there
 };
 
 // Raises StoreError "Папка «folder» не принята для слияния: ..." when check faults the folder's
@@ -23,7 +25,7 @@ struct Counts
 void requireSound(FolderConnection &connection, const QString &folder);
 
 // In one transaction on `target`: every register entry of `source` naming a person not yet there,
-// and every result not yet there; results taken without an identifier get a new one. The source
+// every result not yet there and every follow-up record not yet there (by its identifier); results taken without an identifier get a new one. The source
 // is only read and must be sound; the target is not upgraded, so a source with a field the
 // target lacks is refused. `sourceFolder` and `targetFolder` name the two in messages. Raises
 // StoreError, changing nothing, on any failure.

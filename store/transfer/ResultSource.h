@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // One stored value of the current row. A text is UTF-8 exactly as stored, followed by a NUL
 // byte, and valid until the source moves on. A date is its yyyy-MM-dd text.
@@ -37,6 +38,16 @@ public:
 
     // How many results pass the filter (a query of its own, for progress).
     virtual qint64 count() = 0;
+
+    // How many results pass the filter and, for each of `fields` (indexes into the fields asked
+    // for), the most bytes its value takes as UTF-8 text among them: one query of its own, for a
+    // file whose header declares both. Asked before the first next().
+    struct Extent
+    {
+        qint64 rows = 0;
+        std::vector<qint64> longest;
+    };
+    virtual Extent extent(const std::vector<int> &fields) = 0;
     virtual bool next() = 0;
     virtual StoredValue value(int field) const = 0;
 

@@ -3,6 +3,7 @@
 #include "store/base/Fields.h"
 #include "store/base/StoreError.h"
 #include "store/database/Dialect.h"
+#include "store/transfer/FollowUpColumns.h"
 
 #include <QAtomicInteger>
 #include <QDate>
@@ -33,15 +34,20 @@ ServerResultReader::ServerResultReader(const QString &folder, const QStringList 
 {
     beginSnapshot();
     const QStringList stored = storedColumns(folder);
-    QStringList selected;
-    for (const QString &field : fields)
-        selected << (stored.contains(field) ? q(field) : QStringLiteral("NULL"));
+    const bool followUpKept = hasFollowUpTable();
+    for (const QString &field : fields) {
+        const std::optional<QString> followUp = FollowUpColumns::expression(field, q(m_table));
+        if (stored.contains(field))
+            m_selected << q(field);
+        else
+            m_selected << (followUp && followUpKept ? *followUp : QStringLiteral("NULL"));
+    }
     const QString key = q(ResultField::NN);
     // The record number follows the fields: where the next chunk starts; its value follows the filter's.
     const QString where = whereClause();
     const QString after = Dialect::of(m_connection.database()).placeholder(m_filterValues + 1);
     m_rows = statement(QStringLiteral("SELECT %1, %2 FROM %3%4 AND %2 > %5 ORDER BY %2 LIMIT %6")
-                           .arg(selected.join(QLatin1String(", ")), key, q(m_table), where, after)
+                           .arg(m_selected.join(QLatin1String(", ")), key, q(m_table), where, after)
                            .arg(ChunkRows));
 }
 
@@ -58,6 +64,15 @@ void ServerResultReader::beginSnapshot()
         if (!begin.exec(sql))
             throw StoreError::database(begin.lastError().text());
     }
+}
+
+// Whether the server keeps the follow-up table (servers of earlier versions do not).
+bool ServerResultReader::hasFollowUpTable()
+{
+    QSqlQuery lookup = statement(Dialect::of(m_connection.database()).tableLookupSql());
+    lookup.bindValue(0, QString(Tables::FollowUp));
+    run(lookup);
+    return lookup.next();
 }
 
 // The result table's columns as the server names them; the table must be there.
@@ -142,6 +157,24 @@ qint64 ServerResultReader::count()
     bindFilter(query);
     run(query);
     return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+// Asked before the first chunk: the connection streams one statement at a time.
+ResultSource::Extent ServerResultReader::extent(const std::vector<int> &fields)
+{
+    QStringList measures{QStringLiteral("count(*)")};
+    for (const int field : fields)
+        measures << QStringLiteral("coalesce(max(octet_length((%1)::text)), 0)").arg(m_selected.at(field));
+    QSqlQuery query = statement(QStringLiteral("SELECT %1 FROM %2%3").arg(measures.join(QLatin1String(", ")), q(m_table), whereClause()));
+    bindFilter(query);
+    run(query);
+    Extent extent;
+    if (query.next()) {
+        extent.rows = query.value(0).toLongLong();
+        for (int i = 1; i <= static_cast<int>(fields.size()); ++i)
+            extent.longest.push_back(query.value(i).toLongLong());
+    }
+    return extent;
 }
 
 void ServerResultReader::startChunk()

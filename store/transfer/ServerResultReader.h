@@ -21,12 +21,14 @@ public:
     ServerResultReader &operator=(const ServerResultReader &) = delete;
 
     qint64 count() override;
+    Extent extent(const std::vector<int> &fields) override;
     bool next() override;
     StoredValue value(int field) const override { return m_values[static_cast<std::size_t>(field)]; }
 
 private:
     void beginSnapshot();
     QStringList storedColumns(const QString &folder);
+    bool hasFollowUpTable();
     QString whereClause();
     QSqlQuery statement(const QString &sql);
     int bindFilter(QSqlQuery &query) const;
@@ -39,6 +41,7 @@ private:
     QString m_table;
     QSqlQuery m_rows;
     int m_fieldCount = 0;
+    QStringList m_selected; // each field asked for as the statement reads it (NULL where the table lacks it)
     int m_filterValues = 0; // how many values the filter's conditions take
     qint64 m_lastKey = 0;
     int m_rowsInChunk = 0;

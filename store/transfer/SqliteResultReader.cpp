@@ -4,6 +4,7 @@
 #include "store/base/StoreError.h"
 #include "store/database/Dialect.h"
 #include "store/database/SqliteRows.h"
+#include "store/transfer/FollowUpColumns.h"
 #include "store/transfer/SqliteCatalog.h"
 
 #include <QSqlDriver>
@@ -39,12 +40,17 @@ SqliteResultReader::SqliteResultReader(const QString &folder, const QStringList 
     m_lastAtStart = sqlite3_step(last) == SQLITE_ROW ? sqlite3_column_int64(last, 0) : 0;
     sqlite3_finalize(last);
     const QStringList stored = SqliteCatalog::columns(m_connection.database(), Tables::Results);
-    QStringList selected;
-    for (const QString &field : fields)
-        selected << (stored.contains(field, Qt::CaseInsensitive) ? Dialect::quoted(field) : QStringLiteral("NULL"));
+    const bool followUpKept = SqliteCatalog::hasTable(m_connection.database(), Tables::FollowUp);
+    for (const QString &field : fields) {
+        const std::optional<QString> followUp = FollowUpColumns::expression(field, Dialect::quoted(Tables::Results));
+        if (stored.contains(field, Qt::CaseInsensitive))
+            m_selected << Dialect::quoted(field);
+        else
+            m_selected << (followUp && followUpKept ? *followUp : QStringLiteral("NULL"));
+    }
     // The row id (the record number) follows the fields: where the next chunk starts.
     m_rows = prepare(QStringLiteral("SELECT %1, rowid FROM %2%3 AND rowid > ? ORDER BY rowid LIMIT %4")
-                         .arg(selected.join(QLatin1String(", ")), Dialect::quoted(Tables::Results), whereClause())
+                         .arg(m_selected.join(QLatin1String(", ")), Dialect::quoted(Tables::Results), whereClause())
                          .arg(ChunkRows));
     startChunk();
 }
@@ -102,6 +108,26 @@ qint64 SqliteResultReader::count()
     const qint64 total = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
     sqlite3_finalize(statement);
     return total;
+}
+
+// A text's length in bytes is its length as a blob; a number counts by its decimal text.
+ResultSource::Extent SqliteResultReader::extent(const std::vector<int> &fields)
+{
+    QStringList measures{QStringLiteral("count(*)")};
+    for (const int field : fields)
+        measures << QStringLiteral("coalesce(max(length(CAST(%1 AS BLOB))), 0)").arg(m_selected.at(field));
+    sqlite3_stmt *statement =
+        prepare(QStringLiteral("SELECT %1 FROM %2%3").arg(measures.join(QLatin1String(", ")), Dialect::quoted(Tables::Results), whereClause()));
+    Extent extent;
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+        extent.rows = sqlite3_column_int64(statement, 0);
+        for (int i = 1; i <= static_cast<int>(fields.size()); ++i)
+            extent.longest.push_back(sqlite3_column_int64(statement, i));
+    }
+    const int status = sqlite3_finalize(statement);
+    if (status != SQLITE_OK || extent.longest.size() != fields.size())
+        throw StoreError::database(QString::fromUtf8(sqlite3_errmsg(m_handle)));
+    return extent;
 }
 
 bool SqliteResultReader::next()

@@ -20,6 +20,7 @@ public:
     SqliteResultReader &operator=(const SqliteResultReader &) = delete;
 
     qint64 count() override;
+    Extent extent(const std::vector<int> &fields) override;
     bool next() override;
     StoredValue value(int field) const override;
 
@@ -33,6 +34,7 @@ private:
     ResultFilter m_filter;
     sqlite3_stmt *m_rows = nullptr;
     int m_fieldCount = 0;
+    QStringList m_selected; // each field asked for as the statement reads it (NULL where the table lacks it)
     qint64 m_lastAtStart = 0;
     qint64 m_lastRowId = 0;
     int m_rowsInChunk = 0;

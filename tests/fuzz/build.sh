@@ -34,7 +34,7 @@ mkdir -p "$out"
 # shellcheck disable=SC2086
 "$cxx" -std=c++20 -g -O1 -fPIC -fno-omit-frame-pointer \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I"$root/ui/rtf" $qt_cflags \
+    -I"$root" -I"$root/ui/rtf" $qt_cflags \
     "$here/rtf_fuzzer.cpp" "$root/ui/rtf/RtfReader.cpp" "$root/ui/rtf/RtfCodepage.cpp" "$root/ui/rtf/TextLimits.cpp" \
     $qt_libs -o "$out/rtf_fuzzer"
 echo "built $out/rtf_fuzzer"

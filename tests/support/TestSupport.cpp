@@ -128,4 +128,16 @@ ToolRun runTool(const QStringList &arguments, int timeoutMs)
             linesOf(tool.readAllStandardError())};
 }
 
+ToolRun runToolWithInput(const QStringList &arguments, const QByteArray &input)
+{
+    QProcess tool;
+    tool.start(toolPath(), arguments);
+    tool.write(input);
+    tool.closeWriteChannel();
+    if (!tool.waitForFinished(60000))
+        qFatal("the tool did not finish");
+    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
+            QString::fromUtf8(tool.readAllStandardOutput()), QString::fromUtf8(tool.readAllStandardError())};
+}
+
 } // namespace TestData

@@ -60,4 +60,6 @@ struct ToolRun
     QString err;
 };
 ToolRun runTool(const QStringList &arguments, int timeoutMs = 60000);
+// The same with `input` on its standard input, a pipe (not a terminal).
+ToolRun runToolWithInput(const QStringList &arguments, const QByteArray &input);
 } // namespace TestData

@@ -1,6 +1,7 @@
 // conclusions: one PDF with a page per result, drawn as the preview draws it.
 #include "report/export/ConclusionsPdf.h"
 #include "store/base/StoreError.h"
+#include "store/platform/StopRequest.h"
 #include "tools/TerminalProgress.h"
 #include "tools/Tool.h"
 
@@ -17,13 +18,13 @@ int conclusions(const CommandLine &line)
         throw Tool::UsageError(QStringLiteral("заключения записываются в файл PDF: нужно имя файла с расширением .pdf"));
     ResultExport::Outcome outcome;
     {
+        const StopRequest::Caught caught; // a signal ends the writing as a cancel would
         TerminalProgress progress(QStringLiteral("Заключений"));
         const auto pages = line.isSet(QStringLiteral("--profile")) ? ConclusionsPdf::Pages::WithProfile
                                                                  : ConclusionsPdf::Pages::ConclusionOnly;
         outcome = ConclusionsPdf::write(folder, file, filter, progress.callback(), pages);
     }
-    Tool::say(QStringLiteral("Заключений: %1, файл %2").arg(outcome.written).arg(file));
-    return 0;
+    return Tool::fileWritten(outcome.completed, outcome.written, QStringLiteral("Заключений"), file, outcome.notes);
 }
 
 } // namespace Commands

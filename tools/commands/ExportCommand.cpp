@@ -1,10 +1,11 @@
-// export: the results of a data folder to an XLSX or CSV file.
+// export: the results of a data folder to an XLSX, CSV, SPSS (.sav) or Stata (.dta) file.
 #include "report/export/ResultExport.h"
 #include "store/base/StoreError.h"
+#include "store/platform/StopRequest.h"
 #include "tools/TerminalProgress.h"
 #include "tools/Tool.h"
 
-namespace {
+namespace Commands {
 
 std::optional<QDate> dateOption(const CommandLine &line, const QString &name)
 {
@@ -16,10 +17,6 @@ std::optional<QDate> dateOption(const CommandLine &line, const QString &name)
         throw Tool::UsageError(QStringLiteral("«%1» после %2 — не дата; нужна дата вида ДД.ММ.ГГГГ или ГГГГ-ММ-ДД").arg(*text, name));
     return date;
 }
-
-} // namespace
-
-namespace Commands {
 
 ResultFilter filterOf(const CommandLine &line)
 {
@@ -41,15 +38,15 @@ int exportResults(const CommandLine &line)
     const ResultFilter filter = filterOf(line);
     const std::optional<ResultExport::Format> format = ResultExport::formatOf(file);
     if (!format)
-        throw Tool::UsageError(QStringLiteral("по имени файла «%1» не понять его тип; нужно расширение .xlsx или .csv").arg(file));
+        throw Tool::UsageError(QStringLiteral("по имени файла «%1» не понять его тип; нужно расширение .xlsx, .csv, .sav или .dta").arg(file));
     ResultExport::Outcome outcome;
     {
+        const StopRequest::Caught caught; // a signal ends the writing as a cancel would
         TerminalProgress progress(QStringLiteral("Выгружено результатов"));
         outcome = ResultExport::write(folder, file, *format, filter, progress.callback(),
-                                      ExportOptions{line.isSet(QStringLiteral("--times"))});
+                                      ExportOptions{line.isSet(QStringLiteral("--times")), line.isSet(QStringLiteral("--follow-up"))});
     }
-    Tool::say(QStringLiteral("Выгружено результатов: %1, файл %2").arg(outcome.written).arg(file));
-    return 0;
+    return Tool::fileWritten(outcome.completed, outcome.written, QStringLiteral("Выгружено результатов"), file, outcome.notes);
 }
 
 } // namespace Commands

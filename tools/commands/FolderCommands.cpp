@@ -35,6 +35,10 @@ int sayTaken(const FolderMerge::Counts &counts)
 {
     Tool::say(QStringLiteral("Обследуемые: добавлено %1, пропущено (уже есть) %2.").arg(counts.registerTaken).arg(counts.registerSkipped));
     Tool::say(QStringLiteral("Результаты: добавлено %1, пропущено (уже есть) %2.").arg(counts.resultsTaken).arg(counts.resultsSkipped));
+    if (counts.followUpTaken + counts.followUpSkipped > 0)
+        Tool::say(QStringLiteral("Записи о работе с результатами: добавлено %1, пропущено (уже есть) %2.")
+                      .arg(counts.followUpTaken)
+                      .arg(counts.followUpSkipped));
     return 0;
 }
 

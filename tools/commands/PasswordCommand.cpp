@@ -1,41 +1,33 @@
 // operator-password: sets, changes or removes the operator's password of a data folder. The
 // password is read from the terminal without echo (from the standard input, line by line, when
-// that is not a terminal), asked twice, and never written anywhere but as its hash.
+// that is not a terminal), asked twice, and never written anywhere but as its hash. What is read
+// becomes the password by the rule the program's box follows too (PasswordText).
 #include "engine/OperatorPassword.h"
 #include "tools/Console.h"
 #include "tools/Tool.h"
 
-#include <QTextStream>
-
 #include <cstdio>
-#include <iostream>
 #include <optional>
-#include <string>
 
 
 namespace {
 
 // One line of the standard input, asked for with `prompt` on a terminal; nullopt at its end.
-std::optional<QString> readPassword(const QString &prompt)
+std::optional<PasswordText> readPassword(const QString &prompt)
 {
     const bool terminal = Console::isTerminal(stdin);
     if (terminal)
-        QTextStream(stderr) << prompt;
-    std::string line;
-    bool read = false;
+        Console::write(stderr, prompt);
+    std::optional<PasswordText> line;
     {
         std::optional<Console::EchoOff> quiet;
         if (terminal)
             quiet.emplace();
-        read = bool(std::getline(std::cin, line));
+        line = Console::readPasswordLine();
     }
     if (terminal)
-        QTextStream(stderr) << '\n';
-    if (!read)
-        return std::nullopt;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return QString::fromStdString(line);
+        Console::write(stderr, QStringLiteral("\n"));
+    return line;
 }
 
 int removePassword(const OperatorPassword &password, const QString &folder)
@@ -53,13 +45,15 @@ int removePassword(const OperatorPassword &password, const QString &folder)
 int setPassword(const OperatorPassword &password, const QString &folder)
 {
     const bool wasSet = password.isSet();
-    const std::optional<QString> first = readPassword(QStringLiteral("Новый пароль психолога: "));
+    const std::optional<PasswordText> first = readPassword(QStringLiteral("Новый пароль психолога: "));
     if (!first)
         return Tool::fail(QStringLiteral("пароль не введён; ничего не изменено."));
     if (const std::optional<QString> why = OperatorPassword::refusal(*first))
         return Tool::fail(*why);
-    const std::optional<QString> second = readPassword(QStringLiteral("Повторите пароль: "));
-    if (!second || *second != *first)
+    const std::optional<PasswordText> second = readPassword(QStringLiteral("Повторите пароль: "));
+    if (second && !second->isValid())
+        return Tool::fail(second->problem());
+    if (!second || !second->sameAs(*first))
         return Tool::fail(QStringLiteral("пароли не совпадают; ничего не изменено."));
     password.set(*first);
     Tool::say((wasSet ? QStringLiteral("Пароль психолога для папки %1 изменён.")

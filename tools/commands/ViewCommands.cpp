@@ -1,6 +1,7 @@
 // summary, profile: the program's summary and profile pages in a PDF, drawn by the same code.
 #include "tools/commands/ViewCommands.h"
 
+#include "engine/FollowUp.h"
 #include "report/views/ProfilePage.h"
 #include "report/views/SummaryPage.h"
 #include "store/base/StoreError.h"
@@ -35,6 +36,14 @@ int summary(const CommandLine &line)
     {
         HeldDatabase db(folder);
         summary = ResultViews::summary(*db, filter);
+    }
+    if (line.isSet(QStringLiteral("--for-commander"))) {
+        const CommanderSummary commander = CommanderSummary::of(summary, FollowUpSettings::standard().commanderMinimum);
+        ViewDrawing::writePdf(SummaryPage::commanderDocument(commander), file);
+        Tool::say(QStringLiteral("Сводка для командира, без фамилий (числа меньше %1 скрыты), файл %2")
+                      .arg(commander.minimum)
+                      .arg(file));
+        return 0;
     }
     ViewDrawing::writePdf(SummaryPage::document(summary), file);
     Tool::say(QStringLiteral("Сводка: обследовано %1, группы 1/2/3: %2/%3/%4, файл %5")

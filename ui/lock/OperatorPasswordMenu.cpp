@@ -35,7 +35,7 @@ void OperatorPasswordMenu::setPassword()
 {
     if (!currentPasswordGiven(QStringLiteral("Чтобы изменить пароль психолога, введите действующий.")))
         return;
-    const std::optional<QString> first = MessageBoxes::askPassword(
+    const std::optional<PasswordText> first = MessageBoxes::askPassword(
         QStringLiteral("Новый пароль психолога.\nС ним после обследования открывается только окно его "
                        "завершения, а результаты и список обследуемых — после ввода пароля.\n\nНовый пароль:"));
     if (!first)
@@ -44,10 +44,10 @@ void OperatorPasswordMenu::setPassword()
         MessageBoxes::showPlain(*why);
         return;
     }
-    const std::optional<QString> second = MessageBoxes::askPassword(QStringLiteral("Повторите новый пароль:"));
+    const std::optional<PasswordText> second = MessageBoxes::askPassword(QStringLiteral("Повторите новый пароль:"));
     if (!second)
         return;
-    if (*second != *first) {
+    if (!second->sameAs(*first)) {
         MessageBoxes::showPlain(QStringLiteral("Пароли не совпадают. Пароль психолога не изменён."));
         return;
     }

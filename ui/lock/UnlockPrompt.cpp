@@ -25,7 +25,7 @@ bool confirm(OperatorLock &lock, const QString &why)
         MessageBoxes::showPlain(refusal(int(wait.count())));
         return false;
     }
-    const std::optional<QString> password = MessageBoxes::askPassword(request(why));
+    const std::optional<PasswordText> password = MessageBoxes::askPassword(request(why));
     if (!password)
         return false;
     const OperatorLock::Attempt attempt = lock.tryUnlock(*password);

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -17,6 +18,12 @@ Responder &responder()
     return current;
 }
 
+OpenResponder &openResponder()
+{
+    static OpenResponder current;
+    return current;
+}
+
 // The file name suffix a type names, as in "Книга Excel (*.xlsx)".
 QString suffixOf(const QString &type)
 {
@@ -24,20 +31,31 @@ QString suffixOf(const QString &type)
     return pattern.match(type).captured(1);
 }
 
-// Choosing another type changes the typed name's suffix when it is one of the types' own.
+// The type whose suffix the name has; -1 when none has.
+int typeOfName(const QString &file, const QStringList &types)
+{
+    const QString suffix = QFileInfo(file).suffix();
+    for (int i = 0; i < types.size(); ++i)
+        if (!suffix.isEmpty() && suffix.compare(suffixOf(types[i]), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// Choosing another type changes the typed name's suffix when it is one of the types' own; the
+// rest of what was typed (a folder too) stays as typed.
 void followTypeWithSuffix(QFileDialog &dialog, const QStringList &types)
 {
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, types](const QString &type) {
-        const QStringList typed = dialog.selectedFiles();
-        if (typed.size() != 1)
+        auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        const QStringList selected = dialog.selectedFiles();
+        const QString typed = edit ? edit->text() : selected.size() == 1 ? selected.first() : QString();
+        if (typeOfName(typed, types) < 0)
             return;
-        const QFileInfo file(typed.first());
-        for (const QString &other : types) {
-            if (file.suffix().compare(suffixOf(other), Qt::CaseInsensitive) == 0) {
-                dialog.selectFile(file.completeBaseName() + QLatin1Char('.') + suffixOf(type));
-                return;
-            }
-        }
+        const QString renamed = typed.left(typed.size() - QFileInfo(typed).suffix().size()) + suffixOf(type);
+        if (edit)
+            edit->setText(renamed);
+        else
+            dialog.selectFile(renamed);
     });
 }
 
@@ -77,16 +95,43 @@ std::optional<Choice> askOnScreen(const SaveRequest &request, QWidget *parent)
 
 } // namespace
 
+Choice decided(const Choice &typed, const QStringList &types)
+{
+    Choice choice = typed;
+    const int named = typeOfName(typed.file, types);
+    if (named >= 0)
+        choice.type = named;
+    else if (typed.type >= 0 && typed.type < types.size() && !suffixOf(types[typed.type]).isEmpty())
+        choice.file += QLatin1Char('.') + suffixOf(types[typed.type]);
+    return choice;
+}
+
 std::optional<Choice> chooseFileToSave(const SaveRequest &request, QWidget *parent)
 {
-    if (responder())
-        return responder()(request);
-    return askOnScreen(request, parent);
+    const std::optional<Choice> typed = responder() ? responder()(request) : askOnScreen(request, parent);
+    if (!typed)
+        return std::nullopt;
+    return decided(*typed, request.types);
 }
 
 void setResponder(Responder newResponder)
 {
     responder() = std::move(newResponder);
+}
+
+std::optional<QString> chooseFileToOpen(const OpenRequest &request, QWidget *parent)
+{
+    if (openResponder())
+        return openResponder()(request);
+    const QString file = QFileDialog::getOpenFileName(parent, request.caption, request.folder, request.types);
+    if (file.isEmpty())
+        return std::nullopt;
+    return file;
+}
+
+void setOpenResponder(OpenResponder newResponder)
+{
+    openResponder() = std::move(newResponder);
 }
 
 } // namespace FileChooser

@@ -4,15 +4,17 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class ResultChoiceBar;
 class QPushButton;
 class QScrollArea;
 class ViewPageWidget;
 
 // "Сводка по подразделению": a unit (or all) and a range of examination dates chosen, the
-// summary the database aggregates for them, as its pages print it. It can be previewed,
-// printed and saved to PDF.
+// summary the database aggregates for them, as its pages print it — the psychologist's, or the
+// commander's without names. It can be previewed, printed and saved to PDF.
 class SummaryWindow : public QWidget
 {
     Q_OBJECT
@@ -25,22 +27,20 @@ public:
     void refresh();
     ResultFilter choice() const;
 
-    QComboBox *unitBox() const { return m_unit; }
-    QDateEdit *fromBox() const { return m_from; }
-    QDateEdit *toBox() const { return m_to; }
-    QPushButton *showButton() const { return m_show; }
+    QComboBox *unitBox() const;
+    QDateEdit *fromBox() const;
+    QDateEdit *toBox() const;
+    QPushButton *showButton() const;
+    // «Для командира»: the summary without names, small counts withheld.
+    QCheckBox *commanderBox() const { return m_commander; }
     QPushButton *printButton() const { return m_print; }
     QPushButton *pdfButton() const { return m_pdf; }
     ViewPageWidget *page() const { return m_page; }
 
 private:
-    QDateEdit *dateBox();
-
     QString m_folder;
-    QComboBox *m_unit;
-    QDateEdit *m_from;
-    QDateEdit *m_to;
-    QPushButton *m_show;
+    ResultChoiceBar *m_choice;
+    QCheckBox *m_commander;
     QPushButton *m_print;
     QPushButton *m_pdf;
     ViewPageWidget *m_page;

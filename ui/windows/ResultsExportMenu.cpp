@@ -24,21 +24,14 @@ const QString NothingShown = QStringLiteral("Нет результатов дл�
 
 struct FileType
 {
-    QString name; // as the save dialog lists it
-    QString suffix;
+    QString name; // as the save dialog lists it, with its suffix
 };
 
-const FileType Workbook{QStringLiteral("Книга Excel (*.xlsx)"), QStringLiteral("xlsx")};
-const FileType Csv{QStringLiteral("CSV для статистических программ (*.csv)"), QStringLiteral("csv")};
-const FileType Pdf{QStringLiteral("Документ PDF (*.pdf)"), QStringLiteral("pdf")};
-
-// The chosen type decides what is written; the name is made to say so.
-QString withSuffix(const QString &file, const FileType &type)
-{
-    if (QFileInfo(file).suffix().compare(type.suffix, Qt::CaseInsensitive) == 0)
-        return file;
-    return file + QLatin1Char('.') + type.suffix;
-}
+const FileType Workbook{QStringLiteral("Книга Excel (*.xlsx)")};
+const FileType Csv{QStringLiteral("CSV для статистических программ (*.csv)")};
+const FileType Spss{QStringLiteral("Данные SPSS, PSPP, jamovi (*.sav)")};
+const FileType Stata{QStringLiteral("Данные Stata (*.dta)")};
+const FileType Pdf{QStringLiteral("Документ PDF (*.pdf)")};
 
 // The results the grid shows: all of them, or those its cursor's filter lets through.
 ResultFilter shownResults(const TableCursor &results)
@@ -61,7 +54,8 @@ QString startingFolder()
 using Writing = std::function<ResultExport::Outcome(const ResultExport::Progress &)>;
 
 // Runs the writing under a progress window, then tells how it ended: a plain message naming the
-// file and the count, the error's own text, or nothing after a cancel.
+// file and the count (and any unfinished file of another left beside it), the error's own text,
+// or nothing after a cancel (the user's, or the program's end asked from outside).
 void writeWithProgress(QWidget *parent, const QString &file, const QString &counted, const Writing &write)
 {
     ResultExport::Outcome outcome;
@@ -72,10 +66,11 @@ void writeWithProgress(QWidget *parent, const QString &file, const QString &coun
         MessageBoxes::showStop(error.text());
         return;
     }
-    if (outcome.completed)
-        MessageBoxes::showPlain(QStringLiteral("В файл «%1» записано %2: %3.")
-                                    .arg(QDir::toNativeSeparators(file), counted)
-                                    .arg(outcome.written));
+    if (!outcome.completed)
+        return;
+    QStringList told{QStringLiteral("В файл «%1» записано %2: %3.").arg(QDir::toNativeSeparators(file), counted).arg(outcome.written)};
+    told += outcome.notes;
+    MessageBoxes::showPlain(told.join(u'\n'));
 }
 
 } // namespace
@@ -119,21 +114,27 @@ void ResultsExportMenu::showMenu(const QPoint &viewportPosition)
     m_menu->popup(m_grid.viewport()->mapToGlobal(viewportPosition));
 }
 
-// "Сохранить результаты…": XLSX or CSV, as the type chosen in the save dialog says.
+// "Сохранить результаты…": XLSX, CSV, SPSS or Stata, as the name's suffix or the type chosen in
+// the save dialog says.
 void ResultsExportMenu::saveResults()
 {
     if (!anyResultShown())
         return;
     const QList<std::pair<FileType, ResultExport::Format>> types = {{Workbook, ResultExport::Format::Xlsx},
-                                                                    {Csv, ResultExport::Format::Csv}};
+                                                                    {Csv, ResultExport::Format::Csv},
+                                                                    {Spss, ResultExport::Format::Sav},
+                                                                    {Stata, ResultExport::Format::Dta}};
+    QStringList typeNames;
+    for (const auto &type : types)
+        typeNames << type.first.name;
     const std::optional<FileChooser::Choice> choice = FileChooser::chooseFileToSave(
-        {QStringLiteral("Сохранить результаты"), suggestedFile(QStringLiteral("Результаты.xlsx")),
-         {Workbook.name, Csv.name}, QStringLiteral("Время каждого ответа (столбцы T1…T165)")},
+        {QStringLiteral("Сохранить результаты"), suggestedFile(QStringLiteral("Результаты.xlsx")), typeNames,
+         QStringLiteral("Время каждого ответа (столбцы T1…T165)")},
         m_grid.window());
     if (!choice || choice->type < 0 || choice->type >= types.size())
         return;
-    const auto &[type, format] = types.at(choice->type);
-    const QString file = withSuffix(choice->file, type);
+    const ResultExport::Format format = types.at(choice->type).second;
+    const QString file = choice->file;
     remember(file);
     const ResultFilter filter = shownResults(m_results);
     writeWithProgress(m_grid.window(), file, QStringLiteral("результатов"), [&](const ResultExport::Progress &progress) {
@@ -152,7 +153,7 @@ void ResultsExportMenu::saveConclusions(ConclusionsPdf::Pages pages)
         m_grid.window());
     if (!choice)
         return;
-    const QString file = withSuffix(choice->file, Pdf);
+    const QString file = choice->file;
     remember(file);
     const ResultFilter filter = shownResults(m_results);
     writeWithProgress(m_grid.window(), file, QStringLiteral("заключений"), [&](const ResultExport::Progress &progress) {

@@ -2,6 +2,7 @@
 
 #include "engine/BlankText.h"
 #include "store/base/Fields.h"
+#include "store/base/Plural.h"
 #include "store/cursor/TableCursor.h"
 #include "ui/look/CardPictures.h"
 #include "ui/look/Guard.h"
@@ -191,6 +192,13 @@ void Form1::buildButtons()
     SpeedButton2->setGlyph(picture("start"), SpeedButton::GlyphSide::Right, 20);
     SpeedButton2->setToolTip(QStringLiteral("Начало выполнения процедуры опроса"));
 
+    // Our own: in the free place under the column of "Обработка" and "Обследуемый".
+    GuideButton = new SpeedButton(QStringLiteral("Руководство (F1)"), this);
+    GuideButton->setObjectName(QStringLiteral("GuideButton"));
+    GuideButton->setGeometry(280, 264, 121, 29);
+    GuideButton->setToolTip(QStringLiteral("Руководство пользователя: как работать с программой"));
+    connect(GuideButton, &QToolButton::clicked, this, [this] { Guard::guarded([this] { emit guideRequested(); }); });
+
     connect(SpeedButton1, &QToolButton::clicked, this, &Form1::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &Form1::SpeedButton2Click);
     connect(SpeedButton3, &QToolButton::clicked, this, &Form1::SpeedButton3Click);
@@ -211,6 +219,44 @@ void Form1::buildDescription()
 
 void Form1::FormCreate()
 {
+}
+
+namespace {
+
+constexpr int AttentionLineHeight = 22;
+
+} // namespace
+
+void Form1::showAttention(qint64 waiting, qint64 due)
+{
+    if (waiting <= 0 && due <= 0) {
+        hideAttention();
+        return;
+    }
+    if (!AttentionLine) {
+        AttentionLine = new QLabel(this);
+        AttentionLine->setObjectName(QStringLiteral("AttentionLine"));
+        AttentionLine->setGeometry(8, ClientHeight, ClientWidth - 16, AttentionLineHeight);
+        AttentionLine->setTextFormat(Qt::RichText);
+        AttentionLine->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        connect(AttentionLine, &QLabel::linkActivated, this, [this] { Guard::guarded([this] { emit attentionRequested(); }); });
+    }
+    const QString waitingText =
+        Plural::counted(waiting, {QStringLiteral("результат"), QStringLiteral("результата"), QStringLiteral("результатов")});
+    const QString dueText = Plural::counted(due, {QStringLiteral("человек"), QStringLiteral("человека"), QStringLiteral("человек")});
+    AttentionLine->setText(
+        QStringLiteral("<a href=\"lists\">Ждут беседы с психологом: %1. Пора на повторное обследование: %2.</a>")
+            .arg(waitingText, dueText));
+    setFixedSize(ClientWidth, ClientHeight + AttentionLineHeight);
+    AttentionLine->show();
+}
+
+void Form1::hideAttention()
+{
+    if (!AttentionLine || AttentionLine->isHidden())
+        return;
+    AttentionLine->hide();
+    setFixedSize(ClientWidth, ClientHeight);
 }
 
 ExamineeCard Form1::card() const

@@ -47,11 +47,19 @@ public:
     SpeedButton *SpeedButton1 = nullptr; // "Обследуемый"
     SpeedButton *SpeedButton2 = nullptr; // "Старт"
     SpeedButton *SpeedButton3 = nullptr; // "Обработка"
+    SpeedButton *GuideButton = nullptr;  // the way to the user's guide, below the fixed buttons
     QPlainTextEdit *Memo1 = nullptr;     // description of the questionnaire
     QLabel *Label1 = nullptr;            // the credit line
     QLabel *Image1 = nullptr;            // the emblem
 
     TableCursor *Table1 = nullptr; // the register cursor ("FIO")
+
+    // Our own line below the card, in operator mode: how many results wait for a talk and how
+    // many persons are due for a further examination; it leads to their lists. The window grows
+    // by its height while it shows; nothing else moves.
+    QLabel *AttentionLine = nullptr;
+    void showAttention(qint64 waiting, qint64 due);
+    void hideAttention();
 
 signals:
     // What the user asked for; the program leads to the windows that answer it.
@@ -59,6 +67,8 @@ signals:
     void testRequested();           // "Старт" with a complete card
     void resultsRequested();        // "Обработка"
     void aboutRequested();          // the credit line clicked
+    void attentionRequested();      // the line of results waiting for a talk clicked
+    void guideRequested();          // the guide's button
     // The window was closed: the tables are to be closed (sent once), then the run ends.
     void closed();
     void runEnded();

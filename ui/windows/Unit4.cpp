@@ -10,6 +10,7 @@
 #include "ui/look/ShownAgain.h"
 #include "ui/controls/SpeedButton.h"
 #include "ui/look/WindowLook.h"
+#include "ui/windows/RegisterImportDialog.h"
 
 #include <QFrame>
 #include <QHeaderView>
@@ -100,6 +101,12 @@ Form4::Form4(TableCursor &examinees, QWidget *parent)
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setGeometry(QRect(QPoint(360, 360) - panel, QSize(105, 25)));
     SpeedButton1->setGlyph(QPixmap(QStringLiteral(":/card/add.png")));
+    // Loading a personnel list sits in the panel's free left part, so nothing laid out moves.
+    LoadListButton = new SpeedButton(QStringLiteral("Загрузить список…"), Panel1);
+    LoadListButton->setObjectName(QStringLiteral("LoadListButton"));
+    LoadListButton->setGeometry(QRect(QPoint(4, 360) - panel, QSize(180, 25)));
+    LoadListButton->setToolTip(QStringLiteral("Добавить людей из списка личного состава (Excel, LibreOffice или CSV)"));
+    connect(LoadListButton, &QToolButton::clicked, this, &Form4::LoadListButtonClick);
     connect(SpeedButton1, &QToolButton::clicked, this, &Form4::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &Form4::SpeedButton2Click);
 
@@ -223,5 +230,17 @@ void Form4::SpeedButton2Click()
         } catch (...) {
             MessageBoxes::showPlain(DeleteFailed);
         }
+    });
+}
+
+// «Загрузить список…»: the import dialog over this window; the grid shows what it added.
+void Form4::LoadListButtonClick()
+{
+    Guard::guarded([&] {
+        TableCursor &cursor = registerCursor();
+        if (cursor.state() == TableCursor::State::Edit)
+            cursor.post(); // a note being typed is kept before the register is read again
+        RegisterImportDialog dialog(cursor, this);
+        dialog.exec();
     });
 }

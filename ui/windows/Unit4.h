@@ -44,10 +44,12 @@ public:
     QLineEdit *Edit4 = nullptr; // unit
     SpeedButton *SpeedButton1 = nullptr; // "Добавить"
     SpeedButton *SpeedButton2 = nullptr; // "Удалить"
+    SpeedButton *LoadListButton = nullptr; // «Загрузить список…», left of "Удалить" on the panel
 
 public slots:
     void SpeedButton1Click();
     void SpeedButton2Click();
+    void LoadListButtonClick();
     void FormClose() override;
 
 protected:

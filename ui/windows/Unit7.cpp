@@ -72,6 +72,14 @@ Form7::Form7(QWidget *parent)
     Button1 = new QPushButton(QStringLiteral("Закрыть"), Panel1);
     Button1->setGeometry(416, 196, 165, 33);
     connect(Button1, &QPushButton::clicked, this, &Form7::Button1Click);
+
+    VersionLabel = new QLabel(QStringLiteral("Версия %1").arg(QStringLiteral(USTOYAN_VERSION)), Panel1);
+    VersionLabel->setObjectName(QStringLiteral("VersionLabel"));
+    VersionLabel->setGeometry(20, 196, 190, 33);
+    GuideButton = new QPushButton(QStringLiteral("Руководство (F1)"), Panel1);
+    GuideButton->setObjectName(QStringLiteral("GuideButton"));
+    GuideButton->setGeometry(236, 196, 165, 33);
+    connect(GuideButton, &QPushButton::clicked, this, [this] { Guard::guarded([this] { emit guideRequested(); }); });
 }
 
 void Form7::FormCreate()

@@ -22,6 +22,12 @@ public:
     QLabel *Label2 = nullptr;   // maker line
     QLabel *Memo1 = nullptr;    // basis text
     QPushButton *Button1 = nullptr;
+    // Our own, in the free strip beside "Закрыть": the program's version and the way to the guide.
+    QLabel *VersionLabel = nullptr;
+    QPushButton *GuideButton = nullptr;
+
+signals:
+    void guideRequested();
 
 protected:
     bool FormKeyPress(QObject *receiver, const QKeyEvent &key) override;

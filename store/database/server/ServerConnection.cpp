@@ -1,6 +1,7 @@
 #include "store/database/server/ServerConnection.h"
 
 #include "store/base/StoreError.h"
+#include "store/platform/SqlDrivers.h"
 
 #include <QDir>
 #include <QSqlError>
@@ -9,7 +10,7 @@ ServerConnection::ServerConnection(const QString &dataFolder, const QString &nam
     : m_settings(required(dataFolder))
     , m_name(name)
 {
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+    m_db = SqlDrivers::add(QStringLiteral("QPSQL"), m_name);
     m_settings.configure(m_db);
     QString settingsAfterOpening; // the tool's connection is never opened again
     if (const QString text = m_settings.open(m_db, settingsAfterOpening); !text.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "store/base/StoreError.h"
 #include "store/database/Database.h"
 #include "store/database/DatabaseIdentity.h"
+#include "store/database/FollowUpTable.h"
 #include "store/database/Dialect.h"
 #include "store/database/PostgresDialect.h"
 #include "store/database/Schema.h"
@@ -102,11 +103,12 @@ bool seatsReadTheCounts(QSqlDatabase &db)
 }
 
 // The database's settings (the operator's password among them): every seat reads them, only the
-// operators change them.
+// operators change them. The follow-up of results: only the operators read or add it.
 void establishSettings(QSqlDatabase &db, const QString &serverName)
 {
     Database database(db, serverName.isEmpty() ? db.databaseName() : serverName);
     SettingsTable::establish(database);
+    FollowUpTable::establish(database);
 }
 
 } // namespace
