@@ -65,14 +65,18 @@ cleanup() {
 trap cleanup EXIT
 
 start_x() {
+    # Xvfb takes the first display number free for it (-displayfd) and says which: a number in use
+    # elsewhere, even by an X server under another root (a chroot shares the abstract sockets
+    # with the host), is never taken, so two runs at once never click into each other's windows.
     local display
-    for display in $(seq 91 120); do
-        [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] && continue
-        Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-        xvfb_pid=$!
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+    display=$(head -n 1 "$WORK/display")
+    if [ -n "$display" ]; then
         export DISPLAY=":$display"
         for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && return 0; sleep 0.1; done
-    done
+    fi
     echo "no X server could be started" >&2
     exit 1
 }
