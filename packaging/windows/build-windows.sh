@@ -231,6 +231,11 @@ build_minizip() {
     # Debian's fixes), with the Win32 file functions, which open UTF-16 names. Installed as
     # Debian installs it: the headers in include/minizip, a pkg-config file "minizip".
     local objs=() f
+    # A zip made for writing is opened sharing reads: the program holds each file it exports
+    # (open for reading, so that no other program deletes or renames it while it is written),
+    # and an exclusive open of it would fail with a sharing violation.
+    perl -0pi -e 's/(\*lpdwCreationDisposition = CREATE_ALWAYS;)/$1\n        *lpdwShareMode = FILE_SHARE_READ;/' iowin32.c
+    grep -A1 'CREATE_ALWAYS;' iowin32.c | grep -q 'lpdwShareMode = FILE_SHARE_READ'
     for f in ioapi mztools unzip zip iowin32; do
         $CC_W -O2 -I"$PREFIX/include" -c "$f.c" -o "$f.o"
         objs+=("$f.o")
@@ -382,7 +387,7 @@ build_kit() {
     part qtbase build_qt qt6-base 2
     part openssl build_openssl openssl
     part libpq build_libpq postgresql-15
-    part minizip build_minizip minizip
+    part minizip build_minizip minizip 2
     part libxlsxwriter build_xlsxwriter libxlsxwriter 3
     part libsodium build_sodium libsodium
     part readstat build_readstat readstat "1-$ICONV_REVISION"

@@ -231,6 +231,14 @@ client_click() {
     xdotool mousemove --window "$id" $((x + border)) $((y + h - client_h - border)) click 1
 }
 
+# Clicks in the start window (640 wide, its buttons placed from the top): once results wait for
+# the psychologist it grows a line at its foot, so its height is taken as it is.
+start_click() {
+    local id=$1 HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    client_click "$id" 640 "$HEIGHT" "$2" "$3"
+}
+
 # A key pressed in a window given the focus (there is no window manager to give it).
 press() {
     xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
@@ -240,12 +248,12 @@ press() {
 
 choose_person_and_start() {
     local start=$1 chooser instruction
-    client_click "$start" 640 296 340 202
+    start_click "$start" 340 202
     chooser=$(wait_window 'Обследуемые лица' 30) || return 1
     sleep 1
     press "$chooser" Escape
     sleep 1
-    client_click "$start" 640 296 560 278
+    start_click "$start" 560 278
     instruction=$(wait_window 'Инструкция' 30) || return 1
     sleep 1
     screenshot instruction
@@ -293,7 +301,7 @@ test_examination() {
     screenshot after-examination
     check "one result stored for all «Нет» with the key's scores ($(expected_scores))" \
         test "$(stored_scores "$db" 'Иванов')" = "$(expected_scores)"
-    if results=$(wait_window 'Обработка результатов' 5) || { client_click "$start" 640 296 340 154 && results=$(wait_window 'Обработка результатов' 20); }; then
+    if results=$(wait_window 'Обработка результатов' 5) || { start_click "$start" 340 154 && results=$(wait_window 'Обработка результатов' 20); }; then
         sleep 1
         screenshot results
         client_click "$results" 806 248 399 224
