@@ -16,10 +16,13 @@
 
 #include <QApplication>
 
+#include "store/platform/RunningMark.h"
+
 int main(int argc, char *argv[])
 {
     if (const std::optional<int> status = StartArguments::handle(argc, argv))
         return *status;
+    RunningMark::holdForLifetime();
 
     QApplication application(argc, argv);
     DesktopIdentity::apply();

@@ -41,13 +41,14 @@ PACKAGING="$RUNNING
 # autotools for libsodium, whose source package has no configure script), NSIS and
 # zip for the installer and the portable folder, and for the Wine test Wine (64-bit; Debian's
 # "wine" runs it) in an X server of its own with xdotool and ImageMagick's screenshots, the
-# document readers and the sqlite3 shell, a Russian locale, and the PostgreSQL server the seat
-# test starts a cluster of (with a certificate made by openssl).
+# document readers and the sqlite3 shell, a Russian locale, the PostgreSQL server the seat
+# test starts a cluster of (with a certificate made by openssl), and PSPP, which reads the .sav
+# the kit's ReadStat writes under Windows.
 WINDOWS="$RUNNING
     g++-mingw-w64-x86-64-posix ninja-build dpkg-dev tcl perl autoconf automake libtool qt6-base-dev-tools
     nsis zip unzip
     wine wine64 xvfb xauth xdotool imagemagick poppler-utils python3-openpyxl sqlite3 locales
-    postgresql openssl"
+    postgresql openssl pspp"
 
 # The guide's pictures: the running list, and an X server of its own, xdotool that drives the
 # program as a person would, ImageMagick's import that takes the windows, and the sqlite3 shell

@@ -2,6 +2,7 @@
 // carries results out of and into data folders (export, backup, check, merge).
 #include "engine/FollowUp.h"
 #include "store/base/StoreError.h"
+#include "store/platform/RunningMark.h"
 #include "store/platform/StopRequest.h"
 #include "tools/Console.h"
 #include "tools/Tool.h"
@@ -391,6 +392,7 @@ QString commandHelpText(const Command &command)
 int main(int argc, char *argv[])
 {
     Console::useUtf8();
+    RunningMark::holdForLifetime();
     ResultFigures::install();
     const std::unique_ptr<QCoreApplication> application = makeApplication(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);

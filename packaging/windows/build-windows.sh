@@ -22,7 +22,7 @@ KIT=${USTOYAN_MINGW_KIT:-/var/cache/ustoyan-mingw}
 JOBS=${USTOYAN_MINGW_JOBS:-$(nproc)}
 TRIPLET=x86_64-w64-mingw32
 TOOLCHAIN=$TREE/packaging/windows/mingw-toolchain.cmake
-PREFIX=$KIT/prefix       # zlib, SQLite, OpenSSL, libpq, libxlsxwriter, libsodium
+PREFIX=$KIT/prefix       # zlib, SQLite, OpenSSL, libpq, minizip, libxlsxwriter, libsodium, ReadStat
 QT=$KIT/qt               # qtbase for Windows
 OUT=$TREE/build-windows
 
@@ -38,6 +38,8 @@ SOURCES=(
     "libxlsxwriter 1.1.4-2 8e53fa5625ec415e16f62411036de83eed6ec93a3499c4e159d5b119dbbc81ba"
     "libsodium 1.0.18-1+deb12u1 2c23c57b5a9385dab5a1916014c9b5f2cdd7dadeb8a35b28c1bfb603ce7095c4"
     "qt6-base 6.4.2+dfsg-10 1b4b5c8610a553d4211fa81e268b1a3b0a6339ae5444fdb7e60d7616da651970"
+    "minizip 1.1-8+deb12u1 1a518d106083cac24385382a34e0452b5a659919206a147a6f66d85d60adf135"
+    "readstat 1.1.8-1 9e11a9f2c83f94caa75b0f9e79c115b43a98144341532045d6dbb739045b1df9"
 )
 
 say() { echo "[$(date +%H:%M:%S)] $*"; }
@@ -224,8 +226,81 @@ build_libpq() {
     [ -f "$PREFIX/bin/libpq.dll" ] || cp "$PREFIX/lib/libpq.dll" "$PREFIX/bin/"
 }
 
+build_minizip() {
+    # Static; the source Debian's libminizip-dev is built from (zlib's contrib/minizip with
+    # Debian's fixes), with the Win32 file functions, which open UTF-16 names. Installed as
+    # Debian installs it: the headers in include/minizip, a pkg-config file "minizip".
+    local objs=() f
+    # A zip made for writing is opened sharing reads: the program holds each file it exports
+    # (open for reading, so that no other program deletes or renames it while it is written),
+    # and an exclusive open of it would fail with a sharing violation.
+    perl -0pi -e 's/(\*lpdwCreationDisposition = CREATE_ALWAYS;)/$1\n        *lpdwShareMode = FILE_SHARE_READ;/' iowin32.c
+    grep -A1 'CREATE_ALWAYS;' iowin32.c | grep -q 'lpdwShareMode = FILE_SHARE_READ'
+    for f in ioapi mztools unzip zip iowin32; do
+        $CC_W -O2 -I"$PREFIX/include" -c "$f.c" -o "$f.o"
+        objs+=("$f.o")
+    done
+    rm -f libminizip.a
+    $TRIPLET-ar rcs libminizip.a "${objs[@]}"
+    mkdir -p "$PREFIX/include/minizip" "$PREFIX/lib/pkgconfig"
+    cp libminizip.a "$PREFIX/lib/"
+    cp crypt.h ioapi.h mztools.h unzip.h zip.h iowin32.h "$PREFIX/include/minizip/"
+    # zlib is required (not private) since both libraries are static.
+    cat >"$PREFIX/lib/pkgconfig/minizip.pc" <<EOF
+prefix=$PREFIX
+libdir=\${prefix}/lib
+includedir=\${prefix}/include/minizip
+Name: minizip
+Description: Minizip zip file manipulation library
+Requires: zlib
+Version: $(sed -n 's/^AC_INIT(\[minizip\], \[\([0-9.]*\)\].*/\1/p' configure.ac)
+Libs: -L\${libdir} -lminizip
+Cflags: -I\${includedir}
+EOF
+}
+
+# ReadStat converts a file's strings with iconv, which Windows lacks: the kit's own (kit/iconv.c,
+# over the system's code pages) is built with it. A change to that file rebuilds this part.
+ICONV_REVISION=$(cat "$TREE/packaging/windows/kit/iconv.c" "$TREE/packaging/windows/kit/iconv.h" | sha256sum | cut -c1-12)
+
+build_readstat() {
+    # Static, from the library's list of sources in Makefile.am (the command-line programs and
+    # the tests are not built); zsav (zlib) included, as in Debian's build.
+    local sources objs=() f o iconv=$KIT/src/iconv
+    rm -rf "$iconv" bld
+    mkdir -p "$iconv" bld
+    cp "$TREE/packaging/windows/kit/iconv.h" "$TREE/packaging/windows/kit/iconv.c" "$iconv/"
+    $CC_W -O2 -std=c99 -Wall -Werror -c "$iconv/iconv.c" -o "$iconv/iconv.o"
+    rm -f "$PREFIX/lib/libiconv.a"
+    $TRIPLET-ar rcs "$PREFIX/lib/libiconv.a" "$iconv/iconv.o"
+    sources=$(awk '/^libreadstat_la_SOURCES \+?= \\$/ { on = 1; next }
+        on { more = /\\$/; sub(/\\$/, ""); if (NF) print $1; on = more }' Makefile.am)
+    echo "$sources" | grep -qx 'src/spss/readstat_sav_write.c'
+    echo "$sources" | grep -qx 'src/spss/readstat_zsav_write.c'
+    for f in $sources; do
+        o=bld/$(echo "${f%.c}" | tr / _).o
+        $CC_W -O2 -std=gnu99 -DHAVE_ZLIB=1 -I"$iconv" -I"$PREFIX/include" -c "$f" -o "$o"
+        objs+=("$o")
+    done
+    rm -f "$PREFIX/lib/libreadstat.a"
+    $TRIPLET-ar rcs "$PREFIX/lib/libreadstat.a" "${objs[@]}"
+    cp src/readstat.h "$PREFIX/include/"
+    cat >"$PREFIX/lib/pkgconfig/readstat.pc" <<EOF
+prefix=$PREFIX
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+Name: readstat
+Description: Library for reading and writing SPSS, Stata and SAS files
+Requires: zlib
+Version: $(sed -n 's/^AC_INIT(\[ReadStat\],\[\([0-9.]*\)\].*/\1/p' configure.ac)
+Libs: -L\${libdir} -lreadstat -liconv
+Cflags: -I\${includedir}
+EOF
+}
+
 build_xlsxwriter() {
-    # Static, with its own minizip; tmpfileplus gives temporary files in the user's TEMP folder.
+    # Static, with the kit's minizip (as Debian's is built with Debian's), so that a program
+    # linking both gets one copy of it; tmpfileplus gives temporary files in the user's TEMP folder.
     # Upstream builds MinGW with _WIN32 undefined, which opens the workbook through the ANSI
     # fopen(): a file name outside the system's code page (Cyrillic on an English Windows) would
     # fail. With _WIN32 kept and minizip's Win32 file functions compiled in, the UTF-8 name is
@@ -237,22 +312,22 @@ build_xlsxwriter() {
     rm -rf bld
     cmake -S . -B bld -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DUSTOYAN_MINGW_PREFIX="$PREFIX" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF \
-        -DUSE_SYSTEM_MINIZIP=OFF -DZLIB_ROOT="$PREFIX" -DZLIB_LIBRARY="$PREFIX/lib/libz.a" \
-        -DZLIB_INCLUDE_DIR="$PREFIX/include"
+        -DUSE_SYSTEM_MINIZIP=ON -DMINIZIP_ROOT="$PREFIX" -DMINIZIP_LIBRARY="$PREFIX/lib/libminizip.a" \
+        -DMINIZIP_INCLUDE_DIR="$PREFIX/include" \
+        -DZLIB_ROOT="$PREFIX" -DZLIB_LIBRARY="$PREFIX/lib/libz.a" -DZLIB_INCLUDE_DIR="$PREFIX/include"
     cmake --build bld -j"$JOBS"
     cmake --install bld
-    if [ ! -f "$PREFIX/lib/pkgconfig/xlsxwriter.pc" ]; then
-        cat >"$PREFIX/lib/pkgconfig/xlsxwriter.pc" <<EOF
+    # No copy of minizip inside: a program's own use of minizip links the kit's one.
+    if $TRIPLET-nm "$PREFIX/lib/libxlsxwriter.a" | grep -qE ' T (zipOpen|fill_win32_filefunc64W)'; then exit 1; fi
+    cat >"$PREFIX/lib/pkgconfig/xlsxwriter.pc" <<EOF
 prefix=$PREFIX
 Name: xlsxwriter
 Description: A C library for creating Excel XLSX files
 Version: 1.1.4
-Requires.private: zlib
+Requires: minizip zlib
 Libs: -L\${prefix}/lib -lxlsxwriter
-Libs.private: -lz
 Cflags: -I\${prefix}/include
 EOF
-    fi
 }
 
 build_sodium() {
@@ -312,8 +387,10 @@ build_kit() {
     part qtbase build_qt qt6-base 2
     part openssl build_openssl openssl
     part libpq build_libpq postgresql-15
-    part libxlsxwriter build_xlsxwriter libxlsxwriter 2
+    part minizip build_minizip minizip 2
+    part libxlsxwriter build_xlsxwriter libxlsxwriter 3
     part libsodium build_sodium libsodium
+    part readstat build_readstat readstat "1-$ICONV_REVISION"
     say "kit ready in $(( (SECONDS - start) / 60 )) min (each part's first build time: $KIT/times)"
 }
 
@@ -365,11 +442,11 @@ build_program() {
     say "program: built in $(( SECONDS - start )) s"
 }
 
-# The widget-free test programs (tests/CMakeLists.txt: WINDOWS_TESTS), for test-wine.sh; built
-# after the two files are made.
+# The widget-free test programs (tests/CMakeLists.txt: WINDOWS_TESTS) and the kit's check of
+# minizip and ReadStat (packaging/windows/kit), for test-wine.sh; built after the two files are made.
 build_test_programs() {
     local start=$SECONDS
-    cmake --build "$OUT/build" -j"$JOBS" --target $(sed -n '/^set(WINDOWS_TESTS/,/)/p' "$TREE/tests/CMakeLists.txt" \
+    cmake --build "$OUT/build" -j"$JOBS" --target kit-libraries $(sed -n '/^set(WINDOWS_TESTS/,/)/p' "$TREE/tests/CMakeLists.txt" \
         | tr -d '()' | sed 's/set//; s/WINDOWS_TESTS//')
     say "test programs: built in $(( SECONDS - start )) s"
 }
@@ -425,14 +502,56 @@ lay_out_folder() {
     say "folder: $(du -sh "$bin" | cut -f1) in $bin"
 }
 
+# The installer's lists, from the installed layout: files.nsh installs each file, unfiles.nsh
+# removes exactly those and then each folder they made, deepest first, if it is left empty;
+# ustoyan-files.txt, installed beside them, names them for a person (and marks the folder as the
+# program's). A name NSIS would read as a variable ($) or that cannot be quoted stops the script.
+write_installer_lists() {
+    local stage=$1 lists=$2 file dir last=""
+    (cd "$stage" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$lists/files"
+    if grep -n '[$"`]' "$lists/files"; then die "a file name the installer's lists cannot hold"; fi
+    : >"$lists/files.nsh"
+    : >"$lists/unfiles.nsh"
+    {
+        printf '\xef\xbb\xbfФайлы программы «Устоянь», установленные в эту папку. Программа удаления\r\n'
+        printf 'удаляет только их (и этот список), ничего другого в папке не трогает.\r\n\r\n'
+    } >"$lists/ustoyan-files.txt"
+    while read -r file; do
+        dir=$(dirname "$file")
+        if [ "$dir" != "$last" ]; then
+            if [ "$dir" = . ]; then echo 'SetOutPath "$INSTDIR"'; else echo "SetOutPath \"\$INSTDIR\\${dir//\//\\}\""; fi >>"$lists/files.nsh"
+            last=$dir
+        fi
+        echo "File \"$file\"" >>"$lists/files.nsh"
+        echo "Delete \"\$INSTDIR\\${file//\//\\}\"" >>"$lists/unfiles.nsh"
+        printf '%s\r\n' "${file//\//\\}" >>"$lists/ustoyan-files.txt"
+    done <"$lists/files"
+    (cd "$stage" && find . -mindepth 1 -type d | sed 's|^\./||' | LC_ALL=C sort -r) | while read -r dir; do
+        echo "RMDir \"\$INSTDIR\\${dir//\//\\}\"" >>"$lists/unfiles.nsh"
+    done
+}
+
+# The name of the mark a running copy holds, as the program's source spells it.
+running_mark() {
+    sed -n 's/.*Name\[\] = L"\(.*\)";/\1/p' "$TREE/store/platform/RunningMark.h" | sed 's/\\\\/\\/g'
+}
+
+
 make_installer() {
-    local version setup
+    local version setup lists=$OUT/installer mark
     version=$(project_version)
     setup=$OUT/ustoyan-$version-setup.exe
+    mark=$(running_mark)
+    [ -n "$mark" ] || die "no running mark in store/platform/RunningMark.h"
     rm -f "$setup"
-    makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$OUT/stage" -DOUTFILE="$setup" \
-        -DICON="$OUT/build/packaging/windows/ustoyan.ico" "$TREE/packaging/windows/ustoyan.nsi"
-    say "installer: $setup ($(du -h "$setup" | cut -f1))"
+    rm -rf "$lists"
+    mkdir -p "$lists"
+    write_installer_lists "$OUT/stage" "$lists"
+    (cd "$OUT/stage" && makensis -V2 -NOCD -INPUTCHARSET UTF8 -DVERSION="$version" -DOUTFILE="$setup" \
+        -DICON="$OUT/build/packaging/windows/ustoyan.ico" -DFILES="$lists/files.nsh" \
+        -DUNFILES="$lists/unfiles.nsh" -DFILELIST="$lists/ustoyan-files.txt" -DRUNNING_MARK="$mark" \
+        "$TREE/packaging/windows/ustoyan.nsi")
+    say "installer: $setup ($(du -h "$setup" | cut -f1), $(wc -l <"$lists/files") files)"
 }
 
 make_portable_zip() {

@@ -1,7 +1,8 @@
 # Cross-compiling for 64-bit Windows with Debian's MinGW-w64 (the posix thread model, which
 # std::thread and Qt need). USTOYAN_MINGW_PREFIX names the kit's library prefix (zlib, SQLite,
-# OpenSSL, libpq, libxlsxwriter, libsodium) and, when Qt is built already, the kit's Qt; both
-# are searched for the target's headers and libraries, never the build machine's own.
+# OpenSSL, libpq, minizip, libxlsxwriter, libsodium, ReadStat) and, when Qt is built already,
+# the kit's Qt; both are searched for the target's headers and libraries, never the build
+# machine's own.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

@@ -9,10 +9,15 @@
 #   - ustoyan-bd.exe checks, exports (XLSX read back by openpyxl, CSV), backs up and prints
 #     conclusions (an A4 PDF whose text pdftotext reads) with Cyrillic paths;
 #   - a result reaches a PostgreSQL cluster of the test's own on loopback through the Windows libpq;
-#   - the widget-free test programs of the cross build pass under Wine.
+#   - the widget-free test programs of the cross build pass under Wine, and so does the check of the
+#     kit's minizip and ReadStat (its zip read by Python's zipfile, its .sav by PSPP);
+#   - the installer and the uninstaller remove only the program's own files (a folder holding
+#     other files gets the program in its own subfolder), refuse while a copy runs, and the
+#     installer refuses Windows 7 with its message.
 # Screenshots of the windows are left in build-windows/screens/ to be looked at.
 #
 #   packaging/windows/test-wine.sh          (after packaging/windows/build-windows.sh)
+#   packaging/windows/test-wine.sh CASE...  only those cases, e.g. install foreign_folder
 #
 # USTOYAN_WINE_KEEP=1 keeps the test's folder (its Wine prefix, data folders and files) to look at.
 #
@@ -27,6 +32,10 @@ SETUP=$OUT/ustoyan-$VERSION-setup.exe
 ZIP=$OUT/ustoyan-$VERSION-portable.zip
 SCREENS=$OUT/screens
 TITLE='УСТОЯНЬ'
+PRODUCT_TITLE='Устоянь' # the installer's windows and boxes
+MESSAGE_OLD_WINDOWS='нужна 64-разрядная Windows 10 версии 1809 или более новая'
+MESSAGE_OTHER_FILES='уже есть другие файлы; они останутся как есть'
+MESSAGE_RUNNING='сейчас работает (её окно или ustoyan-bd.exe)'
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/ustoyan-wine.XXXXXX")
 chmod 711 "$WORK" # the server test's cluster belongs to the user postgres when run as root
@@ -56,14 +65,18 @@ cleanup() {
 trap cleanup EXIT
 
 start_x() {
+    # Xvfb takes the first display number free for it (-displayfd) and says which: a number in use
+    # elsewhere, even by an X server under another root (a chroot shares the abstract sockets
+    # with the host), is never taken, so two runs at once never click into each other's windows.
     local display
-    for display in $(seq 91 120); do
-        [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] && continue
-        Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-        xvfb_pid=$!
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+    display=$(head -n 1 "$WORK/display")
+    if [ -n "$display" ]; then
         export DISPLAY=":$display"
         for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && return 0; sleep 0.1; done
-    done
+    fi
     echo "no X server could be started" >&2
     exit 1
 }
@@ -102,6 +115,7 @@ test_install() {
     check "the installer put ustoyan.exe under Program Files" test -f "$programs/bin/ustoyan.exe"
     check "the installer put the data folder template beside it" test -f "$programs/share/ustoyan/Bd/ustoyan.sqlite"
     check "the uninstaller is in place" test -f "$programs/uninstall.exe"
+    check "the list of the installed files is in place" test -f "$programs/ustoyan-files.txt"
     check "the Start-menu entry exists" test -f "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Устоянь.lnk"
     check "Programs and Features lists the program" \
         bash -c "wine reg query 'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ustoyan' /v UninstallString 2>/dev/null | grep -q uninstall.exe"
@@ -217,6 +231,14 @@ client_click() {
     xdotool mousemove --window "$id" $((x + border)) $((y + h - client_h - border)) click 1
 }
 
+# Clicks in the start window (640 wide, its buttons placed from the top): once results wait for
+# the psychologist it grows a line at its foot, so its height is taken as it is.
+start_click() {
+    local id=$1 HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    client_click "$id" 640 "$HEIGHT" "$2" "$3"
+}
+
 # A key pressed in a window given the focus (there is no window manager to give it).
 press() {
     xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
@@ -226,12 +248,12 @@ press() {
 
 choose_person_and_start() {
     local start=$1 chooser instruction
-    client_click "$start" 640 296 340 202
+    start_click "$start" 340 202
     chooser=$(wait_window 'Обследуемые лица' 30) || return 1
     sleep 1
     press "$chooser" Escape
     sleep 1
-    client_click "$start" 640 296 560 278
+    start_click "$start" 560 278
     instruction=$(wait_window 'Инструкция' 30) || return 1
     sleep 1
     screenshot instruction
@@ -279,7 +301,7 @@ test_examination() {
     screenshot after-examination
     check "one result stored for all «Нет» with the key's scores ($(expected_scores))" \
         test "$(stored_scores "$db" 'Иванов')" = "$(expected_scores)"
-    if results=$(wait_window 'Обработка результатов' 5) || { client_click "$start" 640 296 340 154 && results=$(wait_window 'Обработка результатов' 20); }; then
+    if results=$(wait_window 'Обработка результатов' 5) || { start_click "$start" 340 154 && results=$(wait_window 'Обработка результатов' 20); }; then
         sleep 1
         screenshot results
         client_click "$results" 806 248 399 224
@@ -510,6 +532,223 @@ test_uninstall() {
     check "the uninstall kept the user's data" test -f "$local_data/Bd/ustoyan.sqlite"
 }
 
+# ---------------------------------------------------------------------------------------------
+# The installer and the uninstaller in folders that hold other files, beside a running copy and
+# on an older Windows. Each answers with an exit code in silent mode (ustoyan.nsi's head).
+
+# Runs the installer silently into the folder $1 (a Windows path); prints its exit code.
+install_into() {
+    wine "$SETUP" /S "/D=$1" >/dev/null 2>&1
+    echo $?
+}
+
+# A listing of every file under the Unix folder $1 with its change time, which any write (even
+# of the same bytes) moves on.
+file_states() {
+    find "$1" -type f -exec stat -c '%n %z %s' {} + 2>/dev/null | LC_ALL=C sort
+}
+export -f file_states
+
+# The list ustoyan-files.txt in the installed folder $1 names exactly the files the installer put
+# there (itself and the uninstaller aside).
+lists_installed() {
+    [ -f "$1/ustoyan-files.txt" ] && diff <(tail -n +4 "$1/ustoyan-files.txt" | tr -d '\r' | tr '\\' / | LC_ALL=C sort) \
+        <(cd "$1" && find . -type f ! -name ustoyan-files.txt ! -name uninstall.exe | sed 's|^\./||' | LC_ALL=C sort)
+}
+
+test_foreign_folder() {
+    local tools="$WINEPREFIX/drive_c/Tools" code before
+    mkdir -p "$tools/bin" "$tools/share/other"
+    printf 'MZ another program\r\n' >"$tools/bin/other-tool.exe"
+    printf 'данные другой программы\r\n' >"$tools/share/other/data.txt"
+    before=$(file_states "$tools")
+    code=$(install_into 'C:\Tools')
+    wineserver -w
+    check "the installer into C:\\Tools, which holds other files, ends well (exit code $code)" test "$code" = 0
+    check "the program went into a folder of its own, C:\\Tools\\Ustoyan" test -f "$tools/Ustoyan/bin/ustoyan.exe"
+    check "the installer left C:\\Tools\\bin\\other-tool.exe and share\\other\\data.txt untouched" \
+        test "$(file_states "$tools" | grep -v "^$tools/Ustoyan/")" = "$before"
+    check "the installed folder lists every file installed (ustoyan-files.txt)" lists_installed "$tools/Ustoyan"
+    code=$(install_into 'C:\Tools')
+    wineserver -w
+    check "installing again into C:\\Tools reinstalls into C:\\Tools\\Ustoyan (exit code $code)" \
+        bash -c "[ '$code' = 0 ] && [ -f '$tools/Ustoyan/bin/ustoyan.exe' ] && [ ! -e '$tools/Ustoyan/Ustoyan' ]"
+    check "the reinstallation left the other files untouched" \
+        test "$(file_states "$tools" | grep -v "^$tools/Ustoyan/")" = "$before"
+    echo 'a file of the user' >"$tools/Ustoyan/bin/заметки.txt"
+    wine 'C:\Tools\Ustoyan\uninstall.exe' /S
+    wineserver -w
+    sleep 2
+    wineserver -w
+    check "the silent uninstall removed the program from C:\\Tools\\Ustoyan" test ! -e "$tools/Ustoyan/bin/ustoyan.exe"
+    check "the uninstall removed the program's files only: a file the user put into bin\\ stays" \
+        bash -c "[ -f '$tools/Ustoyan/bin/заметки.txt' ] && [ ! -e '$tools/Ustoyan/share' ] && [ \$(find '$tools/Ustoyan' -type f | wc -l) = 1 ]"
+    check "the uninstall left C:\\Tools\\bin\\other-tool.exe and share\\other\\data.txt untouched" \
+        test "$(file_states "$tools" | grep -v "^$tools/Ustoyan/")" = "$before"
+    rm -rf "$tools/Ustoyan"
+
+    local busy="$WINEPREFIX/drive_c/Busy"
+    mkdir -p "$busy/Ustoyan"
+    echo 'x' >"$busy/readme.txt"
+    echo 'y' >"$busy/Ustoyan/notes.txt"
+    before=$(file_states "$busy")
+    code=$(install_into 'C:\Busy')
+    wineserver -w
+    check "a folder whose Ustoyan holds other files too is refused (exit code $code, expected 5), nothing written" \
+        bash -c "[ '$code' = 5 ] && [ \"\$(find '$busy' -type f | wc -l)\" = 2 ] && [ ! -e '$busy/bin' ] && [ ! -e '$busy/Ustoyan/bin' ]"
+    check "the refused folder's files are untouched" test "$(file_states "$busy")" = "$before"
+}
+
+# The same by the installer's pages, as a person installs: the folder page names a folder that
+# holds other files, «Установить» tells where the program goes instead, and it goes there.
+test_folder_page() {
+    local folder="$WINEPREFIX/drive_c/Werkzeug" code before page box
+    mkdir -p "$folder/bin"
+    printf 'MZ another program\r\n' >"$folder/bin/other-tool.exe"
+    before=$(file_states "$folder")
+    WINEDEBUG=trace+win timeout 120 wine "$SETUP" '/D=C:\Werkzeug' >"$WORK/folder-page.log" 2>&1 &
+    local installer=$!
+    if page=$(wait_window "$PRODUCT_TITLE" 30); then
+        sleep 2
+        screenshot installer-folder-page
+        press "$page" Return # «Установить»
+        sleep 2
+        box=$(xdotool search --onlyvisible --name "$PRODUCT_TITLE" 2>/dev/null | grep -vx "$page" | tail -n 1)
+        screenshot installer-folder-other-files
+        [ -n "$box" ] && press "$box" Return # «OK»: into the folder Ustoyan
+        for _ in $(seq 60); do [ -f "$folder/Ustoyan/uninstall.exe" ] && break; sleep 0.5; done
+        sleep 2
+        screenshot installer-done
+        press "$page" Return # «Закрыть»
+    fi
+    wait "$installer"
+    code=$?
+    [ "$code" = 124 ] && wineserver -k
+    wineserver -w
+    check "the folder page: «$MESSAGE_OTHER_FILES», then installed into C:\\Werkzeug\\Ustoyan (exit code $code)" \
+        bash -c "[ '$code' = 0 ] && [ -f '$folder/Ustoyan/bin/ustoyan.exe' ] && window_texts '$WORK/folder-page.log' | grep -qF '$MESSAGE_OTHER_FILES'"
+    check "the installation by the pages left C:\\Werkzeug\\bin\\other-tool.exe untouched" \
+        test "$(file_states "$folder" | grep -v "^$folder/Ustoyan/")" = "$before"
+}
+
+# A copy started from the installed folder (a new one, C:\Kopia): the installer and the uninstaller refuse and write
+# nothing; once it is closed, the installation goes ahead.
+test_running_copy() {
+    local folder="$WINEPREFIX/drive_c/Kopia" code before
+    code=$(install_into 'C:\Kopia')
+    wineserver -w
+    [ "$code" = 0 ] && [ -f "$folder/bin/ustoyan.exe" ] || { bad "the program was installed for the running-copy case (exit code $code)"; return; }
+    if ! start_program 'C:\Kopia\bin\ustoyan.exe' running-copy >/dev/null; then
+        bad "the installed program started for the running-copy case"
+        return
+    fi
+    before=$(file_states "$folder")
+    code=$(install_into 'C:\Kopia')
+    check "the installer refuses while the program runs (exit code $code, expected 3)" test "$code" = 3
+    check "the refused installer replaced no file under the running program" test "$(file_states "$folder")" = "$before"
+    wine 'C:\Kopia\uninstall.exe' /S '_?=C:\Kopia' >/dev/null 2>&1
+    code=$?
+    check "the uninstaller refuses while the program runs (exit code $code, expected 3)" test "$code" = 3
+    check "the refused uninstaller removed no file" test "$(file_states "$folder")" = "$before"
+    # Started by a person: the installer asks to close the program; «Отмена» ends it.
+    WINEDEBUG=trace+win timeout 60 wine "$SETUP" '/D=C:\Kopia' >"$WORK/running-copy-box.log" 2>&1 &
+    local installer=$! box
+    if box=$(wait_window "$PRODUCT_TITLE" 30); then
+        sleep 1
+        screenshot installer-running-copy
+        press "$box" Escape
+    fi
+    wait "$installer"
+    code=$?
+    check "started by a person, the installer asks to close the program («$MESSAGE_RUNNING») and, cancelled, ends (exit code $code, expected 3)" \
+        bash -c "[ '$code' = 3 ] && window_texts '$WORK/running-copy-box.log' | grep -qF '$MESSAGE_RUNNING'"
+    check "and replaced no file" test "$(file_states "$folder")" = "$before"
+    if wait_window "$TITLE" 2 >/dev/null; then ok "the running program is still open"; else bad "the running program is still open"; fi
+    stop_programs
+
+    # The tool too: ustoyan-bd.exe waiting for a password on a pipe that stays open and silent.
+    local tool_folder="$WORK/Папка инструмента" pipe="$WORK/password.pipe" writer
+    wine 'C:\Kopia\bin\ustoyan-bd.exe' init "$(win_of "$tool_folder")" >/dev/null 2>&1
+    mkfifo "$pipe"
+    sleep 600 >"$pipe" &
+    writer=$!
+    wine 'C:\Kopia\bin\ustoyan-bd.exe' operator-password "$(win_of "$tool_folder")" <"$pipe" >"$WORK/tool-waiting.log" 2>&1 &
+    local tool=$!
+    sleep 3
+    before=$(file_states "$folder")
+    code=$(install_into 'C:\Kopia')
+    check "the installer refuses while ustoyan-bd.exe runs (exit code $code, expected 3) and replaces no file" \
+        bash -c "[ '$code' = 3 ] && [ \"\$(file_states '$folder')\" = '$before' ]"
+    kill "$writer"
+    wait "$tool"
+    code=$(install_into 'C:\Kopia')
+    wineserver -w
+    check "with the program closed the installation goes ahead (exit code $code)" test "$code" = 0
+    wine 'C:\Kopia\uninstall.exe' /S
+    wineserver -w
+    sleep 2
+    wineserver -w
+    check "then the uninstall removes it" test ! -e "$folder/bin/ustoyan.exe"
+}
+
+# The texts windows were given, from Wine's trace (WINEDEBUG=trace+win) in the file $1, one a line.
+window_texts() {
+    /usr/bin/python3 - "$1" <<'PY'
+import re, sys
+for line in open(sys.argv[1], encoding="utf-8", errors="replace"):
+    found = re.search(r'trace:win:set_window_text L"(.*)"', line)
+    if found:
+        print(re.sub(r"\\([0-9a-f]{4})", lambda code: chr(int(code.group(1), 16)), found.group(1)))
+PY
+}
+export -f window_texts
+
+# Windows 7 as Wine reports it: the installer refuses, silently with its code, and otherwise with
+# its message in Russian (the box is shown, looked at in the screenshot and answered).
+test_old_windows() {
+    local old="$WINEPREFIX/drive_c/Old" code box
+    wine winecfg /v win7 >/dev/null 2>&1
+    wineserver -w
+    code=$(install_into 'C:\Old')
+    wineserver -w
+    check "on Windows 7 the silent installer refuses (exit code $code, expected 4) and writes nothing" \
+        bash -c "[ '$code' = 4 ] && [ ! -e '$old' ]"
+    # Wine's trace of the window texts set shows what the box says (their first 80 letters).
+    WINEDEBUG=trace+win timeout 60 wine "$SETUP" "/D=C:\\Old" >"$WORK/old-windows.log" 2>&1 &
+    local installer=$!
+    if box=$(wait_window "$PRODUCT_TITLE" 30); then
+        sleep 1
+        screenshot installer-old-windows
+        press "$box" Return
+    fi
+    wait "$installer"
+    code=$?
+    [ "$code" = 124 ] && wineserver -k # still open after a minute: it did not stop
+    check "on Windows 7 the installer says why in Russian («${MESSAGE_OLD_WINDOWS}») and stops (exit code $code, expected 4)" \
+        bash -c "[ '$code' = 4 ] && [ ! -e '$old' ] && window_texts '$WORK/old-windows.log' | grep -qF '$MESSAGE_OLD_WINDOWS'"
+    wine winecfg /v win10 >/dev/null 2>&1
+    wineserver -w
+}
+
+# The widget-free check of the kit's minizip, ReadStat and iconv (packaging/windows/kit), its
+# files then read by the real readers: Python's zipfile and PSPP.
+test_kit_libraries() {
+    local program=$OUT/build/packaging/windows/kit-libraries.exe folder="$WORK/Мои документы/Проба библиотек"
+    [ -f "$program" ] || { bad "kit-libraries.exe is built (build-windows.sh builds it)"; return; }
+    mkdir -p "$folder"
+    if (cd "$folder" && USTOYAN_MINGW_KIT=$KIT "$TREE/packaging/windows/wine-run.sh" "$program" "$(win_of "$folder")" >"$WORK/kit-libraries.log" 2>&1); then
+        ok "the kit's minizip, ReadStat and iconv under Windows ($(grep -c '^ok' "$WORK/kit-libraries.log") checks)"
+    else
+        bad "the kit's minizip, ReadStat and iconv under Windows:"
+        grep -a FAIL "$WORK/kit-libraries.log"
+    fi
+    check "Python's zipfile reads «список.csv» from the zip minizip wrote under Windows" \
+        /usr/bin/python3 -c "import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); assert z.namelist() == ['список.csv'], z.namelist(); assert z.read('список.csv').decode().startswith('Фамилия;Имя'); assert z.testzip() is None" "$folder/проба.zip"
+    printf "GET FILE='%s'.\nDISPLAY DICTIONARY.\nLIST.\n" "$folder/проба.sav" >"$WORK/sav.sps"
+    check "PSPP reads the .sav ReadStat wrote under Windows: labels, value labels and values in Russian" \
+        bash -c "LC_ALL=C.UTF-8 pspp -O format=csv '$WORK/sav.sps' >'$WORK/sav.csv' 2>&1 && grep -qx 'F,1,Фамилия,Nominal,.*' '$WORK/sav.csv' && grep -q '^Q1,2,Ответ на вопрос 1,' '$WORK/sav.csv' && grep -qx ',1.00,Да' '$WORK/sav.csv' && grep -qx 'Ответ на вопрос 1,.00,Нет' '$WORK/sav.csv' && grep -qx 'Петров,1.00' '$WORK/sav.csv' && grep -qx 'Ёлкин,.00' '$WORK/sav.csv'"
+}
+
 summary() {
     say "passed $passed, failed $failed; screenshots in $SCREENS"
     [ "$failed" -eq 0 ]
@@ -522,6 +761,17 @@ main() {
     say "a fresh Wine prefix in $WINEPREFIX"
     wine wineboot --init >/dev/null 2>&1
     wineserver -w
+    # A new prefix of Debian's Wine 8 reports Windows 7 (6.1.7601), which the installer refuses:
+    # the program needs Windows 10 1809 or later, so the test's Windows is Windows 10.
+    wine winecfg /v win10 >/dev/null 2>&1
+    wineserver -w
+    if [ "$#" -gt 0 ]; then
+        # Only the cases named (install, portable_start, foreign_folder, ...), in that order.
+        local case
+        for case in "$@"; do "test_$case"; done
+        summary
+        return
+    fi
     test_install
     test_installed_start
     test_portable_start
@@ -532,7 +782,12 @@ main() {
     test_server
     test_console_password
     test_programs
+    test_kit_libraries
     test_uninstall
+    test_foreign_folder
+    test_folder_page
+    test_running_copy
+    test_old_windows
     summary
 }
 
