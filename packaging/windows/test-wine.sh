@@ -304,7 +304,8 @@ test_examination() {
     if results=$(wait_window 'Обработка результатов' 5) || { start_click "$start" 340 154 && results=$(wait_window 'Обработка результатов' 20); }; then
         sleep 1
         screenshot results
-        client_click "$results" 806 248 399 224
+        # 806 × 278: the five fixed buttons, then the row of «Действия» below them.
+        client_click "$results" 806 278 399 224
         if wait_window 'Предварительный просмотр' 30 >/dev/null; then
             sleep 2
             screenshot conclusion-preview
