@@ -216,7 +216,8 @@ void addTo(PendingResult &result, const std::vector<qint64> &milliseconds, const
     result.fields.append({F::EndedAt, endedAt.toString(RecordTimeFormat)});
     result.fields.append({F::NetSeconds, qint64(std::llround(double(total) / 1000.0))});
     result.fields.append({F::Resumed, qint64(resumed)});
-    ResultFigures::setInto(result);
+    // The record's longest run was set when it was composed; the times give its mean.
+    ResultFigures::setMeanInto(result, std::vector<int>(milliseconds.begin(), milliseconds.end()));
 }
 
 } // namespace AnswerTiming

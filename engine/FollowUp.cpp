@@ -130,6 +130,19 @@ FollowUpRecord record(Database &db, const Request &request)
 
 namespace ResultFigures {
 
+qint64 meanAnswerMs(const std::vector<int> &times)
+{
+    return qint64(std::llround(ProtocolSummary::meanMilliseconds(times)));
+}
+
+void setMeanInto(PendingResult &result, const std::vector<int> &times)
+{
+    namespace R = ResultField;
+    result.fields.removeIf([](const auto &field) { return field.first == R::MeanAnswerMs; });
+    if (!times.empty())
+        result.fields.append({R::MeanAnswerMs, meanAnswerMs(times)});
+}
+
 Schema::AnswerFigures of(const QString &answers, const QString &answerTimes)
 {
     StoredProtocol stored;
@@ -139,8 +152,8 @@ Schema::AnswerFigures of(const QString &answers, const QString &answerTimes)
     Schema::AnswerFigures figures;
     if (summary.answersReadable() && !summary.items().empty())
         figures.longestRun = qint64(summary.longestRun());
-    if (const std::optional<double> mean = summary.meanSeconds())
-        figures.meanAnswerMs = qint64(std::llround(*mean * 1000.0));
+    if (summary.timesRecorded())
+        figures.meanAnswerMs = meanAnswerMs(*AnswerTimes::parse(answerTimes.toUtf8()));
     return figures;
 }
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 class Database;
 
@@ -78,6 +79,10 @@ namespace ResultFigures {
 Schema::AnswerFigures of(const QString &answers, const QString &answerTimes);
 // Sets the figures of a composed record from its own answers and times, replacing earlier ones.
 void setInto(PendingResult &result);
+// The mean of `times` as the stored figure; and set into a record whose longest run is set already
+// (the times of an examination arriving after its record was composed).
+qint64 meanAnswerMs(const std::vector<int> &times);
+void setMeanInto(PendingResult &result, const std::vector<int> &times);
 void install();
 
 } // namespace ResultFigures

@@ -121,8 +121,13 @@ ProtocolSummary ProtocolSummary::make(const StoredProtocol &stored, const Carele
             ++summary.m_fastAnswers;
     }
     summary.m_medianMilliseconds = median(*times);
-    summary.m_meanSeconds = std::accumulate(times->begin(), times->end(), 0.0) / double(times->size()) / 1000.0;
+    summary.m_meanSeconds = meanMilliseconds(*times) / 1000.0;
     return summary;
+}
+
+double ProtocolSummary::meanMilliseconds(const std::vector<int> &times)
+{
+    return std::accumulate(times.begin(), times.end(), 0.0) / double(times.size());
 }
 
 bool ProtocolSummary::answeredTooFast() const

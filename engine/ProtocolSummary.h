@@ -67,6 +67,9 @@ public:
     static constexpr int LargestLieScore = 13;
 
     static ProtocolSummary make(const StoredProtocol &stored, const CarelessnessThresholds &thresholds);
+    // The mean time per answer in milliseconds (of at least one time): the reading of the answering
+    // speed that the marks and the stored figure share.
+    static double meanMilliseconds(const std::vector<int> &times);
 
     const std::vector<ProtocolItem> &items() const { return m_items; }
     bool answersReadable() const { return m_answersReadable; }
