@@ -25,14 +25,10 @@
 
 namespace {
 
+using GuiHelpers::choosePerson;
+using GuiHelpers::click;
 using GuiHelpers::typeText;
 using GuiHelpers::whileModal;
-
-void click(QAbstractButton *button)
-{
-    QVERIFY(button->isVisible());
-    QTest::mouseClick(button, Qt::LeftButton);
-}
 
 // Registers a person through the results window's adding mode, the note typed in the note view
 // and kept by closing the window with its close box.
@@ -54,16 +50,6 @@ void registerPerson(const QStringList &fields, const QString &note)
     });
     click(windows().form5->ToolButton3);
     QVERIFY(done);
-}
-
-void choosePerson(int row)
-{
-    Form4 *form = windows().form4;
-    whileModal(form, [form, row] {
-        form->DBGrid1->selectRow(row);
-        QTest::keyClick(form->DBGrid1, Qt::Key_Escape);
-    });
-    click(windows().form1->SpeedButton1);
 }
 
 // Answers every question by clicking the real buttons; returns the number of clicks.

@@ -46,13 +46,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString Password = QStringLiteral("Кабинет-12");
+using GuiHelpers::click;
 
-void click(QAbstractButton *button)
-{
-    QVERIFY(button->isVisible());
-    QTest::mouseClick(button, Qt::LeftButton);
-}
+const QString Password = QStringLiteral("Кабинет-12");
 
 // The program over a data folder whose operator's password is `password` (none when empty), with
 // one person in the register, on a clock the test moves by hand.

@@ -31,21 +31,8 @@
 
 namespace {
 
-void click(QAbstractButton *button)
-{
-    QVERIFY(button->isVisible());
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-void choosePerson(int row)
-{
-    Form4 *form = windows().form4;
-    GuiHelpers::whileModal(form, [form, row] {
-        form->DBGrid1->selectRow(row);
-        QTest::keyClick(form->DBGrid1, Qt::Key_Escape);
-    });
-    click(windows().form1->SpeedButton1);
-}
+using GuiHelpers::click;
+using GuiHelpers::choosePerson;
 
 // Answers every question "Да" by clicking; `afterAnswer(n)` runs after the n-th click.
 int answerAllYes(const std::function<void(int)> &afterAnswer)

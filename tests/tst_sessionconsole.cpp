@@ -43,24 +43,11 @@
 
 namespace {
 
+using GuiHelpers::click;
+using GuiHelpers::choosePerson;
+
 constexpr int Heartbeat = 200;   // milliseconds between a seat's signs of life here
 constexpr int Silence = 2;       // seconds without one before «нет связи»
-
-void click(QAbstractButton *button)
-{
-    QVERIFY(button->isVisible());
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-void choosePerson(int row)
-{
-    Form4 *form = windows().form4;
-    GuiHelpers::whileModal(form, [form, row] {
-        form->DBGrid1->selectRow(row);
-        QTest::keyClick(form->DBGrid1, Qt::Key_Escape);
-    });
-    click(windows().form1->SpeedButton1);
-}
 
 // The console's line of a seat, its texts as shown; empty when the seat has none.
 QStringList lineOf(const SessionConsoleWindow &console, const QString &seat)

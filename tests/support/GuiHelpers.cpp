@@ -3,9 +3,12 @@
 #include "app/Windows.h"
 #include "store/base/Fields.h"
 #include "store/cursor/TableCursor.h"
+#include "ui/controls/DataGrid.h"
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit2.h"
+#include "ui/windows/Unit4.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QLineEdit>
 #include <QTextBlock>
@@ -14,6 +17,22 @@
 #include <QtTest>
 
 namespace GuiHelpers {
+
+void click(QAbstractButton *button)
+{
+    QVERIFY(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void choosePerson(int row)
+{
+    Form4 *form = windows().form4;
+    whileModal(form, [form, row] {
+        form->DBGrid1->selectRow(row);
+        QTest::keyClick(form->DBGrid1, Qt::Key_Escape);
+    });
+    click(windows().form1->SpeedButton1);
+}
 
 void typeText(QWidget *widget, const QString &text)
 {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QDialog;
 class QLineEdit;
 class QTextDocument;
@@ -16,6 +17,12 @@ class QWidget;
 // Small helpers the window tests share: driving controls as the user does, and filling the
 // program's cursors behind the windows.
 namespace GuiHelpers {
+
+// A click on a button, which must be in sight.
+void click(QAbstractButton *button);
+// "Обследуемый" on the start window, choosing the register's row `row` (Escape closes the
+// register on the highlighted person).
+void choosePerson(int row);
 
 // Typing into a control as the keyboard does, one character at a time (any alphabet).
 void typeText(QWidget *widget, const QString &text);
