@@ -10,6 +10,7 @@
 #include "store/cursor/TableCursor.h"
 #include "store/keeping/ExamJournal.h"
 #include "store/keeping/ResultOutbox.h"
+#include "ExamineeProcess.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -17,11 +18,6 @@
 #include <QtTest>
 
 namespace {
-
-QString helperPath()
-{
-    return QStringLiteral(USTOYAN_BINARY_DIR "/tests/examinee_helper");
-}
 
 // The result table as a later version keeps it, with how the examination was answered.
 void addTimingColumns(const TempDataFolder &folder)
@@ -41,38 +37,13 @@ QStringList journalFiles(const TempDataFolder &folder)
     return QDir(folder.journalFolder()).entryList({QStringLiteral("exam-*")}, QDir::Files);
 }
 
-// The examinee program, started on the folder; returns once it says "ready" (or has ended).
-class Examinee
+// The examinee program, started on the folder.
+struct Examinee : ExamineeProcess
 {
-public:
     Examinee(const TempDataFolder &folder, int answers, const QString &mode)
+        : ExamineeProcess(folder.path(), folder.journalFolder(), folder.outboxFile(), answers, mode)
     {
-        m_process.start(helperPath(), {folder.path(), folder.journalFolder(), folder.outboxFile(),
-                                       QString::number(answers), mode});
     }
-    ~Examinee()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-    bool ready()
-    {
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(30'000)) {
-        }
-        return m_process.readLine() == "ready\n";
-    }
-    bool finishes() { return m_process.waitForFinished(60'000) && m_process.exitCode() == 0; }
-    // SIGKILL, as a crash or a power cut would end it.
-    bool killed()
-    {
-        m_process.kill();
-        return m_process.waitForFinished(10'000) && m_process.exitStatus() == QProcess::CrashExit;
-    }
-
-private:
-    QProcess m_process;
 };
 
 // The cursors the question window works on, open on the folder.
@@ -112,7 +83,7 @@ private:
 
 void ExamRecoveryTest::initTestCase()
 {
-    QVERIFY(QFileInfo(helperPath()).isExecutable());
+    QVERIFY(QFileInfo(ExamineeProcess::programPath()).isExecutable());
     TempDataFolder folder;
     addTimingColumns(folder);
     Examinee run(folder, 165, QStringLiteral("complete"));

@@ -9,6 +9,7 @@
 #include "engine/ExaminationSession.h"
 #include "engine/OperatorPassword.h"
 #include "GuiHelpers.h"
+#include "ExamineeProcess.h"
 #include "ProgramFixture.h"
 #include "SqlHelpers.h"
 #include "store/base/Fields.h"
@@ -68,14 +69,9 @@ QStringList questionTexts(const MessageRecorder &messages)
 // own examination code, stores the result in mode "stored", says "ready" and waits to be killed.
 bool killedAfterAnswering(const TempDataFolder &folder, int answers, const QString &mode)
 {
-    QProcess examinee;
-    examinee.start(QStringLiteral(USTOYAN_BINARY_DIR "/tests/examinee_helper"),
-                   {folder.path(), folder.journalFolder(), folder.outboxFile(), QString::number(answers), mode});
-    while (!examinee.canReadLine() && examinee.waitForReadyRead(30'000)) {
-    }
-    const bool ready = examinee.readLine() == "ready\n";
-    examinee.kill();
-    return examinee.waitForFinished(10'000) && examinee.exitStatus() == QProcess::CrashExit && ready;
+    ExamineeProcess examinee(folder.path(), folder.journalFolder(), folder.outboxFile(), answers, mode);
+    const bool ready = examinee.ready();
+    return examinee.killed() && ready;
 }
 
 } // namespace

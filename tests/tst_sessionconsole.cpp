@@ -10,6 +10,7 @@
 #include "engine/ProgressReporter.h"
 #include "engine/SessionWatcher.h"
 #include "EngineFolder.h"
+#include "ExamineeProcess.h"
 #include "GuiHelpers.h"
 #include "PostgresCluster.h"
 #include "ProgramFixture.h"
@@ -96,35 +97,12 @@ struct SeatFolder
 };
 
 // The other seat: the program's own examination code in a process of its own.
-class OtherSeat
+struct OtherSeat : ExamineeProcess
 {
-public:
     OtherSeat(const SeatFolder &folder, int answers, const QString &mode)
+        : ExamineeProcess(folder.path(), folder.journals(), folder.outbox(), answers, mode)
     {
-        m_process.start(QStringLiteral(USTOYAN_BINARY_DIR "/tests/examinee_helper"),
-                        {folder.path(), folder.journals(), folder.outbox(), QString::number(answers), mode});
     }
-    ~OtherSeat()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-    bool ready()
-    {
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(30'000)) {
-        }
-        return m_process.readLine() == "ready\n";
-    }
-    bool killed()
-    {
-        m_process.kill();
-        return m_process.waitForFinished(10'000) && m_process.exitStatus() == QProcess::CrashExit;
-    }
-
-private:
-    QProcess m_process;
 };
 
 // The console of the psychologist's computer, logged in as an operator.
