@@ -31,6 +31,18 @@
 
 namespace {
 
+// From the start window to the last question by clicks, as an examinee does: Орлов's card,
+// "Старт", the instruction, then "Нет" to the first 164 questions.
+void answerAllButTheLast()
+{
+    windows().form1->show();
+    GuiHelpers::fillCard({"Орлов", "Пётр", "Ильич", "30517", ""});
+    QTest::mouseClick(windows().form1->SpeedButton2, Qt::LeftButton);
+    QTest::mouseClick(windows().form3->SpeedButton1, Qt::LeftButton);
+    for (int click = 0; click < 164; ++click)
+        QTest::mouseClick(windows().form2->SpeedButton2, Qt::LeftButton);
+}
+
 // All "Нет", counted by hand from the printed key:
 //   LOG "Нет" 13 questions; PR 23, KP 11, MN 6 -> Leg4 40; stens PR 6, KP 7, MN 9, Leg4 7; group 1.
 const QString AllNoScores = QStringLiteral("13|23|11|6|40|7|1|6|7|9");
@@ -165,12 +177,7 @@ void ExaminationFaultsTest::unstoredResultStaysPrintable()
     ProgramWindows program(folder.path());
     Form2 *questions = windows().form2;
     Form5 *results = windows().form5;
-    windows().form1->show();
-    GuiHelpers::fillCard({"Орлов", "Пётр", "Ильич", "30517", ""});
-    QTest::mouseClick(windows().form1->SpeedButton2, Qt::LeftButton);
-    QTest::mouseClick(windows().form3->SpeedButton1, Qt::LeftButton);
-    for (int click = 0; click < 164; ++click)
-        QTest::mouseClick(questions->SpeedButton2, Qt::LeftButton);
+    answerAllButTheLast();
     {
         // Held past the time the result is tried off the event loop: it is kept (or not saved).
         Form2::setBackgroundPatience(std::chrono::milliseconds(300));
@@ -227,12 +234,7 @@ void ExaminationFaultsTest::storeUnderAHeldLockKeepsTheWindowAlive()
     ProgramWindows program(folder.path());
     Form2 *questions = windows().form2;
     Form5 *results = windows().form5;
-    windows().form1->show();
-    GuiHelpers::fillCard({"Орлов", "Пётр", "Ильич", "30517", ""});
-    QTest::mouseClick(windows().form1->SpeedButton2, Qt::LeftButton);
-    QTest::mouseClick(windows().form3->SpeedButton1, Qt::LeftButton);
-    for (int click = 0; click < 164; ++click)
-        QTest::mouseClick(questions->SpeedButton2, Qt::LeftButton);
+    answerAllButTheLast();
 
     SqlHelpers::ProcessLockHolder lock(folder.databaseFile());
     QVERIFY2(lock.held(), "the sqlite3 shell could not hold the database");
@@ -284,12 +286,7 @@ void ExaminationFaultsTest::keptResultsStripGoesOnceDelivered()
     ProgramWindows program(folder.path());
     Form2 *questions = windows().form2;
     Form5 *results = windows().form5;
-    windows().form1->show();
-    GuiHelpers::fillCard({"Орлов", "Пётр", "Ильич", "30517", ""});
-    QTest::mouseClick(windows().form1->SpeedButton2, Qt::LeftButton);
-    QTest::mouseClick(windows().form3->SpeedButton1, Qt::LeftButton);
-    for (int click = 0; click < 164; ++click)
-        QTest::mouseClick(questions->SpeedButton2, Qt::LeftButton);
+    answerAllButTheLast();
     {
         SqlHelpers::LockHolder lock(folder.databaseFile());
         QTest::mouseClick(questions->SpeedButton2, Qt::LeftButton);
