@@ -2,48 +2,28 @@
 
 #include "store/base/StoreError.h"
 #include "store/database/Database.h"
+#include "store/database/server/ServerConnection.h"
 #include "store/database/server/ServerSchema.h"
 #include "store/database/server/ServerSettings.h"
-#include "store/files/DatabaseFile.h"
-#include "store/platform/SqlDrivers.h"
+#include "store/transfer/FolderConnection.h"
 
-#include <QAtomicInt>
-#include <QFileInfo>
-#include <QSqlDatabase>
-#include <QUrl>
+#include <QAtomicInteger>
+
 
 namespace {
 
 QString uniqueName()
 {
-    static QAtomicInt next;
-    return QStringLiteral("ustoyan-attention-counts:%1").arg(next.fetchAndAddRelaxed(1));
+    static QAtomicInteger<quint64> serial;
+    return QStringLiteral("ustoyan-attention-counts:%1").arg(++serial);
 }
 
-// A connection of its own to the folder's database, for reading only; invalid when it cannot open.
-QSqlDatabase openOwn(const QString &folder, const QString &name, bool &seat, QString &location)
+AttentionCounts countsIn(Database &db, const AttentionCriteria &criteria, const QDate &today)
 {
-    seat = false;
-    if (const std::optional<ServerSettings> settings = ServerSettings::read(folder)) {
-        QSqlDatabase connection = SqlDrivers::add(QStringLiteral("QPSQL"), name);
-        settings->configure(connection);
-        QString afterOpening;
-        if (!settings->open(connection, afterOpening).isEmpty())
-            return {};
-        seat = ServerSchema::isSeat(connection);
-        location = settings->displayName();
-        return connection;
-    }
-    const QString file = DatabaseFile::in(folder);
-    if (!QFileInfo::exists(file))
-        return {};
-    QSqlDatabase connection = SqlDrivers::add(QStringLiteral("QSQLITE"), name);
-    connection.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
-    connection.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro"));
-    if (!connection.open())
-        return {};
-    location = file;
-    return connection;
+    AttentionCounts counts;
+    counts.waiting = AttentionViews::waitingCount(db, criteria, {});
+    counts.due = AttentionViews::due(db, today, {}).size();
+    return counts;
 }
 
 } // namespace
@@ -51,25 +31,18 @@ QSqlDatabase openOwn(const QString &folder, const QString &name, bool &seat, QSt
 std::optional<AttentionCounts> AttentionCounts::read(const QString &folder, const AttentionCriteria &criteria,
                                                      const QDate &today)
 {
-    const QString name = uniqueName();
-    std::optional<AttentionCounts> counts;
-    {
-        bool seat = false;
-        QString location;
-        QSqlDatabase connection = openOwn(folder, name, seat, location);
-        if (connection.isValid() && connection.isOpen() && !seat) {
-            try {
-                Database db(connection, location);
-                AttentionCounts read;
-                read.waiting = AttentionViews::waitingCount(db, criteria, {});
-                read.due = AttentionViews::due(db, today, {}).size();
-                counts = read;
-            } catch (const StoreError &) {
-                counts.reset(); // locked, damaged or older: the line waits for the next look
-            }
+    try {
+        if (ServerSettings::read(folder)) {
+            ServerConnection server(folder, uniqueName());
+            if (ServerSchema::isSeat(server.database()))
+                return std::nullopt;
+            Database db(server.database(), server.settings().displayName());
+            return countsIn(db, criteria, today);
         }
-        connection.close();
+        FolderConnection file(folder, FolderConnection::Access::ReadOnly);
+        Database db(file.database(), file.databaseFile());
+        return countsIn(db, criteria, today);
+    } catch (const StoreError &) {
+        return std::nullopt; // locked, damaged, out of reach or older: the line waits for the next look
     }
-    QSqlDatabase::removeDatabase(name);
-    return counts;
 }
